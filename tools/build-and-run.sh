@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything in Release and runs the benchmarks briefly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build build/release -j"$jobs"
+for bench in build/release/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  echo "== ${bench##*/}"
+  "$bench" --benchmark_min_time=0.05
+done

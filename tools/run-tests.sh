@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds and runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# tests labelled "concurrency" again under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+  -DVELTO_SANITIZE=thread -DVELTO_ONLY_CONCURRENCY_TESTS=ON >/dev/null
+cmake --build build/tsan -j"$jobs"
+# ThreadSanitizer's shadow memory needs a fixed address layout.
+setarch "$(uname -m)" -R ctest --test-dir build/tsan -L concurrency -j"$jobs" --output-on-failure --no-tests=ignore
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+  -DVELTO_SANITIZE=address,undefined >/dev/null
+cmake --build build/asan -j"$jobs"
+ctest --test-dir build/asan -j"$jobs" --output-on-failure
