@@ -1,0 +1,30 @@
+#pragma once
+
+#include "containers/Uncopyable.h"
+
+/**
+    Mix-in that gives a class one process-wide instance, built on first use.
+
+        class NameComparator : public AbstractComparator<String>, public Singleton<NameComparator> { ... };
+        array.quickSort (NameComparator::getInstance(), ...);
+
+    T may be the class itself or the class made const. The first call builds the instance with
+    T's default constructor under the compiler's thread-safe static initialisation: concurrent
+    first calls build it once and the others wait. A constructor that throws leaves nothing
+    built, and the next call tries again. The instance is destroyed at process exit, in reverse
+    order of construction with the other static objects.
+*/
+template <typename T>
+class Singleton : private Uncopyable
+{
+public:
+    static T& getInstance()
+    {
+        static T instance {};
+        return instance;
+    }
+
+protected:
+    Singleton() = default;
+    ~Singleton() = default;
+};
