@@ -1,0 +1,252 @@
+#include "containers/Array.h"
+#include "containers/ElementCountersSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+std::vector<int> valuesOf(const Array<int>& array)
+{
+    return std::vector<int>(array.begin(), array.end());
+}
+
+Array<int> arrayOf(std::initializer_list<int> values)
+{
+    Array<int> array;
+    for (int value : values)
+        array.add(value);
+    return array;
+}
+
+bool spareSlotsAreZero(const Array<int>& array)
+{
+    for (std::int64_t i = array.getCount(); i < array.getCapacity(); ++i)
+        if (array.getData()[i] != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST(ArrayGrowth, AppendingGrowsByHalfAgainPlusOne)
+{
+    Array<int> array;
+    EXPECT_EQ(array.getCount(), 0);
+    EXPECT_EQ(array.getCapacity(), 16);
+    const std::vector<std::pair<int, int>> capacityAfterAdds = {{16, 16}, {17, 26}, {26, 26}, {27, 41}, {41, 41}, {42, 64}};
+    for (const auto& [adds, capacity] : capacityAfterAdds)
+    {
+        while (array.getCount() < adds)
+            array.add(array.getCount());
+        EXPECT_EQ(array.getCapacity(), capacity) << adds << " adds";
+    }
+}
+
+TEST(ArrayGrowth, ClearedArrayGrowsFromNothing)
+{
+    Array<int> array = arrayOf({1, 2, 3});
+    array.clear();
+    EXPECT_EQ(array.getCount(), 0);
+    EXPECT_EQ(array.getCapacity(), 0);
+    EXPECT_EQ(array.getData(), nullptr);
+    const std::vector<std::pair<int, int>> capacityAfterAdds = {{1, 2}, {3, 5}, {6, 10}, {11, 17}};
+    for (const auto& [adds, capacity] : capacityAfterAdds)
+    {
+        while (array.getCount() < adds)
+            array.add(7);
+        EXPECT_EQ(array.getCapacity(), capacity) << adds << " adds";
+    }
+}
+
+TEST(ArrayGrowth, BulkOperationsGrowOnceByWhatTheyNeed)
+{
+    Array<int> array = arrayOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const Array<int> tenMore = arrayOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    array.addAll(tenMore);
+    EXPECT_EQ(array.getCapacity(), 31);
+
+    Array<int> sized;
+    sized.setSize(100);
+    EXPECT_EQ(sized.getCapacity(), 151);
+}
+
+TEST(ArrayGrowth, ExplicitCapacity)
+{
+    Array<int> none(0);
+    EXPECT_EQ(none.getData(), nullptr);
+    EXPECT_EQ(none.getCapacity(), 0);
+    none.add(1);
+    EXPECT_EQ(none.getCapacity(), 2);
+
+    Array<int> three(3);
+    EXPECT_EQ(three.getCapacity(), 3);
+    EXPECT_EQ(three.getCount(), 0);
+}
+
+TEST(ArrayGrowth, GrowthAndShiftsNeverCopyElements)
+{
+    ElementCounters::reset();
+    {
+        Array<CountedElement> array;
+        for (int i = 0; i < 100; ++i)
+            array.add(CountedElement(i));
+        for (int i = 0; i < 50; ++i)
+            array.insert(0, CountedElement(-i));
+        // One copy per value put in; temporaries account for the destructions.
+        EXPECT_EQ(ElementCounters::copies, 150);
+        EXPECT_EQ(ElementCounters::destructions, 150);
+        EXPECT_EQ(ElementCounters::assignments, 0);
+        EXPECT_EQ(array[0].value, -49);
+        EXPECT_EQ(array[149].value, 99);
+    }
+    EXPECT_EQ(ElementCounters::destructions, 300);
+}
+
+TEST(ArrayAdding, InsertionPositions)
+{
+    struct Case
+    {
+        std::vector<int> before;
+        int index;
+        std::vector<int> after;
+    };
+    const std::vector<Case> cases = {{{}, 0, {9}}, {{1, 2}, 2, {1, 2, 9}}, {{1, 2}, 0, {9, 1, 2}}, {{1, 2, 3}, 1, {1, 9, 2, 3}}};
+    for (const auto& c : cases)
+    {
+        Array<int> array;
+        for (int v : c.before)
+            array.add(v);
+        EXPECT_TRUE(array.insert(c.index, 9));
+        EXPECT_EQ(valuesOf(array), c.after);
+        EXPECT_TRUE(spareSlotsAreZero(array));
+    }
+
+    Array<int> first = arrayOf({1, 2});
+    EXPECT_TRUE(first.insertFirst(9));
+    EXPECT_TRUE(first.push(8));
+    EXPECT_EQ(valuesOf(first), (std::vector<int>{9, 1, 2, 8}));
+    EXPECT_TRUE(first.set(1, 5));
+    EXPECT_EQ(valuesOf(first), (std::vector<int>{9, 5, 2, 8}));
+}
+
+TEST(ArrayAdding, InsertAllAndAddAll)
+{
+    Array<int> array = arrayOf({1, 2, 3});
+    EXPECT_TRUE(array.insertAll(1, arrayOf({7, 8})));
+    EXPECT_EQ(valuesOf(array), (std::vector<int>{1, 7, 8, 2, 3}));
+    EXPECT_TRUE(spareSlotsAreZero(array));
+
+    Array<int> small(3);
+    small.add(1);
+    EXPECT_TRUE(small.insertAll(0, Array<int>()));
+    EXPECT_EQ(small.getCapacity(), 3);
+    EXPECT_EQ(valuesOf(small), (std::vector<int>{1}));
+
+    Array<int> doubled = arrayOf({1, 2});
+    EXPECT_TRUE(doubled.addAll(doubled));
+    EXPECT_EQ(valuesOf(doubled), (std::vector<int>{1, 2, 1, 2}));
+}
+
+TEST(ArrayAdding, ValuesFromTheSameArrayAreCopiedBeforeTheStorageMoves)
+{
+    // Heap-owning elements, so a copy read from a moved slot is caught as a memory fault.
+    using HeapValue = std::vector<int>;
+    const HeapValue a{1, 1, 1}, b{2, 2, 2};
+    Array<HeapValue> full(2);
+    full.add(a);
+    full.add(b);
+    full.add(full[0]); // grows: full[0] moves with the storage
+    full.insert(0, full[2]);
+    full.insert(1, full[2]); // the source slot shifts up
+    const std::vector<HeapValue> expected = {a, b, a, b, a};
+    ASSERT_EQ(full.getCount(), 5);
+    EXPECT_EQ(std::vector<HeapValue>(full.begin(), full.end()), expected);
+
+    Array<HeapValue> selfInserted;
+    selfInserted.add(a);
+    selfInserted.add(b);
+    EXPECT_TRUE(selfInserted.insertAll(1, selfInserted));
+    EXPECT_EQ(std::vector<HeapValue>(selfInserted.begin(), selfInserted.end()), (std::vector<HeapValue>{a, a, b, b}));
+}
+
+TEST(ArraySizing, SetSizeExposesZeroValuesAndDestroysSurplus)
+{
+    Array<std::vector<int>> vectors;
+    vectors.setSize(5);
+    EXPECT_EQ(vectors.getCount(), 5);
+    EXPECT_EQ(vectors.getCapacity(), 16);
+    for (const auto& v : vectors)
+        EXPECT_TRUE(v.empty());
+
+    Array<std::vector<int>> grown;
+    grown.setSize(20);
+    EXPECT_EQ(grown.getCapacity(), 31);
+
+    ElementCounters::reset();
+    Array<CountedElement> counted;
+    for (int i = 0; i < 5; ++i)
+        counted.add(CountedElement(i));
+    ElementCounters::reset();
+    counted.setSize(2);
+    EXPECT_EQ(ElementCounters::destroyedValues, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(counted.getCapacity(), 16);
+    counted.setSize(2);
+    EXPECT_EQ(counted.getCount(), 2);
+    counted.setSize(4);
+    EXPECT_EQ(counted[2].value, 0);
+    EXPECT_EQ(counted[3].value, 0);
+}
+
+TEST(ArraySizing, ResetAllKeepsCountAndStorage)
+{
+    Array<int*> pointers;
+    int p = 1, q = 2;
+    pointers.add(&p);
+    pointers.add(&q);
+    pointers.resetAll();
+    EXPECT_EQ(pointers.getCount(), 2);
+    EXPECT_EQ(pointers[0], nullptr);
+    EXPECT_EQ(pointers[1], nullptr);
+}
+
+TEST(ArrayCopying, CopiesKeepCapacityAndAssignmentNeverShrinks)
+{
+    Array<int> source;
+    for (int i = 0; i < 17; ++i)
+        source.add(i);
+    source.setSize(3);
+    EXPECT_EQ(source.getCapacity(), 26);
+
+    const Array<int> copy(source);
+    EXPECT_EQ(copy.getCapacity(), 26);
+    EXPECT_EQ(valuesOf(copy), (std::vector<int>{0, 1, 2}));
+
+    Array<int> target;
+    for (int i = 0; i < 20; ++i)
+        target.add(i);
+    target = arrayOf({5, 6, 7});
+    EXPECT_EQ(target.getCapacity(), 26);
+    EXPECT_EQ(valuesOf(target), (std::vector<int>{5, 6, 7}));
+    EXPECT_TRUE(spareSlotsAreZero(target));
+
+    Array<int>& alias = target;
+    target = alias;
+    EXPECT_EQ(valuesOf(target), (std::vector<int>{5, 6, 7}));
+
+    Array<int> tooSmall(1);
+    tooSmall = arrayOf({1, 2, 3});
+    EXPECT_EQ(tooSmall.getCapacity(), 5);
+}
+
+TEST(ArrayCopying, DestructionEndsElementsInIndexOrder)
+{
+    {
+        Array<CountedElement> array;
+        for (int i = 0; i < 3; ++i)
+            array.add(CountedElement(i));
+        ElementCounters::reset();
+    }
+    EXPECT_EQ(ElementCounters::destroyedValues, (std::vector<int>{0, 1, 2}));
+}
