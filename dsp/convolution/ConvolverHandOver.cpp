@@ -1,0 +1,54 @@
+#include "dsp/convolution/ConvolverHandOver.h"
+
+namespace
+{
+    constexpr float responseThreshold = 1.0e-6f;
+    constexpr int unitImpulseLength = 64;
+}
+
+ConvolverHandOver::ConvolverHandOver() = default;
+
+void ConvolverHandOver::publish (const float* samples, int length)
+{
+    publishFrom (samples, length, lastPublished->getBlockSize(), responseThreshold);
+}
+
+void ConvolverHandOver::publishUnitImpulse()
+{
+    const float unitImpulse[unitImpulseLength] = { 1.0f };
+    publishFrom (unitImpulse, unitImpulseLength, lastPublished->getBlockSize(), 0.0f);
+}
+
+void ConvolverHandOver::publishBlockSize (int blockSize)
+{
+    publishFrom (lastPublished->getResponse(), lastPublished->getLength(), blockSize, responseThreshold);
+}
+
+void ConvolverHandOver::publishFrom (const float* samples, int length, int blockSize, float threshold)
+{
+    // Both exchanges are acquire-release: taking the slot back here must also see the audio
+    // thread's last block with the convolver it left, before this thread writes into it.
+    auto* withdrawn = pending.exchange (nullptr, std::memory_order_acq_rel);
+    auto* free = withdrawn != nullptr ? withdrawn
+                                      : (lastPublished == &convolvers[0] ? &convolvers[1] : &convolvers[0]);
+
+    {
+        const FFTConvolver<float> built (samples, length, blockSize, threshold);
+        *free = built;
+    }
+
+    lastPublished = free;
+    pending.store (free, std::memory_order_release);
+}
+
+void ConvolverHandOver::adoptLatest() noexcept
+{
+    if (auto* published = pending.exchange (nullptr, std::memory_order_acq_rel))
+        active = published;
+}
+
+void ConvolverHandOver::process (const float* input, float* output, int count) noexcept
+{
+    adoptLatest();
+    active->process (input, output, count);
+}

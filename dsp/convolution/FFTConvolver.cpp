@@ -1,0 +1,167 @@
+#include "dsp/convolution/FFTConvolver.h"
+
+#include "dsp/convolution/SpectrumMultiplyAccumulate.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr int unitImpulseLength = 64;
+    constexpr int shortestTrimmedLength = 64;
+    constexpr int largestBlockSize = 1 << 30;
+
+    template <typename Sample>
+    void clear (Sample* values, int count) noexcept
+    {
+        std::memset (values, 0, static_cast<std::size_t> (count) * sizeof (Sample));
+    }
+
+    template <typename Sample>
+    void copy (Sample* destination, const Sample* source, int count) noexcept
+    {
+        std::memcpy (destination, source, static_cast<std::size_t> (count) * sizeof (Sample));
+    }
+}
+
+template <typename Sample>
+FFTConvolver<Sample>::FFTConvolver()
+{
+    Sample unitImpulse[unitImpulseLength] = { 1 };
+    setBlockSize (unitImpulseLength, false);
+    copyResponse (unitImpulse, unitImpulseLength);
+    partition();
+}
+
+template <typename Sample>
+FFTConvolver<Sample>::FFTConvolver (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold)
+{
+    setBlockSize (requestedBlockSize, false);
+
+    if (samples == nullptr || sampleCount <= 0)
+    {
+        // Nothing to convolve with: a single zero sample keeps one partition and gives silence.
+        const Sample silence[1] = {};
+        copyResponse (silence, 1);
+        partition();
+        return;
+    }
+
+    int kept = sampleCount;
+    const Sample limit = std::abs (threshold);
+    while (kept > shortestTrimmedLength && std::abs (samples[kept - 1]) < limit)
+        --kept;
+
+    copyResponse (samples, kept);
+    partition();
+}
+
+template <typename Sample>
+FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other)
+{
+    if (this != &other)
+    {
+        setBlockSize (other.blockSize, false);
+        copyResponse (other.response.get(), other.length);
+        partition();
+        clear (overlap.get(), blockSize);
+    }
+
+    return *this;
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::copyResponse (const Sample* samples, int count)
+{
+    response = allocateAligned<Sample> (static_cast<std::size_t> (count));
+    copy (response.get(), samples, count);
+    length = count;
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::setBlockSize (int requestedSize, bool rePartition)
+{
+    const auto requested = static_cast<unsigned> (std::clamp (requestedSize, 1, largestBlockSize));
+    blockSize = static_cast<int> (std::bit_ceil (requested));
+
+    overlap = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    inputBuffer = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    fill = 0;
+
+    if (rePartition)
+        partition();
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::partition()
+{
+    fftSize = 2 * blockSize;
+    partitionCount = (length + blockSize - 1) / blockSize;
+    complexSize = blockSize + 1;
+
+    inputSpectra = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (partitionCount));
+    for (int i = 0; i < partitionCount; ++i)
+        inputSpectra[i].resize (complexSize);
+
+    fftProcessor.setSize (static_cast<std::size_t> (fftSize));
+    fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
+
+    responseSpectra = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (partitionCount));
+    for (int j = 0; j < partitionCount; ++j)
+    {
+        const int start = j * blockSize;
+        const int count = std::min (blockSize, length - start);
+        copy (fftBuffer.get(), response.get() + start, count);
+        clear (fftBuffer.get() + count, fftSize - count);
+
+        auto& spectrum = responseSpectra[j];
+        spectrum.resize (complexSize);
+        fftProcessor.forwardSplit (fftBuffer.get(), spectrum.real(), spectrum.imaginary());
+    }
+
+    preSummedSpectrum.resize (complexSize);
+    outputSpectrum.resize (complexSize);
+    current = 0;
+    fill = 0;
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int count) noexcept
+{
+    for (int done = 0; done < count;)
+    {
+        const int piece = std::min (blockSize - fill, count - done);
+        copy (inputBuffer.get() + fill, input + done, piece);
+
+        auto& newest = inputSpectra[current];
+        copy (fftBuffer.get(), inputBuffer.get(), blockSize);
+        clear (fftBuffer.get() + blockSize, blockSize);
+        fftProcessor.forwardSplit (fftBuffer.get(), newest.real(), newest.imaginary());
+
+        // The older partitions do not change within a block: sum them at its first piece only.
+        if (fill == 0)
+            SpectrumMultiplyAccumulate::sumOlderPartitions (preSummedSpectrum, responseSpectra.get(), inputSpectra.get(),
+                                                            partitionCount, current);
+
+        SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newest, responseSpectra[0]);
+        fftProcessor.inverseSplit (fftBuffer.get(), outputSpectrum.real(), outputSpectrum.imaginary());
+
+        for (int j = 0; j < piece; ++j)
+            output[done + j] = fftBuffer[fill + j] + overlap[fill + j];
+
+        fill += piece;
+        if (fill == blockSize)
+        {
+            clear (inputBuffer.get(), blockSize);
+            fill = 0;
+            copy (overlap.get(), fftBuffer.get() + blockSize, blockSize);
+            current = (current == 0 ? partitionCount : current) - 1;   // the next block takes the oldest slot
+        }
+
+        done += piece;
+    }
+}
+
+template class FFTConvolver<float>;

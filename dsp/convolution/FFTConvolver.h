@@ -1,0 +1,83 @@
+#pragma once
+
+#include "dsp/convolution/OouraFFTProcessor.h"
+#include "dsp/convolution/SplitComplexBuffer.h"
+#include "platform/memory/AlignedMemory.h"
+
+#include <memory>
+
+/**
+    Convolves a stream of samples with an impulse response of any length and adds no latency:
+    every call returns, for each input sample, the output of the same instant.
+
+    The response is cut into partitions of one block size B (a power of two) whose spectra are
+    computed once; the input is transformed block by block with FFTs of size 2B and the
+    products are overlap-added. A call that ends inside a block transforms the partly filled
+    block at once, so B only trades the cost per call against the cost per block. The older
+    partitions are summed once per block; each call adds the newest one.
+
+    A convolver serves one thread at a time. Building, re-blocking and assignment allocate and
+    belong on the main thread; process() allocates nothing. ConvolverHandOver passes finished
+    convolvers to the audio thread.
+
+    @code
+        FFTConvolver<float> cabinet (response, length, 128, 1.0e-6f);
+        cabinet.process (input, output, numSamples);
+    @endcode
+*/
+template <typename Sample>
+class FFTConvolver
+{
+public:
+    /** A 64-sample unit impulse at block size 64: passes its input through. */
+    FFTConvolver();
+
+    /** A copy of the response with trailing samples below |threshold| trimmed (never below 64
+        samples), at the requested block size rounded up to a power of two. An empty response
+        convolves to silence. */
+    FFTConvolver (const Sample* samples, int length, int requestedBlockSize, Sample threshold);
+
+    virtual ~FFTConvolver() = default;
+
+    FFTConvolver (const FFTConvolver&) = delete;
+
+    /** Takes the other's block size and response with an empty history. */
+    FFTConvolver& operator= (const FFTConvolver& other);
+
+    /** B becomes the requested size rounded up to a power of two (1 to 2^30); clears the overlap
+        and the current block. Follow with partition() unless rePartition is set. */
+    void setBlockSize (int requestedSize, bool rePartition);
+
+    /** Rebuilds the partition spectra from the response and B; clears the input spectra. */
+    void partition();
+
+    /** Convolves count samples; input and output may be the same buffer. */
+    void process (const Sample* input, Sample* output, int count) noexcept;
+
+    int getBlockSize() const noexcept { return blockSize; }
+    int getPartitionCount() const noexcept { return partitionCount; }
+    int getLength() const noexcept { return length; }
+    const Sample* getResponse() const noexcept { return response.get(); }
+
+private:
+    void copyResponse (const Sample* samples, int count);
+
+    AlignedArray<Sample> response;
+    int length = 0;
+    int blockSize = 0;
+    int fftSize = 0;
+    int partitionCount = 0;
+    int complexSize = 0;
+    int current = 0;   // ring slot of the newest input spectrum
+    int fill = 0;      // samples of the current block received so far
+    std::unique_ptr<SplitComplexBuffer[]> inputSpectra;
+    std::unique_ptr<SplitComplexBuffer[]> responseSpectra;
+    AlignedArray<Sample> fftBuffer;
+    OouraFFTProcessor fftProcessor;
+    SplitComplexBuffer preSummedSpectrum;
+    SplitComplexBuffer outputSpectrum;
+    AlignedArray<Sample> overlap;
+    AlignedArray<Sample> inputBuffer;
+};
+
+extern template class FFTConvolver<float>;

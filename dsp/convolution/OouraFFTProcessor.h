@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dsp/convolution/BaseFFTProcessor.h"
+#include "platform/fft/RealDFT.h"
+#include "platform/memory/AlignedMemory.h"
+
+/**
+    The real FFT processor of the DSP library, on the platform's real DFT: float data is
+    transformed in single precision, double data in double precision.
+
+    Besides the operations of BaseFFTProcessor it offers the inverse of the interleaved layout.
+    setSize() prepares the transforms and belongs on the main thread; the transforms allocate
+    nothing. Buffers aligned to 64 bytes take the fastest path.
+
+    @code
+        OouraFFTProcessor fft (256);
+        fft.forwardSplit (samples, real, imaginary);
+        fft.inverseSplit (samples, real, imaginary);   // samples are back
+    @endcode
+*/
+class OouraFFTProcessor : public BaseFFTProcessor
+{
+public:
+    OouraFFTProcessor() = default;
+    explicit OouraFFTProcessor (std::size_t n);
+    ~OouraFFTProcessor() override = default;
+
+    OouraFFTProcessor (const OouraFFTProcessor&) = delete;
+    OouraFFTProcessor& operator= (const OouraFFTProcessor&) = delete;
+
+    void setSize (std::size_t n) override;
+    std::size_t getSize() const noexcept { return size; }
+
+    void forwardInPlace (float* data) override;
+    void forward (const float* input, float* output) override;
+    void forwardSplit (const float* input, float* real, float* imaginary) override;
+    void inverseSplit (float* output, const float* real, const float* imaginary) override;
+
+    void forwardInPlace (double* data) override;
+    void forward (const double* input, double* output) override;
+    void forwardSplit (const double* input, double* real, double* imaginary) override;
+    void inverseSplit (double* output, const double* real, const double* imaginary) override;
+
+    /** Reads an interleaved spectrum of n + 2 values and writes the n samples over it. */
+    void inverseInPlace (float* data);
+    void inverse (float* output, const float* input);
+    void inverseInPlace (double* data);
+    void inverse (double* output, const double* input);
+
+private:
+    template <typename Sample> struct Workspace
+    {
+        RealDFT<Sample> transform;
+        AlignedArray<Sample> real, imaginary;   // the split form of interleaved spectra
+    };
+
+    template <typename Sample> Workspace<Sample>& workspace() noexcept;
+    template <typename Sample> void forwardInterleaved (const Sample* input, Sample* output);
+    template <typename Sample> void inverseInterleaved (Sample* output, const Sample* input);
+
+    std::size_t size = 0;
+    float scale = 0.0f;   // 1/n: the platform's inverse returns n times the signal
+    Workspace<float> floats;
+    Workspace<double> doubles;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/memory/AlignedMemory.h"
+
+/**
+    A spectrum as two aligned float arrays, real and imaginary parts, so that vector code
+    multiplies many bins at a time.
+
+    Each array is allocated in whole cache lines; the values past getSize() up to
+    getPaddedSize() are always zero, so loops may run over the padded size without a tail.
+*/
+class SplitComplexBuffer
+{
+public:
+    SplitComplexBuffer() = default;
+
+    SplitComplexBuffer (const SplitComplexBuffer&) = delete;
+    SplitComplexBuffer& operator= (const SplitComplexBuffer&) = delete;
+
+    /** Keeps the first min(old, new) values, zeroes the rest; size 0 releases the arrays. */
+    void resize (int newSize);
+
+    /** Sets every value to zero. */
+    void clear() noexcept;
+
+    int getSize() const noexcept { return size; }
+    int getPaddedSize() const noexcept { return paddedSize; }
+
+    float* real() noexcept { return realValues.get(); }
+    float* imaginary() noexcept { return imaginaryValues.get(); }
+    const float* real() const noexcept { return realValues.get(); }
+    const float* imaginary() const noexcept { return imaginaryValues.get(); }
+
+private:
+    AlignedArray<float> realValues, imaginaryValues;
+    int size = 0;
+    int paddedSize = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+/**
+    The platform's real discrete Fourier transform of one power-of-two length: the fast transform
+    under the DSP library's FFT processor.
+
+    Spectra are split into n/2 + 1 real and n/2 + 1 imaginary parts with the usual sign,
+    X[k] = sum x[j] e^(-2 pi i j k / n). The forward transform is unscaled; the inverse multiplies
+    by the given scale, so a scale of 1/n returns the samples a forward transform started from.
+
+    setSize() prepares the transform (and may take a while the first time a length is seen in the
+    process); call it from the main thread only. forward() and inverse() allocate nothing, lock
+    nothing and may run on the audio thread. Any pointer alignment is accepted; buffers aligned to
+    64 bytes take the fastest path. One object serves one thread at a time.
+
+    @code
+        RealDFT<float> dft;
+        dft.setSize (256);
+        dft.forward (samples, real, imaginary);
+        dft.inverse (real, imaginary, samples, 1.0f / 256);
+    @endcode
+*/
+template <typename Sample>
+class RealDFT
+{
+public:
+    RealDFT();
+    ~RealDFT();
+
+    RealDFT (const RealDFT&) = delete;
+    RealDFT& operator= (const RealDFT&) = delete;
+
+    /** Prepares for length n, a power of two of at least 2. False when it cannot; the size is 0 then. */
+    bool setSize (std::size_t n);
+
+    std::size_t getSize() const noexcept { return size; }
+
+    /** Spectrum of n input samples; imaginary[0] and imaginary[n/2] are exactly 0. The input may
+        overlap the outputs. */
+    void forward (const Sample* input, Sample* real, Sample* imaginary) noexcept;
+
+    /** n samples from n/2 + 1 bins, each multiplied by scale. The imaginary parts of bins 0 and
+        n/2 are ignored; the spectrum is left untouched and may overlap the output. */
+    void inverse (const Sample* real, const Sample* imaginary, Sample* output, Sample scale) noexcept;
+
+private:
+    struct Plans;
+
+    std::size_t size = 0;
+    std::unique_ptr<Plans> plans;
+};
+
+extern template class RealDFT<float>;
+extern template class RealDFT<double>;

@@ -1,0 +1,37 @@
+#include "dsp/convolution/ConvolutionSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+std::vector<float> makeNoise (int count, std::uint32_t seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
+    std::vector<float> noise (static_cast<std::size_t> (count));
+    for (auto& value : noise)
+        value = distribution (generator);
+    return noise;
+}
+
+std::vector<double> convolveDirectly (const std::vector<float>& signal, const float* response, int responseLength)
+{
+    std::vector<double> output (signal.size(), 0.0);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+    {
+        const auto taps = std::min<std::size_t> (static_cast<std::size_t> (responseLength), i + 1);
+        double sum = 0.0;
+        for (std::size_t j = 0; j < taps; ++j)
+            sum += static_cast<double> (response[j]) * static_cast<double> (signal[i - j]);
+        output[i] = sum;
+    }
+    return output;
+}
+
+double peakOf (const std::vector<double>& values)
+{
+    double peak = 0.0;
+    for (double value : values)
+        peak = std::max (peak, std::abs (value));
+    return peak;
+}
