@@ -1,0 +1,262 @@
+#pragma once
+
+#include "containers/AbstractComparator.h"
+#include "containers/Singleton.h"
+#include "foundation/text/CharPointer.h"
+
+#include <cstdint>
+#include <string>
+
+/**
+    The text value of the whole system: a pointer to a shared, immutable UTF-8 buffer plus the
+    length of its text in code points.
+
+    Copies share the buffer, and every operation that yields different text builds a new one,
+    so no operation ever changes what another copy sees. Lengths and indices count code points.
+
+    A null String (no buffer) differs from an empty one (a buffer holding only the terminator):
+    toCString() gives null for the first, a null right-hand side of + reads "<null>", and a null
+    String equals nothing, not even another null String.
+
+        String name = String::plusNumber ("IRPath", 1);       // "IRPath1"
+        String level (0.5, "%f");                            // "0.500000"
+        int32_t version = String::parseInt ("12abc");          // 12
+
+    Text from outside is decoded to code points and encoded again, so a buffer built from text
+    holds UTF-8; formatted numbers, byte ranges, substrings and concatenations keep their bytes
+    as they are.
+*/
+class String
+{
+public:
+    //==============================================================================
+    /** A null String. */
+    String() noexcept = default;
+
+    /** NUL-terminated UTF-8 text, decoded and encoded again; a null address gives a null String. */
+    String (const char* text);
+
+    /** The code points of text from start to the end. */
+    String (const char* text, int64_t start);
+
+    /** The code points of text from start up to, not including, end (both clamped to the text). */
+    String (const char* text, int64_t start, int64_t end);
+
+    /** The C text of a standard string (an embedded zero byte ends it). */
+    String (const std::string& text);
+
+    /** A byte-for-byte copy of the buffer's text. */
+    explicit String (const Utf8Buffer& bytes);
+
+    /** Shares the buffer (one more reference); a null pointer gives a null String. */
+    explicit String (Utf8Buffer* sharedBuffer) noexcept;
+
+    /** NUL-terminated UTF-16 text. */
+    explicit String (const char16_t* utf16);
+
+    /** A zero-terminated array of code points. */
+    explicit String (const int32_t* codePoints);
+
+    /** One byte taken as a code point 0 to 255, so 0xE9 gives U+00E9 (two bytes). */
+    explicit String (char character);
+
+    /** One code point, encoded (one above 0x10FFFF gives U+FFFD; 0 gives an empty String). */
+    explicit String (int32_t codePoint);
+
+    /** The bytes [first, end) as they are, with a terminator added; no decoding. */
+    static String fromBytes (const char* first, const char* end);
+
+    //==============================================================================
+    /** Numbers printed with a printf format for one value of their kind ("%i", "%lld", "%02x",
+        "%f", "%+.1f", ...). The value is passed to printf at the width the format asks for; a
+        format that is not made for one such value prints as "%lld", "%llu" or "%f".
+        Floating-point values: exactly zero is "0" whatever the format, and only values with
+        1e-6 < |x| < 1e6 use the caller's format, all others (NaN and infinities too) "%e". */
+    String (int32_t value, const char* format);
+    String (int64_t value, const char* format);
+    String (uint32_t value, const char* format);
+    String (uint64_t value, const char* format);
+    String (float value, const char* format);
+    String (double value, const char* format);
+
+    /** The address in hexadecimal, with a "0x" prefix. */
+    explicit String (const void* pointer);
+
+    /** The value in lower-case hexadecimal, with a "0x" prefix when withPrefix is set. */
+    String (uint64_t value, bool withPrefix);
+
+    /** "true" / "false" when asWords is set, otherwise "1" / "0". */
+    String (bool value, bool asWords);
+
+    //==============================================================================
+    String (const String& other) noexcept;
+    String (String&& other) noexcept;
+    ~String();
+
+    String& operator= (const String& other) noexcept;
+    String& operator= (String&& other) noexcept;
+
+    /** Nothing happens when text is this String's own bytes (or both are null). */
+    String& operator= (const char* text);
+
+    /** Nothing happens when the buffer holds this String's own bytes; otherwise a byte copy. */
+    String& operator= (const Utf8Buffer& bytes);
+
+    String& operator= (const std::string& text);
+
+    void swapWith (String& other) noexcept;
+
+    //==============================================================================
+    /** The number of code points (0 for a null String). */
+    int64_t length() const noexcept           { return numCodePoints; }
+
+    /** Counts the code points again by walking the bytes. */
+    int64_t countCodePoints() const noexcept;
+
+    bool isNull() const noexcept              { return buffer == nullptr; }
+    bool isEmpty() const noexcept             { return numCodePoints <= 0; }
+    bool isNullOrEmpty() const noexcept       { return isNull() || isEmpty(); }
+
+    /** The bytes, valid while the buffer lives; null for a null String. */
+    const char* toCString() const noexcept    { return buffer != nullptr ? buffer->data : nullptr; }
+
+    int64_t getSizeInBytes (bool includeTerminator) const noexcept;
+
+    /** The code point at index (see Utf8Buffer::getCharAt); 0 for a null String. */
+    int32_t getCharAt (int64_t index) const noexcept;
+
+    std::string toStdString() const;
+
+    /** A copy of the bytes and terminator from malloc, which the caller frees (null for a null String). */
+    char* duplicateText() const;
+
+    /** Identity tests: they compare addresses, never text. */
+    bool sharesBufferWith (const String& other) const noexcept    { return toCString() == other.toCString(); }
+    bool doesNotShareBufferWith (const String& other) const noexcept { return ! sharesBufferWith (other); }
+    bool holdsBytesAt (const char* address) const noexcept       { return toCString() == address; }
+    bool doesNotHoldBytesAt (const char* address) const noexcept { return ! holdsBytesAt (address); }
+
+    //==============================================================================
+    /** left followed by right. When right is null or empty the result shares left's buffer; a
+        null left counts as empty. */
+    static String concatenate (const String& left, const String& right);
+
+    /** text followed by number printed with "%i". */
+    static String plusNumber (const String& text, int32_t number);
+
+    /** A null right-hand String is written "<null>". */
+    friend String operator+ (const String& left, const String& right);
+    friend String operator+ (const String& left, const char* right);
+    friend String operator+ (const String& left, const std::string& right);
+
+    /** Replaces this String by the concatenation and returns a copy of it. */
+    String operator+= (const char* text);
+    String operator+= (const std::string& text);
+
+    //==============================================================================
+    /** Same bytes; false when either side is null. */
+    bool operator== (const String& other) const noexcept;
+    bool operator!= (const String& other) const noexcept     { return ! operator== (other); }
+
+    /** Byte order (unsigned) of this text from the code point start on against the whole other
+        text: -1, 0 or 1. A null String orders before every other and equal to another null one. */
+    int compareFrom (const String& other, int64_t start) const noexcept;
+
+    /** The same, comparing at most byteCount bytes. */
+    int compareFrom (const String& other, int64_t byteCount, int64_t start) const noexcept;
+
+    /** h = h * 31 + byte over the bytes taken as signed 8-bit values, with 32-bit wrap-around. */
+    int32_t hashCode() const noexcept;
+
+    /** Comparisons that ignore case: both texts are lower-cased first (defined with the case
+        tables). */
+    static int compareIgnoreCase (const String& a, const String& b);
+    static bool equalsIgnoreCase (const String& a, const String& b);
+
+    /** Byte order of the texts for Array::quickSort (a null String orders first); equals is
+        operator==. */
+    class Comparator : public AbstractComparator<String>, public Singleton<Comparator>
+    {
+    public:
+        int compare (const String& a, const String& b) const override     { return a.compareFrom (b, 0); }
+        bool equals (const String& a, const String& b) const override     { return a == b; }
+    };
+
+    /** compareIgnoreCase and equalsIgnoreCase for Array::quickSort. */
+    class CaseInsensitiveComparator : public AbstractComparator<String>, public Singleton<CaseInsensitiveComparator>
+    {
+    public:
+        int compare (const String& a, const String& b) const override     { return compareIgnoreCase (a, b); }
+        bool equals (const String& a, const String& b) const override     { return equalsIgnoreCase (a, b); }
+    };
+
+    //==============================================================================
+    /** Zero-terminated code points of UTF-8 bytes, from malloc; the caller frees it. The decoder
+        is lenient: a sequence cut short swallows the bytes it announced (C3 41 42 gives U+0003
+        U+0042), overlong forms and surrogates are kept (C0 80 gives 0), a stray continuation
+        byte gives its Latin-1 value, and a first byte F8 to FF gives 0. */
+    static int32_t* decodeUTF8 (const char* text);
+
+    /** NUL-terminated UTF-8 bytes (followed by a second zero byte) of the code points up to the
+        first 0, from malloc; values above 0x10FFFF become U+FFFD. */
+    static char* encodeUTF8 (const int32_t* codePoints);
+
+    /** The UTF-8 bytes of one code point in a malloc block of exactly their size (one more with
+        withTerminator); null for a value above 0x10FFFF. */
+    static char* encodeCodePoint (int32_t codePoint, bool withTerminator);
+
+    /** Zero-terminated UTF-16 units of the code points, from malloc; the caller frees it. */
+    static char16_t* encodeUTF16 (const int32_t* codePoints);
+
+    /** A new buffer (count 0) holding the UTF-8 text of the UTF-16 units from the code point
+        start on. A high surrogate not followed by a low one stands for itself. */
+    static Utf8Buffer* decodeUTF16 (const char16_t* units, int64_t start);
+
+    /** The code points of the text, from malloc (only the terminator for a null String). */
+    static int32_t* toCodePoints (const String& text);
+
+    /** The UTF-16 units of the text, from malloc (only the terminator for a null String). */
+    static char16_t* toUTF16 (const String& text);
+
+    //==============================================================================
+    /** A new buffer (count 0) with the value printed by format (see the number constructors). */
+    static Utf8Buffer* formatInteger (int64_t value, const char* format);
+    static Utf8Buffer* formatInteger (uint64_t value, const char* format);
+    static Utf8Buffer* formatDouble (double value, const char* format);
+
+    /** Number readers: leading white space is skipped, an optional sign and the longest run that
+        forms a number are read, the rest is ignored. No number gives 0; an integer out of range
+        gives the nearest limit of its type. A null String reads as 0. */
+    static int32_t parseInt (const char* text);
+    static float parseFloat (const char* text);
+    static double parseDouble (const String& text);
+
+    int32_t getIntValue() const;
+    int16_t getShortValue() const;
+    int64_t getLongLongValue() const;
+    uint16_t getUnsignedShortValue() const;
+    uint32_t getUnsignedIntValue() const;
+    uint64_t getUnsignedLongLongValue() const;
+    float getFloatValue() const;
+
+    /** "true", "TRUE", "True" give true and "false", "FALSE", "False" false; any other text is
+        true when parseInt of it is not 0. */
+    bool getBoolValue() const;
+
+    //==============================================================================
+    /** The shared null and empty Strings, built at load (see LoadOrder.h). */
+    static const String nullString;
+    static const String emptyString;
+
+private:
+    /** Takes over a buffer that already holds the reference this String owns. */
+    static String adopting (Utf8Buffer* buffer) noexcept;
+
+    /** Takes over bytes from malloc. */
+    static String adoptingBytes (char* bytes);
+
+    void setBuffer (Utf8Buffer* newBuffer) noexcept;
+
+    Utf8Buffer* buffer = nullptr;
+    int64_t numCodePoints = 0;
+};

@@ -1,0 +1,110 @@
+#include "foundation/text/String.h"
+
+#include "foundation/text/PrintfFormat.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace
+{
+    /** Reads one value with a default input stream: white space skipped, the longest number
+        taken, the rest ignored; no number gives 0 and a value out of range the nearest limit. */
+    template <typename Number>
+    Number readNumber (const char* text)
+    {
+        if (text == nullptr)
+            return 0;
+
+        std::istringstream stream { std::string (text) };
+        Number value {};
+        stream >> value;
+        return value;
+    }
+
+    char* printInteger (uint64_t bits, const char* format, const char* fallback)
+    {
+        const PrintfFormat caller (format);
+
+        if (caller.printsInteger())
+            return caller.printInteger (bits);
+
+        return PrintfFormat (fallback).printInteger (bits);
+    }
+}
+
+//==============================================================================
+Utf8Buffer* String::formatInteger (int64_t value, const char* format)
+{
+    return new Utf8Buffer (printInteger (static_cast<uint64_t> (value), format, "%lld"));
+}
+
+Utf8Buffer* String::formatInteger (uint64_t value, const char* format)
+{
+    return new Utf8Buffer (printInteger (value, format, "%llu"));
+}
+
+Utf8Buffer* String::formatDouble (double value, const char* format)
+{
+    if (value == 0.0)
+        return new Utf8Buffer (PrintfFormat ("%i").printInteger (0));
+
+    const double magnitude = std::fabs (value);
+
+    if (! (magnitude > 1e-6 && magnitude < 1e6))
+        return new Utf8Buffer (PrintfFormat ("%e").printFloatingPoint (value));
+
+    const PrintfFormat caller (format);
+    return new Utf8Buffer ((caller.printsFloatingPoint() ? caller : PrintfFormat ("%f")).printFloatingPoint (value));
+}
+
+String::String (int32_t value, const char* format)  : String (formatInteger (static_cast<int64_t> (value), format)) {}
+String::String (int64_t value, const char* format)  : String (formatInteger (value, format)) {}
+String::String (uint32_t value, const char* format) : String (formatInteger (static_cast<uint64_t> (value), format)) {}
+String::String (uint64_t value, const char* format) : String (formatInteger (value, format)) {}
+String::String (float value, const char* format)    : String (formatDouble (static_cast<double> (value), format)) {}
+String::String (double value, const char* format)   : String (formatDouble (value, format)) {}
+
+String::String (const void* pointer) : String (static_cast<uint64_t> (reinterpret_cast<uintptr_t> (pointer)), true)
+{
+}
+
+String::String (uint64_t value, bool withPrefix) : String (formatInteger (value, withPrefix ? "0x%llx" : "%llx"))
+{
+}
+
+String::String (bool value, bool asWords)
+    : String (asWords ? (value ? "true" : "false") : (value ? "1" : "0"))
+{
+}
+
+//==============================================================================
+int32_t String::parseInt (const char* text)        { return readNumber<int32_t> (text); }
+float String::parseFloat (const char* text)        { return readNumber<float> (text); }
+double String::parseDouble (const String& text)    { return readNumber<double> (text.toCString()); }
+
+int32_t String::getIntValue() const                { return parseInt (toCString()); }
+int16_t String::getShortValue() const              { return readNumber<int16_t> (toCString()); }
+int64_t String::getLongLongValue() const           { return readNumber<int64_t> (toCString()); }
+uint16_t String::getUnsignedShortValue() const     { return readNumber<uint16_t> (toCString()); }
+uint32_t String::getUnsignedIntValue() const       { return readNumber<uint32_t> (toCString()); }
+uint64_t String::getUnsignedLongLongValue() const  { return readNumber<uint64_t> (toCString()); }
+float String::getFloatValue() const                { return parseFloat (toCString()); }
+
+bool String::getBoolValue() const
+{
+    const char* text = toCString();
+
+    if (text == nullptr)
+        return false;
+
+    for (const char* word : { "true", "TRUE", "True" })
+        if (std::strcmp (text, word) == 0)
+            return true;
+
+    for (const char* word : { "false", "FALSE", "False" })
+        if (std::strcmp (text, word) == 0)
+            return false;
+
+    return parseInt (text) != 0;
+}
