@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -249,4 +250,220 @@ TEST(ArrayCopying, DestructionEndsElementsInIndexOrder)
         ElementCounters::reset();
     }
     EXPECT_EQ(ElementCounters::destroyedValues, (std::vector<int>{0, 1, 2}));
+}
+
+namespace
+{
+Array<char> lettersOf(const std::string& text)
+{
+    Array<char> array;
+    for (char c : text)
+        array.add(c);
+    return array;
+}
+
+std::string textOf(const Array<char>& array)
+{
+    return std::string(array.begin(), array.end());
+}
+
+bool spareSlotsAreZero(const Array<char>& array)
+{
+    for (std::int64_t i = array.getCount(); i < array.getCapacity(); ++i)
+        if (array.getData()[i] != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST(ArrayComparing, EqualsComparesCountThenElementsInOrder)
+{
+    EXPECT_TRUE(Array<int>().equals(Array<int>()));
+    EXPECT_TRUE(arrayOf({1, 2}).equals(arrayOf({1, 2})));
+    EXPECT_FALSE(arrayOf({1, 2}).equals(arrayOf({2, 1})));
+
+    Array<CountedElement> two, three;
+    for (int i = 0; i < 2; ++i)
+        two.add(CountedElement(i));
+    three = two;
+    three.add(CountedElement(2));
+    ElementCounters::reset();
+    EXPECT_FALSE(two.equals(three));
+    EXPECT_EQ(ElementCounters::comparisons, 0);
+
+    Array<float> withNaN;
+    withNaN.add(std::nanf(""));
+    EXPECT_FALSE(withNaN.equals(withNaN));
+
+    int x = 1, y = 1;
+    Array<int*> pointsToX, pointsToY;
+    pointsToX.add(&x);
+    pointsToY.add(&y);
+    EXPECT_FALSE(pointsToX.equals(pointsToY));
+}
+
+TEST(ArrayRemoving, RemovalsByPosition)
+{
+    struct Case
+    {
+        const char* name;
+        void (*remove)(Array<char>&);
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"removeAt first", [](Array<char>& a) { EXPECT_EQ(a.removeAt(0), 'A'); }, "BCDE"},
+        {"removeAt middle", [](Array<char>& a) { EXPECT_EQ(a.removeAt(2), 'C'); }, "ABDE"},
+        {"removeAt last", [](Array<char>& a) { EXPECT_EQ(a.removeAt(4), 'E'); }, "ABCD"},
+        {"removeFirst", [](Array<char>& a) { EXPECT_EQ(a.removeFirst(), 'A'); }, "BCDE"},
+        {"removeLast", [](Array<char>& a) { EXPECT_EQ(a.removeLast(), 'E'); }, "ABCD"},
+        {"removeRange(1, 1, 2)", [](Array<char>& a) { a.removeRange(1, 1, 2); }, "ADE"},
+        {"removeRange(0, 3, 2)", [](Array<char>& a) { a.removeRange(0, 3, 2); }, ""},
+        {"removeRange(2, 2, 0)", [](Array<char>& a) { a.removeRange(2, 2, 0); }, "ABCDE"},
+        {"removeRange(3, 4, 1)", [](Array<char>& a) { a.removeRange(3, 4, 1); }, "ABC"},
+    };
+    for (const auto& c : cases)
+    {
+        Array<char> array = lettersOf("ABCDE");
+        c.remove(array);
+        EXPECT_EQ(textOf(array), c.after) << c.name;
+        EXPECT_EQ(array.getCapacity(), 16) << c.name;
+        EXPECT_TRUE(spareSlotsAreZero(array)) << c.name;
+    }
+}
+
+TEST(ArrayRemoving, RemovalsByValue)
+{
+    struct Case
+    {
+        const char* name;
+        bool (*remove)(Array<char>&);
+        bool result;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"first of two", [](Array<char>& a) { return a.removeFirstOccurrence('B'); }, true, "ACBD"},
+        {"last of two", [](Array<char>& a) { return a.removeLastOccurrence('B'); }, true, "ABCD"},
+        {"last, held only at 0", [](Array<char>& a) { return a.removeLastOccurrence('A'); }, true, "BCBD"},
+        {"first, absent", [](Array<char>& a) { return a.removeFirstOccurrence('Z'); }, false, "ABCBD"},
+        {"last, absent", [](Array<char>& a) { return a.removeLastOccurrence('Z'); }, false, "ABCBD"},
+        {"all of two", [](Array<char>& a) { return a.removeAllOccurrences('B'); }, true, "ACD"},
+        {"all, absent", [](Array<char>& a) { return a.removeAllOccurrences('Z'); }, false, "ABCBD"},
+    };
+    for (const auto& c : cases)
+    {
+        Array<char> array = lettersOf("ABCBD");
+        EXPECT_EQ(c.remove(array), c.result) << c.name;
+        EXPECT_EQ(textOf(array), c.after) << c.name;
+        EXPECT_TRUE(spareSlotsAreZero(array)) << c.name;
+    }
+
+    Array<char> thrice = lettersOf("XAXBX");
+    EXPECT_TRUE(thrice.removeAllOccurrences('X'));
+    EXPECT_EQ(textOf(thrice), "AB");
+}
+
+TEST(ArrayRemoving, RemovingAllOccurrencesOfAnElementOfTheArrayItself)
+{
+    Array<char> array = lettersOf("ABA");
+    EXPECT_TRUE(array.removeAllOccurrences(array[0])); // the removals shift what array[0] refers to
+    EXPECT_EQ(textOf(array), "B");
+}
+
+TEST(ArrayRemoving, RemovedSlotsComeBackAsZeroValues)
+{
+    Array<std::vector<int>> vectors;
+    vectors.add({1});
+    vectors.add({2});
+    vectors.add({3});
+    vectors.removeAt(2);
+    vectors.removeRange(0, 0, 1);
+    vectors.setSize(3);
+    EXPECT_EQ(vectors[0], std::vector<int>{2});
+    EXPECT_TRUE(vectors[1].empty());
+    EXPECT_TRUE(vectors[2].empty());
+
+    Array<int> emptied = arrayOf({1, 2, 3});
+    while (emptied.getCount() > 0)
+        emptied.removeLast();
+    EXPECT_EQ(emptied.getCapacity(), 16);
+}
+
+TEST(ArrayRemoving, RemoveAllOfAndRetainAllOf)
+{
+    struct Case
+    {
+        std::string before;
+        std::string other;
+        std::string afterRemoveAllOf;
+        std::string afterRetainAllOf;
+    };
+    const std::vector<Case> cases = {
+        {"ABCBD", "", "ABCBD", ""},
+        {"ABCBD", "DCBA", "", "ABCBD"},
+        {"ABCBD", "BZ", "ACD", "BB"},
+        {"", "AB", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        Array<char> removed = lettersOf(c.before);
+        removed.removeAllOf(lettersOf(c.other));
+        EXPECT_EQ(textOf(removed), c.afterRemoveAllOf) << c.before << " / " << c.other;
+        Array<char> retained = lettersOf(c.before);
+        retained.retainAllOf(lettersOf(c.other));
+        EXPECT_EQ(textOf(retained), c.afterRetainAllOf) << c.before << " / " << c.other;
+    }
+}
+
+TEST(ArrayRemoving, RetainAllOfEndsAndDropsElementsUnequalToThemselves)
+{
+    const float nan = std::nanf("");
+    Array<float> values;
+    for (float v : {1.0f, nan, 2.0f, nan, 3.0f})
+        values.add(v);
+    Array<float> kept;
+    kept.add(3.0f);
+    kept.add(1.0f);
+    kept.add(nan);
+    values.retainAllOf(kept);
+    ASSERT_EQ(values.getCount(), 2);
+    EXPECT_EQ(values[0], 1.0f);
+    EXPECT_EQ(values[1], 3.0f);
+}
+
+TEST(ArrayReordering, MoveAndSwap)
+{
+    struct Case
+    {
+        const char* name;
+        void (*reorder)(Array<char>&);
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"move(1, 3)", [](Array<char>& a) { a.move(1, 3); }, "ACDBE"},
+        {"move(3, 1)", [](Array<char>& a) { a.move(3, 1); }, "ADBCE"},
+        {"move(0, 4)", [](Array<char>& a) { a.move(0, 4); }, "BCDEA"},
+        {"move(2, 2)", [](Array<char>& a) { a.move(2, 2); }, "ABCDE"},
+        {"swap(0, 4)", [](Array<char>& a) { a.swap(0, 4); }, "EBCDA"},
+        {"swap(3, 1)", [](Array<char>& a) { a.swap(3, 1); }, "ADCBE"},
+        {"swap(2, 2)", [](Array<char>& a) { a.swap(2, 2); }, "ABCDE"},
+    };
+    for (const auto& c : cases)
+    {
+        Array<char> array = lettersOf("ABCDE");
+        c.reorder(array);
+        EXPECT_EQ(textOf(array), c.after) << c.name;
+    }
+}
+
+TEST(ArraySearching, IndexOfLastIndexOfAndCountOccurrences)
+{
+    const Array<char> array = lettersOf("ABCBD");
+    EXPECT_EQ(array.indexOf('B'), 1);
+    EXPECT_EQ(array.lastIndexOf('B'), 3);
+    EXPECT_EQ(array.lastIndexOf('A'), 0);
+    EXPECT_EQ(array.indexOf('Z'), -1);
+    EXPECT_EQ(array.lastIndexOf('Z'), -1);
+    EXPECT_EQ(array.countOccurrences('B'), 2);
+    EXPECT_EQ(array.countOccurrences('Z'), 0);
+    EXPECT_EQ(Array<char>().countOccurrences('A'), 0);
 }

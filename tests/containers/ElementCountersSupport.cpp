@@ -2,6 +2,7 @@
 
 int ElementCounters::copies = 0;
 int ElementCounters::assignments = 0;
+int ElementCounters::comparisons = 0;
 int ElementCounters::destructions = 0;
 std::vector<int> ElementCounters::destroyedValues;
 std::vector<int> OwnedObject::destroyedIds;
@@ -10,6 +11,7 @@ void ElementCounters::reset()
 {
     copies = 0;
     assignments = 0;
+    comparisons = 0;
     destructions = 0;
     destroyedValues.clear();
     OwnedObject::destroyedIds.clear();
@@ -26,6 +28,12 @@ CountedElement& CountedElement::operator=(const CountedElement& other)
     value = other.value;
     ++ElementCounters::assignments;
     return *this;
+}
+
+bool CountedElement::operator==(const CountedElement& other) const
+{
+    ++ElementCounters::comparisons;
+    return value == other.value;
 }
 
 CountedElement::~CountedElement()

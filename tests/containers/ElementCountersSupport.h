@@ -2,18 +2,19 @@
 
 #include <vector>
 
-/** Counts what the containers do to their elements: copies, assignments and destructions. */
+/** Counts what the containers do to their elements: copies, assignments, comparisons, destructions. */
 struct ElementCounters
 {
     static int copies;
     static int assignments;
+    static int comparisons;
     static int destructions;
     static std::vector<int> destroyedValues;
 
     static void reset();
 };
 
-/** A value element that reports its copies, assignments and destructions to ElementCounters. */
+/** A value element that reports what is done to it to ElementCounters. */
 class CountedElement
 {
 public:
@@ -26,7 +27,7 @@ public:
     CountedElement& operator=(const CountedElement& other);
     ~CountedElement();
 
-    bool operator==(const CountedElement& other) const { return value == other.value; }
+    bool operator==(const CountedElement& other) const;
 
     int value;
 };
