@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -32,6 +33,9 @@ namespace
         ~Named() { if (journal != nullptr) journal->push_back(name); }
     };
 }
+
+// A memberwise copy would share the nodes and free them twice.
+static_assert(!std::is_copy_constructible_v<LinkedList<int>> && !std::is_copy_assignable_v<LinkedList<int>>);
 
 TEST(LinkedList, AddAppendsInOrder)
 {
