@@ -171,3 +171,24 @@ TEST (StringEncoding, NullStringGivesEmptyArrays)
     EXPECT_EQ (takeUnits (String::toUTF16 (String())), u"");
     EXPECT_EQ (takeCodePoints (String::toCodePoints (String ("a\xC3\xA9")), 3), (std::vector<int32_t> { 'a', 0xE9, 0 }));
 }
+
+TEST (StringEncoding, TextsEndingInsideASequenceAreNeverReadPastTheirEnd)
+{
+    for (const std::string bytes : { "\xE9", "name\xE9", "\xF0\x9F", "\xC3", "\xFC\x80" })
+    {
+        auto raw = exactHeapText (bytes);
+        const String kept = String::fromBytes (raw.get(), raw.get() + bytes.size());
+        const String decoded (raw.get());
+
+        // Both buffers are heap blocks that end at the terminator, so any over-read is reported.
+        for (const String& text : { kept, decoded })
+        {
+            EXPECT_EQ (text.countCodePoints(), text.length());
+            EXPECT_EQ (text.getCharAt (text.length()), 0);
+            EXPECT_EQ (text.compareFrom (String (""), text.length() + 2), 0);
+            std::free (String::toUTF16 (text));
+            EXPECT_FALSE (String (text.toCString(), 0, 9).isNull());
+            EXPECT_FALSE (String::concatenate (text, text).isNull());
+        }
+    }
+}

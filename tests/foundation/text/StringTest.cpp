@@ -1,3 +1,4 @@
+#include "containers/Array.h"
 #include "foundation/text/String.h"
 #include "foundation/text/TextBytesSupport.h"
 
@@ -293,4 +294,18 @@ TEST (String, ComparatorOrdersBytes)
 
     EXPECT_TRUE (comparator.equals ("ab", "ab"));
     EXPECT_FALSE (comparator.equals ("ab", String()));
+}
+
+TEST (String, ArraySortsWithTheComparatorInByteOrder)
+{
+    Array<String> names;
+
+    for (const char* name : { "b", "\xC3\xA9", "Z", "a", "ab" })
+        names.add (String (name));
+
+    names.quickSort (String::Comparator::getInstance(), 0, names.getCount() - 1, true);
+
+    const char* expected[] = { "Z", "a", "ab", "b", "\xC3\xA9" };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (bytesOf (names[i]), expected[i]);
 }
