@@ -13,10 +13,12 @@
     the first reference, and every holder that keeps a pointer takes one more and drops it when
     it lets go (holders skip null pointers):
 
-        auto* buffer = new TextBuffer (...);
-        buffer->takeReference();
-        ...
-        buffer->dropReference();   // deletes the buffer when it was the last reference
+    @code
+    auto* buffer = new TextBuffer(text);
+    buffer->takeReference();
+    ...
+    buffer->dropReference();   // deletes the buffer when it was the last reference
+    @endcode
 
     The count is atomic so that objects shared between the audio and the main thread (the
     constant texts and results copied on both) never race on it: taking a reference needs no

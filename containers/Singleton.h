@@ -5,8 +5,10 @@
 /**
     Mix-in that gives a class one process-wide instance, built on first use.
 
-        class NameComparator : public AbstractComparator<String>, public Singleton<NameComparator> { ... };
-        array.quickSort (NameComparator::getInstance(), ...);
+    @code
+    class NameComparator : public AbstractComparator<String>, public Singleton<NameComparator> { ... };
+    names.quickSort(NameComparator::getInstance(), 0, names.getCount() - 1, true);
+    @endcode
 
     T may be the class itself or the class made const. The first call builds the instance with
     T's default constructor under the compiler's thread-safe static initialisation: concurrent
