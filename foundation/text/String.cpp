@@ -92,10 +92,7 @@ String::String (const char* text, int64_t start, int64_t end)
         return;
 
     int32_t* codePoints = decodeUTF8 (text);
-    int64_t count = 0;
-
-    while (codePoints[count] != 0)
-        ++count;
+    const int64_t count = Utf8Buffer::countCodePoints (text);
 
     // Indices outside the text are kept inside it, so nothing beyond the array is read.
     end = end < count ? end : count;
