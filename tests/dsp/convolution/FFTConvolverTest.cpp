@@ -1,0 +1,216 @@
+#include "dsp/convolution/FFTConvolver.h"
+
+#include "dsp/convolution/ConvolutionSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+    /** Runs the signal through the convolver in calls of the given size. */
+    std::vector<float> processInCalls (FFTConvolver<float>& convolver, const std::vector<float>& signal, int callSize)
+    {
+        std::vector<float> output (signal.size());
+        const int total = static_cast<int> (signal.size());
+        for (int start = 0; start < total; start += callSize)
+            convolver.process (signal.data() + start, output.data() + start, std::min (callSize, total - start));
+        return output;
+    }
+
+    std::vector<float> impulseFollowedBySilence (int count)
+    {
+        std::vector<float> impulse (static_cast<std::size_t> (count), 0.0f);
+        impulse[0] = 1.0f;
+        return impulse;
+    }
+}
+
+TEST (FFTConvolver, DefaultPassesItsInputThroughForAnyCallSize)
+{
+    const auto signal = makeNoise (1500, 1);
+
+    for (int callSize : { 1, 3, 63, 64, 65, 100, 1500 })
+    {
+        SCOPED_TRACE (callSize);
+        FFTConvolver<float> convolver;
+        EXPECT_EQ (convolver.getBlockSize(), 64);
+        EXPECT_EQ (convolver.getPartitionCount(), 1);
+        EXPECT_EQ (convolver.getLength(), 64);
+
+        const auto output = processInCalls (convolver, signal, callSize);
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            ASSERT_NEAR (output[i], signal[i], 1e-6) << i;
+    }
+}
+
+TEST (FFTConvolver, BlockSizeIsRoundedUpToAPowerOfTwo)
+{
+    struct Case { int requested, used; };
+    const Case cases[] = { { 1, 1 }, { 2, 2 }, { 3, 4 }, { 64, 64 }, { 65, 128 }, { 100, 128 }, { 1000, 1024 },
+                           { 0, 1 }, { -5, 1 } };
+
+    const auto response = makeNoise (300, 2);
+    for (const auto& c : cases)
+    {
+        FFTConvolver<float> convolver (response.data(), 300, c.requested, 0.0f);
+        EXPECT_EQ (convolver.getBlockSize(), c.used) << c.requested;
+        EXPECT_EQ (convolver.getPartitionCount(), (300 + c.used - 1) / c.used) << c.requested;
+    }
+}
+
+TEST (FFTConvolver, LongResponseIsCutIntoPartitionsOfTheBlockSize)
+{
+    const auto response = makeNoise (10000, 3);
+    FFTConvolver<float> convolver (response.data(), 10000, 100, 0.0f);
+    EXPECT_EQ (convolver.getBlockSize(), 128);
+    EXPECT_EQ (convolver.getPartitionCount(), 79);
+}
+
+TEST (FFTConvolver, TrailingSamplesBelowTheThresholdAreTrimmed)
+{
+    struct Case { const char* name; int length, quietTail; float quietValue, threshold; int kept; };
+    const Case cases[] = {
+        { "quiet half at 1e-6", 1000, 500, 5.0e-7f, 1.0e-6f, 500 },
+        { "threshold 0 trims nothing", 1000, 500, 5.0e-7f, 0.0f, 1000 },
+        { "zeros with threshold 0 stay", 1000, 500, 0.0f, 0.0f, 1000 },
+        { "never below 64", 100, 60, 1.0e-7f, 1.0e-6f, 64 },
+        { "64 or fewer kept whole", 50, 50, 0.0f, 1.0e-6f, 50 },
+        { "negative threshold by magnitude", 1000, 500, -5.0e-7f, -1.0e-6f, 500 },
+        { "sample at the threshold stays", 1000, 500, 1.0e-6f, 1.0e-6f, 1000 },
+        { "NaN stops the trimming", 1000, 1, std::numeric_limits<float>::quiet_NaN(), 1.0e-6f, 1000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto response = makeNoise (c.length, 4);
+        for (auto& value : response)
+            value = std::copysign (std::max (std::abs (value), 0.01f), value);
+        std::fill (response.end() - c.quietTail, response.end(), c.quietValue);
+
+        FFTConvolver<float> convolver (response.data(), c.length, 64, c.threshold);
+        EXPECT_EQ (convolver.getLength(), c.kept) << c.name;
+    }
+}
+
+TEST (FFTConvolver, EmptyResponseGivesSilence)
+{
+    FFTConvolver<float> convolver (nullptr, 0, 64, 0.0f);
+    const auto signal = makeNoise (300, 5);
+    const auto output = processInCalls (convolver, signal, 17);
+    for (float value : output)
+        ASSERT_EQ (value, 0.0f);
+}
+
+TEST (FFTConvolver, OutputIsTheLinearConvolutionHoweverTheStreamIsCut)
+{
+    constexpr int responseLength = 20000;
+    const auto response = makeNoise (responseLength, 6);
+    const auto signal = makeNoise (24000, 8);
+    const auto expected = convolveDirectly (signal, response.data(), responseLength);
+    const double tolerance = 1e-5 * peakOf (expected);
+
+    FFTConvolver<float> whole (response.data(), responseLength, 128, 1.0e-6f);
+    ASSERT_EQ (whole.getLength(), responseLength);
+    const auto oneCall = processInCalls (whole, signal, static_cast<int> (signal.size()));
+
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        ASSERT_NEAR (oneCall[i], expected[i], tolerance) << "sample " << i;
+
+    for (int callSize : { 1, 7, 64, 1000 })
+    {
+        SCOPED_TRACE (callSize);
+        FFTConvolver<float> convolver (response.data(), responseLength, 128, 1.0e-6f);
+        const auto output = processInCalls (convolver, signal, callSize);
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            ASSERT_NEAR (output[i], oneCall[i], tolerance) << "sample " << i;
+    }
+}
+
+TEST (FFTConvolver, ShortPieceIsAnsweredAtOnce)
+{
+    const auto response = makeNoise (200, 9);
+    const auto signal = makeNoise (3, 10);
+    FFTConvolver<float> convolver (response.data(), 200, 64, 0.0f);
+
+    std::vector<float> output (3);
+    convolver.process (signal.data(), output.data(), 3);
+
+    const auto expected = convolveDirectly (signal, response.data(), 200);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR (output[i], expected[i], 1e-5);
+}
+
+TEST (FFTConvolver, ProcessingInPlaceMatchesSeparateBuffers)
+{
+    const auto response = makeNoise (3000, 11);
+    const auto signal = makeNoise (5000, 12);
+
+    FFTConvolver<float> separate (response.data(), 3000, 256, 0.0f);
+    FFTConvolver<float> inPlace (response.data(), 3000, 256, 0.0f);
+    const auto expected = processInCalls (separate, signal, 100);
+
+    auto buffer = signal;
+    for (int start = 0; start < 5000; start += 100)
+        inPlace.process (buffer.data() + start, buffer.data() + start, 100);
+
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        ASSERT_EQ (buffer[i], expected[i]) << i;
+}
+
+TEST (FFTConvolver, NonPositiveCountDoesNothing)
+{
+    FFTConvolver<float> convolver;
+    float sample = 0.5f, output = 7.0f;
+    convolver.process (&sample, &output, 0);
+    convolver.process (&sample, &output, -3);
+    EXPECT_EQ (output, 7.0f);
+
+    convolver.process (&sample, &output, 1);
+    EXPECT_NEAR (output, 0.5f, 1e-7);
+}
+
+TEST (FFTConvolver, ReBlockingAndAssignmentForgetEarlierInput)
+{
+    const auto response = makeNoise (700, 13);
+    const auto noise = makeNoise (1000, 14);
+    const auto impulse = impulseFollowedBySilence (1000);
+
+    auto expectResponseOnly = [&] (FFTConvolver<float>& convolver)
+    {
+        const auto output = processInCalls (convolver, impulse, 50);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_NEAR (output[i], i < 700 ? response[i] : 0.0f, 1e-5) << i;
+    };
+
+    {
+        SCOPED_TRACE ("setBlockSize with re-partition");
+        FFTConvolver<float> convolver (response.data(), 700, 64, 0.0f);
+        processInCalls (convolver, noise, 30);
+        convolver.setBlockSize (128, true);
+        EXPECT_EQ (convolver.getBlockSize(), 128);
+        expectResponseOnly (convolver);
+    }
+    {
+        SCOPED_TRACE ("setBlockSize to the same size, then partition");
+        FFTConvolver<float> convolver (response.data(), 700, 64, 0.0f);
+        processInCalls (convolver, noise, 30);
+        convolver.setBlockSize (64, false);
+        convolver.partition();
+        expectResponseOnly (convolver);
+    }
+    {
+        SCOPED_TRACE ("assignment");
+        const auto other = makeNoise (400, 15);
+        FFTConvolver<float> convolver (other.data(), 400, 32, 0.0f);
+        processInCalls (convolver, noise, 30);
+        const FFTConvolver<float> source (response.data(), 700, 256, 0.0f);
+        convolver = source;
+        EXPECT_EQ (convolver.getBlockSize(), 256);
+        EXPECT_EQ (convolver.getLength(), 700);
+        expectResponseOnly (convolver);
+    }
+}
