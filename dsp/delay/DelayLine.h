@@ -1,0 +1,181 @@
+#pragma once
+
+#include "containers/HeapBlock.h"
+#include "dsp/delay/SampleCount.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+/**
+    Whole-sample delay over a circular buffer whose capacity doubles when a longer delay is set.
+
+    The line has no processing of its own: per sample its user writes the input at the write
+    position, reads the delayed sample at the read position (write - delay, so a delay of 0
+    reads the sample just written) and advances both:
+
+    @code
+    line.write(x);
+    const float y = line.readDelayed();
+    line.advance();
+    @endcode
+
+    Setting a delay that does not fit allocates, so it belongs to setup or to a thread that is
+    not processing; a delay that fits only moves the read position.
+*/
+template <typename T>
+class DelayLine
+{
+public:
+    enum Unit
+    {
+        samples = 0,
+        milliseconds = 1,
+        seconds = 2
+    };
+
+    /** A line of delay samples in a buffer of twice that; below one sample, a one-sample buffer. */
+    DelayLine(float sampleRate, int delay)
+        : rate(sampleRate),
+          delayInSamples(limitedDelay(delay)),
+          buffer(delayInSamples > 0 ? 2 * std::int64_t(delayInSamples) : 1),
+          writePosition(delayInSamples)
+    {
+    }
+
+    DelayLine(const DelayLine&) = delete;
+    DelayLine& operator=(const DelayLine&) = delete;
+
+    virtual ~DelayLine() = default;
+
+    /** Silences the line: the buffer is zeroed and the positions start again. */
+    virtual void reset()
+    {
+        std::memset(static_cast<void*>(buffer.data), 0, sizeof(T) * static_cast<std::size_t>(buffer.capacity));
+        readPosition = 0;
+        writePosition = delayInSamples;
+    }
+
+    /** Takes the other line's positions and its whole buffer; both lines have one capacity. */
+    virtual void copyState(const DelayLine& other)
+    {
+        if (other.buffer.capacity != buffer.capacity)
+        {
+            copyRecentInputs(other);
+            return;
+        }
+        std::memcpy(static_cast<void*>(buffer.data), other.buffer.data,
+                    sizeof(T) * static_cast<std::size_t>(buffer.capacity));
+        readPosition = other.readPosition;
+        writePosition = other.writePosition;
+    }
+
+    /**
+        Gives this line the other line's most recent inputs, as many as its own delay reaches
+        back, so that it goes on with the other's past; its own positions stay.
+    */
+    void copyRecentInputs(const DelayLine& other)
+    {
+        const std::int64_t count = delayInSamples < other.buffer.capacity ? delayInSamples : other.buffer.capacity;
+        std::int64_t to = writePosition;
+        std::int64_t from = other.writePosition;
+        for (std::int64_t i = 0; i < count; ++i)
+        {
+            to = (to == 0 ? buffer.capacity : to) - 1;
+            from = (from == 0 ? other.buffer.capacity : from) - 1;
+            buffer.data[to] = other.buffer.data[from];
+        }
+    }
+
+    /** Sets the delay in samples (truncated), milliseconds or seconds (rounded); other units give 0. */
+    void setDelay(int unit, float amount)
+    {
+        switch (unit)
+        {
+            case samples: applyDelay(SampleCount::truncated(amount)); break;
+            case milliseconds: applyDelay(SampleCount::rounded(rate * amount / 1000.0f)); break;
+            case seconds: applyDelay(SampleCount::rounded(rate * amount)); break;
+            default: applyDelay(0); break;
+        }
+    }
+
+    /** Changes the rate keeping the delay's duration; a rate that is not positive is ignored. */
+    void setSampleRate(float newRate)
+    {
+        if (newRate == rate || !(newRate > 0.0f) || !std::isfinite(newRate))
+            return;
+        const float durationInMilliseconds = static_cast<float>(std::int64_t(delayInSamples) * 1000) / rate;
+        applyDelay(SampleCount::rounded(durationInMilliseconds * newRate / 1000.0f));
+        rate = newRate;
+    }
+
+    float getSampleRate() const { return rate; }
+    int getDelay() const { return delayInSamples; }
+    float getDelayInMilliseconds() const { return static_cast<float>(std::int64_t(delayInSamples) * 1000) / rate; }
+    int getCapacity() const { return static_cast<int>(buffer.capacity); }
+    int getReadPosition() const { return readPosition; }
+    int getWritePosition() const { return writePosition; }
+
+    void write(T input) { buffer.data[writePosition] = input; }
+    T readDelayed() const { return buffer.data[readPosition]; }
+
+    void advance()
+    {
+        if (++readPosition == buffer.capacity)
+            readPosition = 0;
+        if (++writePosition == buffer.capacity)
+            writePosition = 0;
+    }
+
+    /**
+        Reads between whole samples, before the next input is written: delay 1 is the input
+        written last, and a fraction leans toward the older neighbour. The delay lies in
+        0 .. capacity - 1; the caller keeps it there.
+    */
+    T readFractional(float delay) const
+    {
+        const int whole = static_cast<int>(delay);
+        int position = writePosition - whole;
+        if (position < 0)
+            position += static_cast<int>(buffer.capacity);
+        const int older = (position == 0 ? static_cast<int>(buffer.capacity) : position) - 1;
+        const T newer = buffer.data[position];
+        return newer + (delay - static_cast<float>(whole)) * (buffer.data[older] - newer);
+    }
+
+protected:
+    /** Sets a delay of b samples, doubling the capacity past it when it does not fit. */
+    void applyDelay(int b)
+    {
+        b = limitedDelay(b);
+        if (b >= buffer.capacity)
+        {
+            std::int64_t capacity = buffer.capacity;
+            while (capacity <= b)
+                capacity *= 2;
+            // A fresh buffer: what was delayed starts again from silence.
+            buffer.resize(0);
+            buffer.resize(capacity);
+            readPosition = 0;
+            writePosition = delayInSamples;
+        }
+        readPosition = writePosition - b;
+        if (readPosition < 0)
+            readPosition += static_cast<int>(buffer.capacity);
+        delayInSamples = b;
+    }
+
+private:
+    static int limitedDelay(int delay)
+    {
+        if (delay < 0)
+            return 0;
+        return delay < SampleCount::maximum ? delay : SampleCount::maximum;
+    }
+
+    float rate;
+    int delayInSamples;
+    HeapBlock<T> buffer;
+    int readPosition = 0;
+    int writePosition;
+};
