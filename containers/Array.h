@@ -461,7 +461,7 @@ private:
             std::memset(static_cast<void*>(storage.data + index), 0, static_cast<std::size_t>(n) * sizeof(T));
     }
 
-    /** Copy-constructs n elements into zero slots; on failure the ones built are zero again. */
+    /** Copy-constructs n elements into zero slots; on failure the slots touched are zero again. */
     static void copyConstruct(T* destination, const T* source, int n)
     {
         int built = 0;
@@ -474,8 +474,8 @@ private:
         {
             for (int i = 0; i < built; ++i)
                 destination[i].~T();
-            if (built > 0)
-                std::memset(static_cast<void*>(destination), 0, static_cast<std::size_t>(built) * sizeof(T));
+            // The slot whose copy failed may hold leftover bytes of a half-built element too.
+            std::memset(static_cast<void*>(destination), 0, static_cast<std::size_t>(built + 1) * sizeof(T));
             throw;
         }
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -466,4 +468,73 @@ TEST(ArraySearching, IndexOfLastIndexOfAndCountOccurrences)
     EXPECT_EQ(array.countOccurrences('B'), 2);
     EXPECT_EQ(array.countOccurrences('Z'), 0);
     EXPECT_EQ(Array<char>().countOccurrences('A'), 0);
+}
+
+namespace
+{
+/** An element whose copy fails once copiesLeft runs out, as a copy may when memory is exhausted. */
+struct FailingCopy
+{
+    static int copiesLeft;
+
+    FailingCopy(int initialValue = 0)
+        : value(std::make_shared<int>(initialValue))
+    {
+    }
+
+    FailingCopy(const FailingCopy& other)
+        : value(other.value)
+    {
+        if (copiesLeft-- <= 0)
+            throw std::bad_alloc();
+    }
+
+    FailingCopy& operator=(const FailingCopy&) = default;
+
+    bool operator==(const FailingCopy& other) const { return *value == *other.value; }
+
+    std::shared_ptr<int> value;
+};
+
+int FailingCopy::copiesLeft = 0;
+
+std::vector<int> valuesOf(const Array<FailingCopy>& array)
+{
+    std::vector<int> values;
+    for (const auto& element : array)
+        values.push_back(*element.value);
+    return values;
+}
+} // namespace
+
+TEST(ArrayAdding, AFailedCopyLeavesTheArrayAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        int copiesAllowed;
+        void (*offer)(Array<FailingCopy>&, const Array<FailingCopy>&);
+    };
+    const std::vector<Case> cases = {
+        {"insert", 0, [](Array<FailingCopy>& a, const Array<FailingCopy>&) { a.insert(1, FailingCopy(9)); }},
+        {"insertAll", 1, [](Array<FailingCopy>& a, const Array<FailingCopy>& other) { a.insertAll(1, other); }},
+        {"addAll", 2, [](Array<FailingCopy>& a, const Array<FailingCopy>& other) { a.addAll(other); }},
+    };
+    for (const auto& c : cases)
+    {
+        FailingCopy::copiesLeft = 100;
+        Array<FailingCopy> array(3);
+        Array<FailingCopy> other;
+        for (int i = 1; i <= 3; ++i)
+        {
+            array.add(FailingCopy(i));
+            other.add(FailingCopy(10 * i));
+        }
+        FailingCopy::copiesLeft = c.copiesAllowed;
+        EXPECT_THROW(c.offer(array, other), std::bad_alloc) << c.name;
+        EXPECT_EQ(valuesOf(array), (std::vector<int>{1, 2, 3})) << c.name;
+        for (std::int64_t i = array.getCount(); i < array.getCapacity(); ++i)
+            EXPECT_EQ(array.getData()[i].value, nullptr) << c.name << " slot " << i;
+        FailingCopy::copiesLeft = 100;
+    }
 }

@@ -178,3 +178,17 @@ TEST(OwnedPointersArray, DestroysThroughTheVirtualDestructor)
     }
     EXPECT_EQ(destroyed(), std::vector<int>{7});
 }
+
+TEST(OwnedPointersArray, OwnsPointeesHeldThroughConstPointers)
+{
+    ElementCounters::reset();
+    {
+        OwnedPointersArray<const OwnedObject, ObjectAllocator> array(1);
+        array.set(0, new OwnedObject(1));
+        array.add(new OwnedObject(2));
+        array.moveUsingEmptySlots(1, 0, true);
+        array.removeAt(1);
+        EXPECT_EQ(destroyed(), std::vector<int>{1});
+    }
+    EXPECT_EQ(destroyed(), (std::vector<int>{1, 2}));
+}
