@@ -372,17 +372,26 @@ float* AudioFile::channelData (uint16_t channel, bool markInUse)
         return nullptr;
     }
 
-    if (! (markInUse && inUse.load()))
+    const auto samples = [this, channel] { return data != nullptr ? data + size_t (channel) * frames : nullptr; };
+
+    if (markInUse && inUse.load())
+        return samples();
+
+    if (! markInUse)
     {
-        inUse.store (markInUse);
-        if (! ready.load())
-        {
-            inUse.store (false);
-            return nullptr;
-        }
+        // Read the fields while still holding: once inUse is false the filler may replace them.
+        float* const released = ready.load() ? samples() : nullptr;
+        inUse.store (false);
+        return released;
     }
 
-    return data != nullptr ? data + size_t (channel) * frames : nullptr;
+    inUse.store (true);
+    if (! ready.load())
+    {
+        inUse.store (false);
+        return nullptr;
+    }
+    return samples();
 }
 
 float AudioFile::peak() const

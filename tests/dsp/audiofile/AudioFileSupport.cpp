@@ -76,7 +76,7 @@ Bytes& Bytes::chunkWithSize (const char* identifier, uint32_t size, const Bytes&
 void Bytes::writeTo (const std::string& path) const
 {
     FILE* file = std::fopen (path.c_str(), "wb");
-    if (file == nullptr || std::fwrite (bytes.data(), 1, bytes.size(), file) != bytes.size())
+    if (file == nullptr || (! bytes.empty() && std::fwrite (bytes.data(), 1, bytes.size(), file) != bytes.size()))
         throw std::runtime_error ("cannot write " + path);
     std::fclose (file);
 }

@@ -1,0 +1,52 @@
+#include "dsp/audiofile/AudioFile.h"
+#include "dsp/audiofile/AudioFileSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+// One thread holds the samples while another reads a new file into the same record: the filler
+// must not free the held buffer, and must go on once the holder lets go.
+TEST (AudioFileConcurrency, AFillerWaitsForTheHolderToLetGo)
+{
+    TempFolder folder;
+    const std::string first = folder.file ("first.wav");
+    const std::string second = folder.file ("second.wav");
+    riffWave (Bytes().chunk ("fmt ", wavFormat (1, 1, 44100, 16), false).chunk ("data", Bytes().u16le (0x4000).u16le (0x4000), false))
+        .writeTo (first);
+    riffWave (Bytes().chunk ("fmt ", wavFormat (1, 1, 44100, 16), false).chunk ("data", Bytes().u16le (0xC000), false))
+        .writeTo (second);
+
+    AudioFile file;
+    ASSERT_EQ (file.read (first.c_str(), 0, 0, false), AudioFile::ok);
+
+    std::atomic<bool> holding { false };
+    std::atomic<bool> fillerDone { false };
+    float heldSum = 0.0f;
+
+    std::thread holder ([&]
+    {
+        const float* samples = file.channelData (0, true);
+        holding.store (true);
+        // Keep reading the held samples for a while: the filler must not touch them meanwhile.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (100);
+        while (std::chrono::steady_clock::now() < until)
+            heldSum = samples[0] + samples[1];
+        EXPECT_FALSE (fillerDone.load());
+        file.channelData (0, false);
+    });
+
+    while (! holding.load())
+        std::this_thread::yield();
+
+    EXPECT_EQ (file.read (second.c_str(), 0, 0, false), AudioFile::ok);
+    fillerDone.store (true);
+    holder.join();
+
+    EXPECT_EQ (heldSum, 1.0f);
+    ASSERT_EQ (file.frameCount(), 1u);
+    EXPECT_EQ (file.channelData (0, false)[0], -0.5f);
+}
