@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <utility>
 
 /**
     Changes a processor's settings while audio runs, without clicks: a change goes to an idle
@@ -44,8 +43,8 @@ public:
     };
 
     explicit ProcessorCrossfader(float sampleRate)
-        : current(std::make_unique<Processor>(sampleRate, SampleCount::truncated(sampleRate))),
-          next(std::make_unique<Processor>(sampleRate, SampleCount::truncated(sampleRate))),
+        : processors{std::make_unique<Processor>(sampleRate, SampleCount::truncated(sampleRate)),
+                     std::make_unique<Processor>(sampleRate, SampleCount::truncated(sampleRate))},
           fadeLength(atLeastOne(SampleCount::rounded(sampleRate * 10.0f / 1000.0f))),
           step(1.0f / static_cast<float>(fadeLength))
     {
@@ -70,8 +69,9 @@ public:
                     return;
                 }
 
-        current->applyChange(type, value);
-        next->applyChange(type, value);
+        // Both processors by their fixed places: which one is heard may change meanwhile.
+        for (const std::unique_ptr<Processor>& processor : processors)
+            processor->applyChange(type, value);
     }
 
     // Switched by the owner while both threads may be running.
@@ -104,19 +104,19 @@ public:
         if (!(newRate > 0.0f) || !std::isfinite(newRate))
             return;
         const float durationInMilliseconds =
-            static_cast<float>(std::int64_t(fadeLength) * 1000) / current->getSampleRate();
+            static_cast<float>(std::int64_t(fadeLength) * 1000) / current().getSampleRate();
         fadeLength = atLeastOne(SampleCount::rounded(durationInMilliseconds * newRate / 1000.0f));
         step = 1.0f / static_cast<float>(fadeLength);
         position = 0;
-        current->setSampleRate(newRate);
-        next->setSampleRate(newRate);
+        current().setSampleRate(newRate);
+        next().setSampleRate(newRate);
     }
 
     /** Silences both processors; a fade in progress starts again from its beginning. */
     void reset()
     {
-        current->reset();
-        next->reset();
+        current().reset();
+        next().reset();
         position = 0;
     }
 
@@ -127,22 +127,22 @@ public:
 
         if (!fading)
         {
-            current->process(input, output, count);
+            current().process(input, output, count);
             return;
         }
 
         if (scratchSize == 0)
         {
             // No room to mix in: switch over at once, still without a gap in the signal.
-            next->process(input, output, count);
+            next().process(input, output, count);
             position = fadeLength;
         }
         for (int done = 0; done < count && scratchSize > 0;)
         {
             const int chunk = count - done < scratchSize ? count - done : scratchSize;
             // The incoming processor reads the input before an in-place outgoing one overwrites it.
-            next->process(input + done, scratch.get(), chunk);
-            current->process(input + done, output + done, chunk);
+            next().process(input + done, scratch.get(), chunk);
+            current().process(input + done, output + done, chunk);
             mixIn(output + done, chunk);
             done += chunk;
         }
@@ -153,8 +153,8 @@ public:
 
     bool isFading() const { return fading; }
     int getFadeLength() const { return fadeLength; }
-    const Processor& getCurrentProcessor() const { return *current; }
-    const Processor& getNextProcessor() const { return *next; }
+    const Processor& getCurrentProcessor() const { return current(); }
+    const Processor& getNextProcessor() const { return next(); }
 
 private:
     /** One change type's hand-over from the posting thread to the audio thread. */
@@ -170,6 +170,11 @@ private:
         ConcurrentObject<ParameterChange> changes;
     };
 
+    Processor& current() { return *processors[heard]; }       // heard when no fade runs; fades out
+    Processor& next() { return *processors[1 - heard]; }      // receives the changes; fades in
+    const Processor& current() const { return *processors[heard]; }
+    const Processor& next() const { return *processors[1 - heard]; }
+
     static int atLeastOne(int count) { return count > 0 ? count : 1; }
 
     void adoptChanges()
@@ -183,16 +188,16 @@ private:
             if (!mailbox->changes.adopt())
                 continue;
             const ParameterChange& change = mailbox->changes.current();
-            if (change.value == current->getSetting(change.type))
+            if (change.value == current().getSetting(change.type))
                 continue;
-            next->applyChange(change.type, change.value);
+            next().applyChange(change.type, change.value);
             fading = true;
         }
 
         // The incoming processor goes on from the same past as the one heard, so the fade
         // joins two delayed copies of one signal instead of bringing in silence.
         if (fading)
-            next->copyRecentInputs(*current);
+            next().copyRecentInputs(current());
     }
 
     void mixIn(T* output, int count)
@@ -212,17 +217,18 @@ private:
     {
         for (Mailbox* mailbox : mailboxes)
         {
-            const float setting = next->getSetting(mailbox->type);
-            if (setting != current->getSetting(mailbox->type))
-                current->applyChange(mailbox->type, setting);
+            const float setting = next().getSetting(mailbox->type);
+            if (setting != current().getSetting(mailbox->type))
+                current().applyChange(mailbox->type, setting);
         }
-        std::swap(current, next);
+        heard = 1 - heard;
         fading = false;
         position = 0;
     }
 
-    std::unique_ptr<Processor> current;   // heard when no fade runs; fades out
-    std::unique_ptr<Processor> next;      // receives the changes; fades in
+    // Both live as long as the crossfader; the audio thread alone chooses the one heard.
+    std::unique_ptr<Processor> processors[2];
+    int heard = 0;
     OwnedPointersArray<Mailbox> mailboxes;
     std::atomic<bool> enabled{true};
     bool fading = false;
