@@ -104,8 +104,9 @@ public:
     {
         if (newRate == rate || !(newRate > 0.0f) || !std::isfinite(newRate))
             return;
-        const float durationInMilliseconds = static_cast<float>(std::int64_t(delayInSamples) * 1000) / rate;
-        applyDelay(SampleCount::rounded(durationInMilliseconds * newRate / 1000.0f));
+        // A line built without a usable rate has no duration to keep.
+        if (rate > 0.0f && std::isfinite(rate))
+            applyDelay(SampleCount::rounded(getDelayInMilliseconds() * newRate / 1000.0f));
         rate = newRate;
     }
 

@@ -103,8 +103,9 @@ public:
     {
         if (!(newRate > 0.0f) || !std::isfinite(newRate))
             return;
+        const float oldRate = current().getSampleRate();
         const float durationInMilliseconds =
-            static_cast<float>(std::int64_t(fadeLength) * 1000) / current().getSampleRate();
+            oldRate > 0.0f ? static_cast<float>(std::int64_t(fadeLength) * 1000) / oldRate : 10.0f;
         fadeLength = atLeastOne(SampleCount::rounded(durationInMilliseconds * newRate / 1000.0f));
         step = 1.0f / static_cast<float>(fadeLength);
         position = 0;
@@ -137,14 +138,17 @@ public:
             next().process(input, output, count);
             position = fadeLength;
         }
-        for (int done = 0; done < count && scratchSize > 0;)
+        else
         {
-            const int chunk = count - done < scratchSize ? count - done : scratchSize;
-            // The incoming processor reads the input before an in-place outgoing one overwrites it.
-            next().process(input + done, scratch.get(), chunk);
-            current().process(input + done, output + done, chunk);
-            mixIn(output + done, chunk);
-            done += chunk;
+            for (int done = 0; done < count;)
+            {
+                const int chunk = count - done < scratchSize ? count - done : scratchSize;
+                // The incoming processor reads the input before an in-place outgoing one overwrites it.
+                next().process(input + done, scratch.get(), chunk);
+                current().process(input + done, output + done, chunk);
+                mixIn(output + done, chunk);
+                done += chunk;
+            }
         }
 
         if (position >= fadeLength)

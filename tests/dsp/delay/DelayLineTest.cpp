@@ -147,6 +147,17 @@ TEST(DelayLineTest, ANewSampleRateKeepsTheDelaysDuration)
     EXPECT_EQ(88200.0f, line.getSampleRate());
 }
 
+TEST(DelayLineTest, ALineBuiltWithoutAUsableRateTakesOneLaterAsItStands)
+{
+    DelayLine<float> line(0.0f, 10);
+
+    line.setSampleRate(44100.0f);
+
+    EXPECT_EQ(10, line.getDelay());
+    EXPECT_EQ(20, line.getCapacity());
+    EXPECT_EQ(44100.0f, line.getSampleRate());
+}
+
 TEST(DelayLineTest, ResetSilencesTheLine)
 {
     DelayLine<float> line(44100.0f, 2);
