@@ -191,6 +191,91 @@ public:
     };
 
     //==============================================================================
+    // Searching. Indices count code points; texts are compared by their bytes, and a match can
+    // only begin where a code point begins. A null needle counts as empty, and an empty needle
+    // is never found. A code point is searched for as its UTF-8 text.
+
+    /** The smallest index >= start at which needle begins, or -1 (a negative start counts as 0). */
+    int64_t indexOf (const String& needle, int64_t start) const noexcept;
+    int64_t indexOf (int32_t codePoint, int64_t start) const;
+
+    /** The greatest index at which needle occurs wholly within the code points 0 to
+        min(start, length - 1), or -1: in "abcabc", "bc" from 4 is found at 1. */
+    int64_t lastIndexOf (const String& needle, int64_t start) const noexcept;
+    int64_t lastIndexOf (int32_t codePoint, int64_t start) const;
+
+    /** The last occurrence in the whole text, or -1. */
+    int64_t lastIndexOf (const String& needle) const noexcept;
+    int64_t lastIndexOf (int32_t codePoint) const;
+
+    bool contains (const String& needle, int64_t start) const noexcept;
+    bool contains (int32_t codePoint, int64_t start) const;
+
+    /** Occurrences from start on, counted left to right without overlapping ("aa" in "aaaa" is 2). */
+    int64_t countOccurrences (const String& needle, int64_t start) const noexcept;
+
+    /** True when all bytes of other stand at the code point index (false past the end). */
+    bool startsWith (const String& other, int64_t index = 0) const noexcept;
+    bool startsWith (int32_t codePoint) const;
+
+    bool endsWith (const String& other) const noexcept;
+    bool endsWith (int32_t codePoint) const;
+
+    //==============================================================================
+    // Extraction. Each gives a new String; where it says so, an unchanged result shares this
+    // String's buffer.
+
+    /** From start to the end; a start of 0 or less copies the whole text into a new buffer, and
+        a start at or past the length gives an empty String. */
+    String substring (int64_t start) const;
+
+    /** From start up to, not including, end; end is lowered to the length, a start of 0 or less
+        counts as 0, and a start past end gives an empty String. */
+    String substring (int64_t start, int64_t end) const;
+
+    /** The text before the first / last occurrence of needle (followed by needle when
+        includeNeedle is set); the whole text, shared, when needle does not occur. */
+    String upToFirstOccurrenceOf (const String& needle, bool includeNeedle) const;
+    String upToLastOccurrenceOf (const String& needle, bool includeNeedle) const;
+
+    /** The text after the first occurrence of needle (from its start when includeNeedle is set);
+        an empty String when needle does not occur. */
+    String fromFirstOccurrenceOf (const String& needle, bool includeNeedle) const;
+
+    /** The same around the last occurrence; the whole text, shared, when needle does not occur. */
+    String fromLastOccurrenceOf (const String& needle, bool includeNeedle) const;
+
+    //==============================================================================
+    // Trimming: each gives a new String.
+
+    /** Every leading and trailing occurrence of the code point removed. */
+    String trim (int32_t codePoint) const;
+    String trimStart (int32_t codePoint) const;
+    String trimEnd (int32_t codePoint) const;
+
+    /** Every leading occurrence of the delimiter text removed, then every trailing one
+        ("ababXab" trimmed of "ab" is "X"). An empty or null delimiter changes nothing. */
+    String trim (const String& delimiter) const;
+    String trimStart (const String& delimiter) const;
+    String trimEnd (const String& delimiter) const;
+
+    //==============================================================================
+    // Replacement
+
+    /** Every occurrence of needle replaced, left to right; the search goes on after each
+        replacement, so "a" by "aa" in "a" gives "aa". A null replacement removes the occurrences.
+        Shares this String's buffer when needle does not occur or equals the replacement. */
+    String replace (const String& needle, const String& replacement) const;
+
+    /** Only the first occurrence replaced (shared buffer as for replace). */
+    String replaceFirst (const String& needle, const String& replacement) const;
+
+    /** Every byte equal to from set to to. Only bytes below 0x80 are replaced, since any other
+        byte is part of a multi-byte sequence: with from or to of 0x80 or more the text is
+        returned unchanged. Shares this String's buffer when nothing changes. */
+    String replaceCharacter (char from, char to) const;
+
+    //==============================================================================
     /** Zero-terminated code points of UTF-8 bytes, from malloc; the caller frees it. The decoder
         is lenient: a sequence cut short swallows the bytes it announced (C3 41 42 gives U+0003
         U+0042), overlong forms and surrogates are kept (C0 80 gives 0), a stray continuation
