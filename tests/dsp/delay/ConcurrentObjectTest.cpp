@@ -1,5 +1,7 @@
 #include "dsp/delay/ConcurrentObject.h"
 
+#include "AllocationCounterSupport.h"
+
 #include <gtest/gtest.h>
 
 TEST(ConcurrentObjectTest, StartsWithTheInitialValueAndNothingToAdopt)
@@ -48,4 +50,17 @@ TEST(ConcurrentObjectTest, APostNeverOverwritesTheValueBeingRead)
         ASSERT_TRUE(mailbox.adopt());
         EXPECT_EQ(200 + value, mailbox.current());
     }
+}
+
+TEST(ConcurrentObjectTest, PostingAndAdoptingAllocateNothing)
+{
+    ConcurrentObject<double> mailbox(0.0);
+
+    EXPECT_EQ(0, AllocationCounter::countDuring([&] {
+        for (int i = 0; i < 100; ++i)
+        {
+            mailbox.post(i);
+            mailbox.adopt();
+        }
+    }));
 }

@@ -84,13 +84,14 @@ TEST(DelayLineTest, ALongerDelayDoublesTheCapacityPastItWithAFreshBuffer)
 {
     struct Case
     {
+        int builtWith;   // capacity twice that
         int delay;
         int capacity;
     };
-    const Case cases[] = {{64, 128}, {100, 128}, {128, 256}, {300, 512}};
+    const Case cases[] = {{32, 100, 128}, {64, 128, 256}, {32, 64, 128}, {32, 128, 256}, {32, 300, 512}};
     for (const Case& c : cases)
     {
-        DelayLine<float> line(44100.0f, 32);
+        DelayLine<float> line(44100.0f, c.builtWith);
         run(line, ramp(40));
 
         line.setDelay(DelayLine<float>::samples, static_cast<float>(c.delay));
