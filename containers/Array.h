@@ -212,23 +212,9 @@ public:
         count = newCount;
     }
 
-    virtual bool removeFirstOccurrence(const T& value)
-    {
-        const int index = indexOf(value);
-        if (index < 0)
-            return false;
-        removeAt(index);
-        return true;
-    }
+    virtual bool removeFirstOccurrence(const T& value) { return removeFoundAt(indexOf(value)); }
 
-    virtual bool removeLastOccurrence(const T& value)
-    {
-        const int index = lastIndexOf(value);
-        if (index < 0)
-            return false;
-        removeAt(index);
-        return true;
-    }
+    virtual bool removeLastOccurrence(const T& value) { return removeFoundAt(lastIndexOf(value)); }
 
     /** Removes every element equal to value; value may be an element of this array. */
     virtual bool removeAllOccurrences(const T& value)
@@ -438,6 +424,15 @@ private:
         alignas(T) unsigned char bytes[sizeof(T)];
         bool relocated = false;
     };
+
+    /** Removes the element at a search's result through removeAt; false when the search found nothing. */
+    bool removeFoundAt(int index)
+    {
+        if (index < 0)
+            return false;
+        removeAt(index);
+        return true;
+    }
 
     static int sign(int comparison) noexcept { return (comparison > 0) - (comparison < 0); }
 

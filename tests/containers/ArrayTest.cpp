@@ -1,4 +1,5 @@
 #include "containers/Array.h"
+#include "containers/ArrayContentsSupport.h"
 #include "containers/ElementCountersSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +9,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::vector<int> valuesOf(const Array<int>& array)
-{
-    return std::vector<int>(array.begin(), array.end());
-}
-
-Array<int> arrayOf(std::initializer_list<int> values)
-{
-    Array<int> array;
-    for (int value : values)
-        array.add(value);
-    return array;
-}
-
-bool spareSlotsAreZero(const Array<int>& array)
-{
-    for (std::int64_t i = array.getCount(); i < array.getCapacity(); ++i)
-        if (array.getData()[i] != 0)
-            return false;
-    return true;
-}
-} // namespace
 
 TEST(ArrayGrowth, AppendingGrowsByHalfAgainPlusOne)
 {
@@ -267,14 +244,6 @@ Array<char> lettersOf(const std::string& text)
 std::string textOf(const Array<char>& array)
 {
     return std::string(array.begin(), array.end());
-}
-
-bool spareSlotsAreZero(const Array<char>& array)
-{
-    for (std::int64_t i = array.getCount(); i < array.getCapacity(); ++i)
-        if (array.getData()[i] != 0)
-            return false;
-    return true;
 }
 } // namespace
 
@@ -533,8 +502,7 @@ TEST(ArrayAdding, AFailedCopyLeavesTheArrayAsItWas)
         FailingCopy::copiesLeft = c.copiesAllowed;
         EXPECT_THROW(c.offer(array, other), std::bad_alloc) << c.name;
         EXPECT_EQ(valuesOf(array), (std::vector<int>{1, 2, 3})) << c.name;
-        for (std::int64_t i = array.getCount(); i < array.getCapacity(); ++i)
-            EXPECT_EQ(array.getData()[i].value, nullptr) << c.name << " slot " << i;
+        EXPECT_TRUE(spareSlotsAreZero(array)) << c.name;
         FailingCopy::copiesLeft = 100;
     }
 }

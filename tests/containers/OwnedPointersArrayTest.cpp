@@ -1,4 +1,4 @@
-#include "containers/ElementCountersSupport.h"
+#include "containers/ArrayContentsSupport.h"
 #include "containers/OwnedPointersArray.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +14,6 @@ void fill(Owned& array, const std::vector<int>& ids)
 {
     for (int id : ids)
         array.add(id == 0 ? nullptr : new OwnedObject(id));
-}
-
-std::vector<int> idsOf(const Array<OwnedObject*>& array)
-{
-    std::vector<int> ids;
-    for (OwnedObject* object : array)
-        ids.push_back(object == nullptr ? 0 : object->id);
-    return ids;
-}
-
-const std::vector<int>& destroyed()
-{
-    return OwnedObject::destroyedIds;
 }
 } // namespace
 
@@ -65,7 +52,7 @@ TEST(OwnedPointersArray, RemovalsDestroyExactlyWhatLeaves)
             ElementCounters::reset();
             c.remove(array);
             EXPECT_EQ(idsOf(array), c.after) << c.name;
-            EXPECT_EQ(destroyed(), c.destroyedIds) << c.name;
+            EXPECT_EQ(OwnedObject::destroyedIds, c.destroyedIds) << c.name;
             EXPECT_EQ(array.getCapacity(), 16) << c.name;
             ElementCounters::reset();
         }
@@ -73,7 +60,7 @@ TEST(OwnedPointersArray, RemovalsDestroyExactlyWhatLeaves)
         for (int id : c.after)
             if (id != 0)
                 remaining.push_back(id);
-        EXPECT_EQ(destroyed(), remaining) << c.name << ": the destructor destroys the rest in index order";
+        EXPECT_EQ(OwnedObject::destroyedIds, remaining) << c.name << ": the destructor destroys the rest in index order";
     }
 }
 
@@ -84,7 +71,7 @@ TEST(OwnedPointersArray, SetCountDropsByPositionAndKeepsTheOrderAroundNullSlots)
     ElementCounters::reset();
     array.setCount(3);
     EXPECT_EQ(idsOf(array), (std::vector<int>{1, 0, 2}));
-    EXPECT_EQ(destroyed(), std::vector<int>{3});
+    EXPECT_EQ(OwnedObject::destroyedIds, std::vector<int>{3});
 }
 
 TEST(OwnedPointersArray, RemoveAllOfAndRetainAllOf)
@@ -98,19 +85,19 @@ TEST(OwnedPointersArray, RemoveAllOfAndRetainAllOf)
     ElementCounters::reset();
     array.removeAllOf(listed); // the second mention of 2 finds nothing left to remove
     EXPECT_EQ(idsOf(array), (std::vector<int>{1, 3}));
-    EXPECT_EQ(destroyed(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(OwnedObject::destroyedIds, (std::vector<int>{2, 4}));
 
     Array<OwnedObject*> keep;
     keep.add(array[1]);
     ElementCounters::reset();
     array.retainAllOf(keep);
     EXPECT_EQ(idsOf(array), std::vector<int>{3});
-    EXPECT_EQ(destroyed(), std::vector<int>{1});
+    EXPECT_EQ(OwnedObject::destroyedIds, std::vector<int>{1});
 
     ElementCounters::reset();
     array.retainAllOf(Array<OwnedObject*>());
     EXPECT_EQ(array.getCount(), 0);
-    EXPECT_EQ(destroyed(), std::vector<int>{3});
+    EXPECT_EQ(OwnedObject::destroyedIds, std::vector<int>{3});
 }
 
 TEST(OwnedPointersArray, ClearKeepsTheStorageForRefilling)
@@ -137,7 +124,7 @@ TEST(OwnedPointersArray, DroppingOperationsDestroyNothing)
     array.removeRange(0, 1, 0);
     array.resetAll();
     EXPECT_EQ(idsOf(array), (std::vector<int>{0, 0}));
-    EXPECT_TRUE(destroyed().empty());
+    EXPECT_TRUE(OwnedObject::destroyedIds.empty());
     for (OwnedObject* object : kept)
         delete object;
 }
@@ -156,9 +143,9 @@ TEST(OwnedPointersArray, InsertionsTakeOwnership)
         more.add(nullptr);
         EXPECT_TRUE(array.addAll(more));
         EXPECT_EQ(idsOf(array), (std::vector<int>{2, 0, 1, 3, 4, 0}));
-        EXPECT_TRUE(destroyed().empty());
+        EXPECT_TRUE(OwnedObject::destroyedIds.empty());
     }
-    EXPECT_EQ(destroyed(), (std::vector<int>{2, 1, 3, 4}));
+    EXPECT_EQ(OwnedObject::destroyedIds, (std::vector<int>{2, 1, 3, 4}));
 }
 
 TEST(OwnedPointersArray, DestroysThroughTheVirtualDestructor)
@@ -176,7 +163,7 @@ TEST(OwnedPointersArray, DestroysThroughTheVirtualDestructor)
         Owned array;
         array.add(new Derived(7));
     }
-    EXPECT_EQ(destroyed(), std::vector<int>{7});
+    EXPECT_EQ(OwnedObject::destroyedIds, std::vector<int>{7});
 }
 
 TEST(OwnedPointersArray, OwnsPointeesHeldThroughConstPointers)
@@ -188,7 +175,7 @@ TEST(OwnedPointersArray, OwnsPointeesHeldThroughConstPointers)
         array.add(new OwnedObject(2));
         array.moveUsingEmptySlots(1, 0, true);
         array.removeAt(1);
-        EXPECT_EQ(destroyed(), std::vector<int>{1});
+        EXPECT_EQ(OwnedObject::destroyedIds, std::vector<int>{1});
     }
-    EXPECT_EQ(destroyed(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(OwnedObject::destroyedIds, (std::vector<int>{1, 2}));
 }

@@ -1,4 +1,4 @@
-#include "containers/ElementCountersSupport.h"
+#include "containers/ArrayContentsSupport.h"
 #include "containers/OwnedPointersSet.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +13,6 @@ void fill(OwnedSet& set, const std::vector<int>& ids)
 {
     for (int id : ids)
         set.add(new OwnedObject(id));
-}
-
-std::vector<int> idsOf(const Array<OwnedObject*>& array)
-{
-    std::vector<int> ids;
-    for (OwnedObject* object : array)
-        ids.push_back(object == nullptr ? 0 : object->id);
-    return ids;
-}
-
-const std::vector<int>& destroyed()
-{
-    return OwnedObject::destroyedIds;
 }
 } // namespace
 
@@ -55,7 +42,7 @@ TEST(OwnedPointersSet, RemovalsDestroyExactlyWhatLeaves)
         ElementCounters::reset();
         c.remove(set);
         EXPECT_EQ(idsOf(set), c.after) << c.name;
-        EXPECT_EQ(destroyed(), c.destroyedIds) << c.name;
+        EXPECT_EQ(OwnedObject::destroyedIds, c.destroyedIds) << c.name;
         EXPECT_EQ(set.getCapacity(), 16) << c.name;
     }
 }
@@ -70,9 +57,9 @@ TEST(OwnedPointersSet, ARefusedPointerStaysWithItsCaller)
         EXPECT_FALSE(set.add(object));
         EXPECT_FALSE(set.insertFirst(object));
         EXPECT_EQ(set.getCount(), 1);
-        EXPECT_TRUE(destroyed().empty());
+        EXPECT_TRUE(OwnedObject::destroyedIds.empty());
     }
-    EXPECT_EQ(destroyed(), std::vector<int>{1});
+    EXPECT_EQ(OwnedObject::destroyedIds, std::vector<int>{1});
 
     auto* refused = new OwnedObject(2);
     OwnedSet other;
@@ -91,7 +78,7 @@ TEST(OwnedPointersSet, DestructionDestroysFirstToLast)
         OwnedSet set;
         fill(set, {1, 2, 3});
     }
-    EXPECT_EQ(destroyed(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(OwnedObject::destroyedIds, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(OwnedPointersSet, RemoveAllOfAndRetainAllOf)
@@ -104,12 +91,12 @@ TEST(OwnedPointersSet, RemoveAllOfAndRetainAllOf)
     ElementCounters::reset();
     set.removeAllOf(listed);
     EXPECT_EQ(idsOf(set), (std::vector<int>{2, 4}));
-    EXPECT_EQ(destroyed(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(OwnedObject::destroyedIds, (std::vector<int>{1, 3}));
 
     ElementCounters::reset();
     set.retainAllOf(Array<OwnedObject*>());
     EXPECT_EQ(set.getCount(), 0);
-    EXPECT_EQ(destroyed(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(OwnedObject::destroyedIds, (std::vector<int>{2, 4}));
 }
 
 TEST(OwnedPointersSet, SetSizeRemoveRangeAndResetAllDropWithoutDestroying)
@@ -122,7 +109,7 @@ TEST(OwnedPointersSet, SetSizeRemoveRangeAndResetAllDropWithoutDestroying)
     set.removeRange(0, 1, 0);
     set.resetAll();
     EXPECT_EQ(idsOf(set), (std::vector<int>{0, 0}));
-    EXPECT_TRUE(destroyed().empty());
+    EXPECT_TRUE(OwnedObject::destroyedIds.empty());
     for (OwnedObject* object : dropped)
         delete object;
 }

@@ -1,3 +1,4 @@
+#include "containers/ArrayContentsSupport.h"
 #include "containers/PointersSet.h"
 #include "containers/Set.h"
 
@@ -10,19 +11,6 @@
 
 namespace
 {
-std::vector<int> valuesOf(const Array<int>& array)
-{
-    return std::vector<int>(array.begin(), array.end());
-}
-
-Array<int> listOf(std::initializer_list<int> values)
-{
-    Array<int> array;
-    for (int value : values)
-        array.add(value);
-    return array;
-}
-
 Set<int> setOf(std::initializer_list<int> values)
 {
     Set<int> set;
@@ -66,10 +54,10 @@ TEST(Set, AddingOperationsRefuseEqualElements)
         {"set new", [](Set<int>& s) { return s.set(1, 9); }, true, {1, 9, 3}},
         {"set equal in place", [](Set<int>& s) { return s.set(1, 2); }, false, {1, 2, 3}},
         {"set held elsewhere", [](Set<int>& s) { return s.set(1, 3); }, false, {1, 2, 3}},
-        {"addAll with a repeat", [](Set<int>& s) { return s.addAll(listOf({4, 2, 4, 5})); }, false, {1, 2, 3, 4, 5}},
+        {"addAll with a repeat", [](Set<int>& s) { return s.addAll(arrayOf({4, 2, 4, 5})); }, false, {1, 2, 3, 4, 5}},
         {"addAll empty", [](Set<int>& s) { return s.addAll(Array<int>()); }, true, {1, 2, 3}},
-        {"addAll new", [](Set<int>& s) { return s.addAll(listOf({7, 8})); }, true, {1, 2, 3, 7, 8}},
-        {"insertAll with a repeat", [](Set<int>& s) { return s.insertAll(0, listOf({4, 4, 5})); }, false, {4, 1, 5, 2, 3}},
+        {"addAll new", [](Set<int>& s) { return s.addAll(arrayOf({7, 8})); }, true, {1, 2, 3, 7, 8}},
+        {"insertAll with a repeat", [](Set<int>& s) { return s.insertAll(0, arrayOf({4, 4, 5})); }, false, {4, 1, 5, 2, 3}},
         {"insertAll empty", [](Set<int>& s) { return s.insertAll(1, Array<int>()); }, true, {1, 2, 3}},
     };
     for (const auto& c : cases)
@@ -100,7 +88,7 @@ TEST(Set, InsertAllKeepsEachOfferedPositionAfterRefusals)
 TEST(Set, InsertAllAppendsOncePositionsRunPastTheEnd)
 {
     Set<int> set = setOf({1});
-    EXPECT_FALSE(set.insertAll(1, listOf({1, 1, 5})));
+    EXPECT_FALSE(set.insertAll(1, arrayOf({1, 1, 5})));
     EXPECT_EQ(valuesOf(set), (std::vector<int>{1, 5}));
 }
 
