@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# tests labelled "concurrency" again under ThreadSanitizer.
+# Builds and runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, the tests
+# labelled "concurrency" again under ThreadSanitizer, and the libFuzzer targets for a short time.
+# ctest's summary of the AddressSanitizer run stays the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,6 +11,8 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1
 cmake --build build/tsan -j"$jobs"
 # ThreadSanitizer's shadow memory needs a fixed address layout.
 setarch "$(uname -m)" -R ctest --test-dir build/tsan -L concurrency -j"$jobs" --output-on-failure --no-tests=ignore
+
+bash tools/run-fuzzers.sh
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
   -DVELTO_SANITIZE=address,undefined >/dev/null
