@@ -3,6 +3,7 @@
 #include "containers/HeapBlock.h"
 #include "dsp/delay/SampleCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -51,7 +52,7 @@ public:
     /** Silences the line: the buffer is zeroed and the positions start again. */
     virtual void reset()
     {
-        std::memset(static_cast<void*>(buffer.data), 0, sizeof(T) * static_cast<std::size_t>(buffer.capacity));
+        std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
         readPosition = 0;
         writePosition = delayInSamples;
     }
@@ -64,8 +65,7 @@ public:
             copyRecentInputs(other);
             return;
         }
-        std::memcpy(static_cast<void*>(buffer.data), other.buffer.data,
-                    sizeof(T) * static_cast<std::size_t>(buffer.capacity));
+        std::memcpy(static_cast<void*>(buffer.data), other.buffer.data, bufferBytes());
         readPosition = other.readPosition;
         writePosition = other.writePosition;
     }
@@ -76,7 +76,7 @@ public:
     */
     void copyRecentInputs(const DelayLine& other)
     {
-        const std::int64_t count = delayInSamples < other.buffer.capacity ? delayInSamples : other.buffer.capacity;
+        const std::int64_t count = std::min<std::int64_t>(delayInSamples, other.buffer.capacity);
         std::int64_t to = writePosition;
         std::int64_t from = other.writePosition;
         for (std::int64_t i = 0; i < count; ++i)
@@ -112,7 +112,10 @@ public:
 
     float getSampleRate() const { return rate; }
     int getDelay() const { return delayInSamples; }
-    float getDelayInMilliseconds() const { return static_cast<float>(std::int64_t(delayInSamples) * 1000) / rate; }
+    float getDelayInMilliseconds() const
+    {
+        return static_cast<float>(std::int64_t(delayInSamples) * 1000) / rate;
+    }
     int getCapacity() const { return static_cast<int>(buffer.capacity); }
     int getReadPosition() const { return readPosition; }
     int getWritePosition() const { return writePosition; }
@@ -144,29 +147,31 @@ public:
         return newer + (delay - static_cast<float>(whole)) * (buffer.data[older] - newer);
     }
 
-protected:
-    /** Sets a delay of b samples, doubling the capacity past it when it does not fit. */
-    void applyDelay(int b)
+private:
+    /** Sets the delay, doubling the capacity past it when it does not fit. */
+    void applyDelay(int newDelay)
     {
-        b = limitedDelay(b);
-        if (b >= buffer.capacity)
+        newDelay = limitedDelay(newDelay);
+        if (newDelay >= buffer.capacity)
         {
             std::int64_t capacity = buffer.capacity;
-            while (capacity <= b)
+            while (capacity <= newDelay)
                 capacity *= 2;
-            // A fresh buffer: what was delayed starts again from silence.
-            buffer.resize(0);
+            // Grown in place, so a failed allocation leaves the line as it was; then silenced:
+            // what was delayed starts again from silence.
             buffer.resize(capacity);
+            std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
             readPosition = 0;
             writePosition = delayInSamples;
         }
-        readPosition = writePosition - b;
+        readPosition = writePosition - newDelay;
         if (readPosition < 0)
             readPosition += static_cast<int>(buffer.capacity);
-        delayInSamples = b;
+        delayInSamples = newDelay;
     }
 
-private:
+    std::size_t bufferBytes() const { return sizeof(T) * static_cast<std::size_t>(buffer.capacity); }
+
     static int limitedDelay(int delay)
     {
         if (delay < 0)

@@ -7,14 +7,21 @@
 
 #include <memory>
 
+namespace
+{
+// Kept beyond each counted piece of code, so that no allocation is optimised away.
+std::unique_ptr<int> keptValue;
+std::unique_ptr<HeapBlock<float>> keptBlock;
+AlignedArray<float> keptArray;
+}
+
 // The allocation checks of this folder are only as good as the counter.
 TEST(AllocationCounterTest, SeesNewAndTheCAllocationFunctions)
 {
-    EXPECT_EQ(1, AllocationCounter::countDuring([] { auto value = std::make_unique<int>(3); }));
-    EXPECT_EQ(2, AllocationCounter::countDuring([] {
-        HeapBlock<float> block(8);   // calloc
-        block.resize(64);            // realloc
-    }));
-    EXPECT_EQ(1, AllocationCounter::countDuring([] { auto values = allocateAligned<float>(16); }));
+    EXPECT_EQ(1, AllocationCounter::countDuring([] { keptValue.reset(new int(3)); }));
+    // new and calloc, then realloc
+    EXPECT_EQ(2, AllocationCounter::countDuring([] { keptBlock = std::make_unique<HeapBlock<float>>(8); }));
+    EXPECT_EQ(1, AllocationCounter::countDuring([] { keptBlock->resize(64); }));
+    EXPECT_EQ(1, AllocationCounter::countDuring([] { keptArray = allocateAligned<float>(16); }));
     EXPECT_EQ(0, AllocationCounter::countDuring([] {}));
 }
