@@ -34,9 +34,12 @@ TEST(ConcurrentObjectConcurrencyTest, ReaderSeesOnlyCompleteValuesInOrderAndFina
 {
     constexpr long lastNumber = 200000;
     ConcurrentObject<Record> mailbox(Record::of(0));
+    std::atomic<bool> readerRunning{false};
     std::atomic<bool> writerDone{false};
 
     std::thread writer([&] {
+        while (!readerRunning.load(std::memory_order_acquire))
+            std::this_thread::yield();
         for (long number = 1; number <= lastNumber; ++number)
             mailbox.post(Record::of(number));
         writerDone.store(true, std::memory_order_release);
@@ -46,6 +49,7 @@ TEST(ConcurrentObjectConcurrencyTest, ReaderSeesOnlyCompleteValuesInOrderAndFina
     long adoptions = 0;
     bool sawTornValue = false;
     bool wentBackwards = false;
+    readerRunning.store(true, std::memory_order_release);
     for (;;)
     {
         // Posts made before the writer said it was done are all visible to the adopt below.

@@ -16,10 +16,13 @@ TEST(ProcessorCrossfaderConcurrencyTest, PostsFromAnotherThreadWhileProcessingEn
     crossfader.addMailbox(Mixer::delayInMilliseconds, -1.0f);
     crossfader.addMailbox(Mixer::delayInSamples, -1.0f);
     crossfader.setBlockSize(blockSize);
+    std::atomic<bool> readerRunning{false};
     std::atomic<bool> writerDone{false};
 
     // The mix has no mailbox: it is written straight into both processors as they run.
     std::thread writer([&] {
+        while (!readerRunning.load(std::memory_order_acquire))
+            std::this_thread::yield();
         for (int i = 0; i < postCount; ++i)
         {
             crossfader.postChange(Mixer::mixLevel, i % 2 == 0 ? 0.25f : 0.75f);
@@ -29,6 +32,7 @@ TEST(ProcessorCrossfaderConcurrencyTest, PostsFromAnotherThreadWhileProcessingEn
     });
 
     std::vector<float> block(blockSize, 0.5f);
+    readerRunning.store(true, std::memory_order_release);
     while (!writerDone.load(std::memory_order_acquire))
         crossfader.process(block.data(), block.data(), blockSize);
     writer.join();
