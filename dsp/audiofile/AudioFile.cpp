@@ -17,8 +17,6 @@
 
 namespace
 {
-    bool isEmpty (const char* path) { return path == nullptr || *path == '\0'; }
-
     // Leaves no half-written file behind.
     int removeFailed (ChunkFile& file, const char* path, int code)
     {
@@ -76,9 +74,6 @@ int AudioFile::dropBuffer()
 
 int AudioFile::read (const char* path, uint32_t startFrame, uint32_t maxFrames, bool headerOnly)
 {
-    if (isEmpty (path))
-        return cannotOpen;
-
     ChunkFile file (path, "rb");
     if (! file.isOpen())
         return cannotOpen;
@@ -163,9 +158,6 @@ int AudioFile::readRaw (const char* path, uint32_t startFrame, uint32_t maxFrame
     if (channelCount == 0 || bitsPerSample == 0)
         return unsupported;
 
-    if (isEmpty (path))
-        return cannotOpen;
-
     ChunkFile file (path, "rb");
     if (! file.isOpen())
         return cannotOpen;
@@ -204,6 +196,17 @@ int AudioFile::readRaw (const char* path, uint32_t startFrame, uint32_t maxFrame
     return adopt (interleaved.get(), arrived, header);
 }
 
+WavWriter::Layout AudioFile::writerLayout() const
+{
+    WavWriter::Layout layout;
+    layout.frames = frames;
+    layout.channels = channels;
+    layout.sampleRate = rate;
+    layout.channelMask = mask;
+    layout.bytesPerSample = WavWriter::bytesPerSample (bits);
+    return layout;
+}
+
 double AudioFile::writerGain() const
 {
     const float loudest = peak();
@@ -217,17 +220,9 @@ int AudioFile::writeWav (const char* path)
     if (channels == 0 || rate == 0)
         return unsupported;
 
-    WavWriter::Layout layout;
-    layout.frames = frames;
-    layout.channels = channels;
-    layout.sampleRate = rate;
-    layout.channelMask = mask;
-    layout.bytesPerSample = WavWriter::bytesPerSample (bits);
+    const WavWriter::Layout layout = writerLayout();
     if (frames > WavWriter::maxFrames (layout.blockAlign()))
         return tooLarge;
-
-    if (isEmpty (path))
-        return cannotOpen;
 
     ChunkFile file (path, "wb");
     if (! file.isOpen())
@@ -258,9 +253,6 @@ int AudioFile::appendWav (const char* path)
         return notReady;
     if (channels == 0 || rate == 0)
         return unsupported;
-    if (isEmpty (path))
-        return cannotOpen;
-
     ChunkFile file (path, "r+b");
     if (! file.isOpen())
         return cannotOpen;
@@ -269,12 +261,7 @@ int AudioFile::appendWav (const char* path)
     if (! WavHeaderReader::isRiffWave (file) || ! file.seek (4) || ! file.readUInt32 (riffSize, false))
         return notAudioFile;
 
-    WavWriter::Layout layout;
-    layout.frames = frames;
-    layout.channels = channels;
-    layout.sampleRate = rate;
-    layout.channelMask = mask;
-    layout.bytesPerSample = WavWriter::bytesPerSample (bits);
+    const WavWriter::Layout layout = writerLayout();
     const uint32_t blockAlign = layout.blockAlign();
 
     // The file must hold exactly what the writer would write: 32-bit floats, or 16/24-bit integers.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dsp/audiofile/WavWriter.h"
+
 struct AudioFileHeader;
 class ChunkFile;
 
@@ -106,5 +108,6 @@ private:
     int adopt (const unsigned char* interleaved, uint32_t frameCount, const AudioFileHeader& header);
     int dropBuffer();
     bool waitUntilReleased() const;
+    WavWriter::Layout writerLayout() const;
     double writerGain() const;
 };

@@ -12,6 +12,7 @@
 class ChunkFile
 {
 public:
+    /** Opens with fopen's mode; a null or empty path opens nothing. */
     ChunkFile (const char* path, const char* mode);
     ~ChunkFile();
 
