@@ -119,6 +119,7 @@ void FFTConvolver<Sample>::partition()
         auto& spectrum = responseSpectra[j];
         spectrum.resize (complexSize);
         fftProcessor.forwardSplit (fftBuffer.get(), spectrum.real(), spectrum.imaginary());
+        SpectrumMultiplyAccumulate::pack (spectrum, blockSize);
     }
 
     preSummedSpectrum.resize (complexSize);
@@ -139,13 +140,15 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         copy (fftBuffer.get(), inputBuffer.get(), blockSize);
         clear (fftBuffer.get() + blockSize, blockSize);
         fftProcessor.forwardSplit (fftBuffer.get(), newest.real(), newest.imaginary());
+        SpectrumMultiplyAccumulate::pack (newest, blockSize);
 
         // The older partitions do not change within a block: sum them at its first piece only.
         if (fill == 0)
             SpectrumMultiplyAccumulate::sumOlderPartitions (preSummedSpectrum, responseSpectra.get(), inputSpectra.get(),
-                                                            partitionCount, current);
+                                                            partitionCount, current, blockSize);
 
-        SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newest, responseSpectra[0]);
+        SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newest, responseSpectra[0], blockSize);
+        SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);
         fftProcessor.inverseSplit (fftBuffer.get(), outputSpectrum.real(), outputSpectrum.imaginary());
 
         for (int j = 0; j < piece; ++j)

@@ -5,10 +5,14 @@
 /**
     The complex multiply-accumulates of the FFT convolver: its hot loops for long responses.
 
-    Each operation runs over the padded size of the buffers (the padding is zero, so it adds
-    nothing); every buffer passed must have the same size. The fastest path this processor runs
-    (AVX2 with FMA) is chosen at first use, with the SSE2 path every x86-64 has as the fallback;
-    the paths differ only by float rounding.
+    They work on packed spectra of n bins: bins 1 .. n-1 are complex, and bin 0 carries the two
+    real bins, DC in its real part and the Nyquist bin n in its imaginary part (both of which a
+    real signal's spectrum has with a zero imaginary part). Packing keeps every spectrum a whole
+    number of vectors, which matters most where short blocks meet long responses. pack() and
+    unpack() convert from and to the ordinary n + 1 bins.
+
+    The fastest path this processor runs (AVX2 with FMA) is chosen at first use, with the SSE2
+    path every x86-64 has as the fallback; the paths differ only by float rounding.
 */
 class SpectrumMultiplyAccumulate
 {
@@ -22,19 +26,27 @@ public:
     static Path fastestPath() noexcept;
     static bool isSupported (Path path) noexcept;
 
-    /** sum = the sum over i = 1 .. count - 1 of responses[i] times inputs[(newest + i) mod count];
-        zero when count is 1. */
+    /** Moves the Nyquist bin of an ordinary spectrum of bins + 1 values into bin 0. */
+    static void pack (SplitComplexBuffer& spectrum, int bins) noexcept;
+
+    /** Turns a packed spectrum back into an ordinary one of bins + 1 values. */
+    static void unpack (SplitComplexBuffer& spectrum, int bins) noexcept;
+
+    /** sum = the sum over i = 1 .. count - 1 of responses[i] times inputs[(newest + i) mod count],
+        all packed spectra of the given bins; zero when count is 1. */
     static void sumOlderPartitions (SplitComplexBuffer& sum,
                                     const SplitComplexBuffer* responses,
                                     const SplitComplexBuffer* inputs,
                                     int count,
                                     int newest,
+                                    int bins,
                                     Path path = fastestPath()) noexcept;
 
-    /** output = sum + a times b. */
+    /** output = sum + a times b, all packed spectra of the given bins. */
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,
                             const SplitComplexBuffer& a,
                             const SplitComplexBuffer& b,
+                            int bins,
                             Path path = fastestPath()) noexcept;
 };

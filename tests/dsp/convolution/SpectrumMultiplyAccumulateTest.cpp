@@ -33,11 +33,19 @@ namespace
             paths.push_back (Path::avx2);
         return paths;
     }
+
+    /** The product of two packed bins: bin 0 multiplies its two real bins apart. */
+    std::complex<double> packedProduct (const SplitComplexBuffer& a, const SplitComplexBuffer& b, int bin)
+    {
+        if (bin == 0)
+            return { double (a.real()[0]) * b.real()[0], double (a.imaginary()[0]) * b.imaginary()[0] };
+        return binOf (a, bin) * binOf (b, bin);
+    }
 }
 
 TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheOlderPartitionsOfTheRing)
 {
-    for (int bins : { 2, 3, 33, 65, 1025 })
+    for (int bins : { 1, 2, 8, 16, 32, 1024 })
     {
         for (int count : { 1, 2, 5 })
         {
@@ -45,8 +53,8 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheOlderPartitionsOfTheRing)
             auto inputs = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
             for (int i = 0; i < count; ++i)
             {
-                fillWithNoise (responses[i], bins, static_cast<std::uint32_t> (10 * i + 1));
-                fillWithNoise (inputs[i], bins, static_cast<std::uint32_t> (10 * i + 2));
+                fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i + 1));
+                fillWithNoise (inputs[i], bins + 1, static_cast<std::uint32_t> (10 * i + 2));
             }
 
             for (int newest = 0; newest < count; ++newest)
@@ -56,21 +64,18 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheOlderPartitionsOfTheRing)
                     SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " newest " << newest
                                                      << " path " << static_cast<int> (path));
                     SplitComplexBuffer sum;
-                    fillWithNoise (sum, bins, 77);   // stale content must not survive
-                    SpectrumMultiplyAccumulate::sumOlderPartitions (sum, responses.get(), inputs.get(), count, newest, path);
+                    fillWithNoise (sum, bins + 1, 77);   // stale content must not survive
+                    SpectrumMultiplyAccumulate::sumOlderPartitions (sum, responses.get(), inputs.get(), count, newest, bins, path);
 
                     for (int bin = 0; bin < bins; ++bin)
                     {
                         std::complex<double> expected;
                         for (int i = 1; i < count; ++i)
-                            expected += binOf (responses[i], bin) * binOf (inputs[(newest + i) % count], bin);
+                            expected += packedProduct (responses[i], inputs[(newest + i) % count], bin);
 
                         ASSERT_NEAR (sum.real()[bin], expected.real(), 1e-5) << bin;
                         ASSERT_NEAR (sum.imaginary()[bin], expected.imag(), 1e-5) << bin;
                     }
-
-                    for (int bin = bins; bin < sum.getPaddedSize(); ++bin)
-                        ASSERT_EQ (sum.real()[bin], 0.0f) << "padding stays zero";
                 }
             }
         }
@@ -79,27 +84,46 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheOlderPartitionsOfTheRing)
 
 TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
 {
-    for (int bins : { 2, 17, 129 })
+    for (int bins : { 1, 2, 4, 8, 16, 128 })
     {
         SplitComplexBuffer sum, a, b;
-        fillWithNoise (sum, bins, 1);
-        fillWithNoise (a, bins, 2);
-        fillWithNoise (b, bins, 3);
+        fillWithNoise (sum, bins + 1, 1);
+        fillWithNoise (a, bins + 1, 2);
+        fillWithNoise (b, bins + 1, 3);
 
         for (Path path : supportedPaths())
         {
+            SCOPED_TRACE (testing::Message() << "bins " << bins << " path " << static_cast<int> (path));
             SplitComplexBuffer output;
-            output.resize (bins);
-            SpectrumMultiplyAccumulate::addProduct (output, sum, a, b, path);
+            output.resize (bins + 1);
+            SpectrumMultiplyAccumulate::addProduct (output, sum, a, b, bins, path);
 
             for (int bin = 0; bin < bins; ++bin)
             {
-                const auto expected = binOf (sum, bin) + binOf (a, bin) * binOf (b, bin);
+                const auto expected = binOf (sum, bin) + packedProduct (a, b, bin);
                 ASSERT_NEAR (output.real()[bin], expected.real(), 1e-6) << bin;
                 ASSERT_NEAR (output.imaginary()[bin], expected.imag(), 1e-6) << bin;
             }
         }
     }
+}
+
+TEST (SpectrumMultiplyAccumulate, PackingMovesTheNyquistBinIntoBinZeroAndBack)
+{
+    SplitComplexBuffer spectrum;
+    spectrum.resize (5);
+    const float real[] = { 1, 2, 3, 4, 5 };
+    std::copy (std::begin (real), std::end (real), spectrum.real());
+
+    SpectrumMultiplyAccumulate::pack (spectrum, 4);
+    EXPECT_EQ (spectrum.imaginary()[0], 5.0f);
+
+    spectrum.real()[4] = 99.0f;   // whatever the packed spectrum left there
+    spectrum.imaginary()[4] = 7.0f;
+    SpectrumMultiplyAccumulate::unpack (spectrum, 4);
+    EXPECT_EQ (spectrum.real()[4], 5.0f);
+    EXPECT_EQ (spectrum.imaginary()[0], 0.0f);
+    EXPECT_EQ (spectrum.imaginary()[4], 0.0f);
 }
 
 TEST (SplitComplexBuffer, ResizingKeepsTheFirstValuesAndZeroesTheRest)

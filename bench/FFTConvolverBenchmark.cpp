@@ -1,0 +1,362 @@
+// The zero-latency convolver against the convolvers people would otherwise pick: a plain
+// uniformly partitioned convolver on FFTW and zita-convolver in its uniform mode. Prints the
+// time per output sample side by side with the ratios, then the slowest 1 % of blocks against
+// the median block.
+
+#include "dsp/convolution/FFTConvolver.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+#include <zita-convolver.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+    const int responseLengths[] = { 2048, 8192, 20000 };
+    const int blockSizes[] = { 32, 64, 128, 256, 512, 1024 };
+    constexpr int shortCall = 32;
+    constexpr int shortCallBlockSize = 128;
+
+    std::vector<float> makeResponse (int length)
+    {
+        // Decaying noise, like a cabinet response, loud enough that nothing is trimmed.
+        std::mt19937 generator (1);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> response (static_cast<std::size_t> (length));
+        for (int i = 0; i < length; ++i)
+            response[i] = noise (generator) * std::exp (-3.0f * static_cast<float> (i) / static_cast<float> (length));
+        return response;
+    }
+
+    std::vector<float> makeInput (int length)
+    {
+        std::mt19937 generator (2);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> input (static_cast<std::size_t> (length));
+        for (auto& value : input)
+            value = noise (generator);
+        return input;
+    }
+
+    /** The plain way: uniform partitions, FFTW real transforms, one multiply-accumulate loop. */
+    class PlainFftwConvolver
+    {
+    public:
+        PlainFftwConvolver (const std::vector<float>& response, int blockSize)
+            : size (blockSize),
+              bins (blockSize + 1),
+              stride ((bins + 7) / 8 * 8),
+              partitions ((static_cast<int> (response.size()) + blockSize - 1) / blockSize),
+              time (fftwf_alloc_real (2 * static_cast<std::size_t> (blockSize))),
+              sum (fftwf_alloc_complex (static_cast<std::size_t> (bins))),
+              inputs (fftwf_alloc_complex (static_cast<std::size_t> (stride * partitions))),
+              filters (fftwf_alloc_complex (static_cast<std::size_t> (stride * partitions))),
+              overlap (static_cast<std::size_t> (blockSize), 0.0f)
+        {
+            forward = fftwf_plan_dft_r2c_1d (2 * size, time, inputs, FFTW_MEASURE);
+            inverse = fftwf_plan_dft_c2r_1d (2 * size, sum, time, FFTW_MEASURE);
+            std::memset (inputs, 0, sizeof (fftwf_complex) * static_cast<std::size_t> (stride * partitions));
+
+            const float scale = 1.0f / static_cast<float> (2 * size);
+            for (int p = 0; p < partitions; ++p)
+            {
+                std::fill (time, time + 2 * size, 0.0f);
+                const int start = p * size;
+                const int count = std::min (size, static_cast<int> (response.size()) - start);
+                for (int i = 0; i < count; ++i)
+                    time[i] = response[static_cast<std::size_t> (start + i)] * scale;
+                fftwf_execute_dft_r2c (forward, time, filters + p * stride);
+            }
+        }
+
+        ~PlainFftwConvolver()
+        {
+            fftwf_destroy_plan (forward);
+            fftwf_destroy_plan (inverse);
+            fftwf_free (time);
+            fftwf_free (sum);
+            fftwf_free (inputs);
+            fftwf_free (filters);
+        }
+
+        /** Exactly one block of the block size. */
+        void process (const float* input, float* output)
+        {
+            std::memcpy (time, input, sizeof (float) * static_cast<std::size_t> (size));
+            std::fill (time + size, time + 2 * size, 0.0f);
+            fftwf_execute_dft_r2c (forward, time, inputs + newest * stride);
+
+            std::memset (sum, 0, sizeof (fftwf_complex) * static_cast<std::size_t> (bins));
+            for (int p = 0; p < partitions; ++p)
+            {
+                const fftwf_complex* x = inputs + ((newest + p) % partitions) * stride;
+                const fftwf_complex* h = filters + p * stride;
+                for (int k = 0; k < bins; ++k)
+                {
+                    sum[k][0] += x[k][0] * h[k][0] - x[k][1] * h[k][1];
+                    sum[k][1] += x[k][0] * h[k][1] + x[k][1] * h[k][0];
+                }
+            }
+
+            fftwf_execute_dft_c2r (inverse, sum, time);
+            for (int i = 0; i < size; ++i)
+            {
+                output[i] = time[i] + overlap[static_cast<std::size_t> (i)];
+                overlap[static_cast<std::size_t> (i)] = time[size + i];
+            }
+
+            newest = (newest == 0 ? partitions : newest) - 1;
+        }
+
+    private:
+        int size, bins, stride, partitions, newest = 0;   // spectra start on 64-byte boundaries, as FFTW's plans expect
+        float* time;
+        fftwf_complex* sum;
+        fftwf_complex* inputs;
+        fftwf_complex* filters;
+        std::vector<float> overlap;
+        fftwf_plan forward, inverse;
+    };
+
+    /** zita-convolver with one partition size, processed in the calling thread. */
+    class ZitaConvolver
+    {
+    public:
+        ZitaConvolver (std::vector<float> response, int blockSize)
+            : samples (std::move (response)), size (blockSize)
+        {
+            const auto length = static_cast<unsigned> (samples.size());
+            const auto block = static_cast<unsigned> (blockSize);
+            ready = processor.configure (1, 1, length, block, block, block, 0.0f) == 0
+                 && processor.impdata_create (0, 0, 1, samples.data(), 0, static_cast<int> (length)) == 0
+                 && processor.start_process (0, 0) == 0;
+        }
+
+        ~ZitaConvolver()
+        {
+            processor.stop_process();
+            processor.cleanup();
+        }
+
+        bool isReady() const { return ready; }
+
+        void process (const float* input, float* output)
+        {
+            std::memcpy (processor.inpdata (0), input, sizeof (float) * static_cast<std::size_t> (size));
+            processor.process (false);
+            std::memcpy (output, processor.outdata (0), sizeof (float) * static_cast<std::size_t> (size));
+        }
+
+    private:
+        std::vector<float> samples;
+        int size;
+        Convproc processor;
+        bool ready = false;
+    };
+
+    /** Feeds blocks of callSize samples through one convolver, a few seconds of audio around. */
+    template <typename Convolver>
+    void runBlocks (benchmark::State& state, Convolver& convolver, int callSize)
+    {
+        const auto input = makeInput (1 << 16);
+        std::vector<float> output (static_cast<std::size_t> (callSize));
+        std::size_t position = 0;
+
+        for (auto _ : state)
+        {
+            convolver.process (input.data() + position, output.data(), callSize);
+            benchmark::DoNotOptimize (output.data());
+            position = (position + static_cast<std::size_t> (callSize)) % (input.size() - static_cast<std::size_t> (callSize));
+        }
+
+        state.SetItemsProcessed (state.iterations() * callSize);
+    }
+
+    struct BlockAdapter
+    {
+        template <typename Convolver>
+        struct Of
+        {
+            Convolver& convolver;
+            void process (const float* input, float* output, int) { convolver.process (input, output); }
+        };
+    };
+
+    void benchmarkVelto (benchmark::State& state, int length, int blockSize, int callSize)
+    {
+        FFTConvolver<float> convolver (makeResponse (length).data(), length, blockSize, 0.0f);
+        runBlocks (state, convolver, callSize);
+    }
+
+    void benchmarkPlainFftw (benchmark::State& state, int length, int blockSize)
+    {
+        PlainFftwConvolver convolver (makeResponse (length), blockSize);
+        BlockAdapter::Of<PlainFftwConvolver> adapter { convolver };
+        runBlocks (state, adapter, blockSize);
+    }
+
+    void benchmarkZita (benchmark::State& state, int length, int blockSize)
+    {
+        ZitaConvolver convolver (makeResponse (length), blockSize);
+        if (! convolver.isReady())
+        {
+            state.SkipWithError ("zita-convolver refused the configuration");
+            return;
+        }
+
+        BlockAdapter::Of<ZitaConvolver> adapter { convolver };
+        runBlocks (state, adapter, blockSize);
+    }
+
+    std::string cellName (const char* kind, int length, int blockSize)
+    {
+        return std::string (kind) + "/N:" + std::to_string (length) + "/B:" + std::to_string (blockSize);
+    }
+
+    /** Keeps the nanoseconds per output sample of every run for the table. */
+    class CollectingReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        std::map<std::string, double> nanosecondsPerSample;
+
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            for (const auto& run : runs)
+            {
+                if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                    continue;
+
+                const auto items = run.counters.find ("items_per_second");
+                if (items != run.counters.end() && items->second.value > 0)
+                    nanosecondsPerSample[run.benchmark_name()] = 1.0e9 / items->second.value;
+            }
+
+            ConsoleReporter::ReportRuns (runs);
+        }
+    };
+
+    void registerBenchmarks()
+    {
+        for (int length : responseLengths)
+        {
+            for (int blockSize : blockSizes)
+            {
+                benchmark::RegisterBenchmark (cellName ("velto", length, blockSize).c_str(), benchmarkVelto, length, blockSize, blockSize);
+                benchmark::RegisterBenchmark (cellName ("plainFFTW", length, blockSize).c_str(), benchmarkPlainFftw, length, blockSize);
+                if (blockSize >= Convproc::MINPART)
+                    benchmark::RegisterBenchmark (cellName ("zita", length, blockSize).c_str(), benchmarkZita, length, blockSize);
+            }
+
+            benchmark::RegisterBenchmark (cellName ("veltoCalls32", length, shortCallBlockSize).c_str(),
+                                          benchmarkVelto, length, shortCallBlockSize, shortCall);
+        }
+    }
+
+    double lookUp (const std::map<std::string, double>& table, const std::string& name)
+    {
+        const auto found = table.find (name);
+        return found != table.end() ? found->second : 0.0;
+    }
+
+    void printRatioTable (const std::map<std::string, double>& table)
+    {
+        std::printf ("\nns per output sample; velto / plain FFTW (target <= 0.80, <= 0.60 where N/B >= 32) and velto / zita\n");
+        std::printf ("%6s %5s %5s %9s %9s %9s %9s %9s %s\n", "N", "B", "N/B", "velto", "FFTW", "zita", "v/FFTW", "v/zita", "");
+
+        for (int length : responseLengths)
+        {
+            for (int blockSize : blockSizes)
+            {
+                const double velto = lookUp (table, cellName ("velto", length, blockSize));
+                const double fftw = lookUp (table, cellName ("plainFFTW", length, blockSize));
+                const double zita = lookUp (table, cellName ("zita", length, blockSize));
+                const double ratio = fftw > 0 ? velto / fftw : 0.0;
+                const double target = length / blockSize >= 32 ? 0.6 : 0.8;
+
+                char zitaText[16] = "n/a", zitaRatio[16] = "n/a";
+                if (zita > 0)
+                {
+                    std::snprintf (zitaText, sizeof zitaText, "%.2f", zita);
+                    std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", velto / zita);
+                }
+
+                std::printf ("%6d %5d %5d %9.2f %9.2f %9s %9.2f %9s %s\n", length, blockSize, length / blockSize,
+                             velto, fftw, zitaText, ratio, zitaRatio, ratio <= target ? "" : "above target");
+            }
+        }
+
+        std::printf ("\nHost calls of %d samples into B = %d (two transforms per call), ns per output sample\n", shortCall, shortCallBlockSize);
+        std::printf ("%6s %12s %12s %12s\n", "N", "calls of 32", "velto B=32", "FFTW B=32");
+        for (int length : responseLengths)
+            std::printf ("%6d %12.2f %12.2f %12.2f\n", length,
+                         lookUp (table, cellName ("veltoCalls32", length, shortCallBlockSize)),
+                         lookUp (table, cellName ("velto", length, 32)),
+                         lookUp (table, cellName ("plainFFTW", length, 32)));
+    }
+
+    /** Times single blocks: the slowest 1 % against the median. */
+    void printBlockTimeSpread()
+    {
+        std::printf ("\nvelto block times: slowest 1 %% against the median (target <= 1.5)\n");
+        std::printf ("%6s %5s %12s %12s %7s\n", "N", "B", "median ns", "99th pct ns", "ratio");
+
+        const auto input = makeInput (1 << 16);
+        for (int length : responseLengths)
+        {
+            for (int blockSize : blockSizes)
+            {
+                FFTConvolver<float> convolver (makeResponse (length).data(), length, blockSize, 0.0f);
+                std::vector<float> output (static_cast<std::size_t> (blockSize));
+                const int blocks = 2000;
+                std::vector<double> times;
+                times.reserve (blocks);
+
+                for (int b = 0; b < blocks + 200; ++b)
+                {
+                    const auto offset = static_cast<std::size_t> (b * blockSize) % (input.size() - static_cast<std::size_t> (blockSize));
+                    const auto start = std::chrono::steady_clock::now();
+                    convolver.process (input.data() + offset, output.data(), blockSize);
+                    const auto end = std::chrono::steady_clock::now();
+                    benchmark::DoNotOptimize (output.data());
+                    if (b >= 200)   // the first blocks warm the caches
+                        times.push_back (std::chrono::duration<double, std::nano> (end - start).count());
+                }
+
+                std::sort (times.begin(), times.end());
+                const double median = times[times.size() / 2];
+                const double slowest = times[times.size() * 99 / 100];
+                std::printf ("%6d %5d %12.0f %12.0f %7.2f\n", length, blockSize, median, slowest, slowest / median);
+            }
+        }
+    }
+}
+
+int main (int argc, char** argv)
+{
+    // As in the plug-in's processing: denormals flushed, for every contender alike.
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    registerBenchmarks();
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+
+    printRatioTable (reporter.nanosecondsPerSample);
+    printBlockTimeSpread();
+    return 0;
+}
