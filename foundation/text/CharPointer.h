@@ -72,6 +72,11 @@ public:
     /** True when both texts have the same bytes (and so the same byte count). */
     virtual bool equals (const CharPointer& other) const noexcept;
 
+    /** A new buffer (count 0) holding the text in upper / lower case in new bytes (see
+        String::toUpperCase); null when this one holds no bytes. */
+    CharPointer* toUpperCase() const;
+    CharPointer* toLowerCase() const;
+
     //==============================================================================
     /** How many bytes follow a character's first byte (0 to 5). */
     static int trailingBytes (char firstByte) noexcept;

@@ -276,6 +276,38 @@ public:
     String replaceCharacter (char from, char to) const;
 
     //==============================================================================
+    // Case mapping: one code point to one code point by fixed tables of the Latin, Greek,
+    // Coptic, Cyrillic, Armenian and Georgian letters, Latin Extended Additional, Greek
+    // Extended and the circled and fullwidth Latin letters. No context, no locale and no
+    // one-to-many forms: "ß" stays "ß", so "Straße" and "STRASSE" differ ignoring case.
+
+    /** The other case of a code point, or the value itself when the tables have none (every
+        value outside the Basic Multilingual Plane, negative ones included). */
+    static int32_t toUpperCodePoint (int32_t codePoint) noexcept;
+    static int32_t toLowerCodePoint (int32_t codePoint) noexcept;
+
+    /** Writes the mapped code points of source, up to its terminator, to target at the same
+        positions (target may be source); the caller terminates target. */
+    static void upperCaseCodePoints (const int32_t* source, int32_t* target) noexcept;
+    static void lowerCaseCodePoints (const int32_t* source, int32_t* target) noexcept;
+
+    /** Maps a zero-terminated array in place. */
+    static void upperCaseCodePoints (int32_t* codePoints) noexcept;
+    static void lowerCaseCodePoints (int32_t* codePoints) noexcept;
+
+    /** A mapped, zero-terminated copy from malloc; the caller frees it. */
+    [[nodiscard]] static int32_t* upperCaseCodePoints (const int32_t* source);
+    [[nodiscard]] static int32_t* lowerCaseCodePoints (const int32_t* source);
+
+    /** The text in the other case: as many code points, perhaps another byte count ("ı" takes
+        two bytes, "I" one). A null String gives a null String. */
+    String toUpperCase() const;
+    String toLowerCase() const;
+
+    /** compareIgnoreCase of a from the code point start on with the whole of b. */
+    static int compareIgnoreCaseFrom (const String& a, const String& b, int64_t start);
+
+    //==============================================================================
     /** Zero-terminated code points of UTF-8 bytes, from malloc; the caller frees it. The decoder
         is lenient: a sequence cut short swallows the bytes it announced (C3 41 42 gives U+0003
         U+0042), overlong forms and surrogates are kept (C0 80 gives 0), a stray continuation
