@@ -1,0 +1,7 @@
+#pragma once
+
+/** How an IIR filter takes its analog prototype to the digital domain. */
+enum ZTransformMethod : int
+{
+    bilinearZTransform = 0
+};
