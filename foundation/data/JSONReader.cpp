@@ -1,0 +1,328 @@
+#include "foundation/data/JSON.h"
+
+#include <cstring>
+#include <locale>
+#include <sstream>
+#include <string>
+
+namespace
+{
+    bool isBlank (char c) noexcept
+    {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+
+    void skipBlanks (JSON::ReadPosition& position) noexcept
+    {
+        while (isBlank (*position.next))
+            ++position.next;
+    }
+
+    /** The character after the one at position, or null when its bytes reach past the end. */
+    const char* nextCharacter (const char* position) noexcept
+    {
+        const int trailing = Utf8Buffer::trailingBytes (*position);
+
+        for (int i = 1; i <= trailing; ++i)
+            if (position[i] == 0)
+                return nullptr;
+
+        return position + 1 + trailing;
+    }
+
+    /** Steps whole characters up to the next byte equal to wanted; false when the text ends. */
+    bool advanceTo (JSON::ReadPosition& position, char wanted) noexcept
+    {
+        while (*position.next != wanted)
+        {
+            if (*position.next == 0)
+                return false;
+
+            const char* after = nextCharacter (position.next);
+
+            if (after == nullptr)
+                return false;
+
+            position.next = after;
+        }
+
+        return true;
+    }
+
+    Result failure (Variant& target, const String& message)
+    {
+        target = Variant::nullVariant;
+        return Result (false, message);
+    }
+
+    /** One more enclosing Object or Array for as long as it is being read. */
+    class NestingLevel
+    {
+    public:
+        explicit NestingLevel (JSON::ReadPosition& readPosition) noexcept : position (readPosition)   { ++position.depth; }
+        ~NestingLevel()                                                                                { --position.depth; }
+
+        NestingLevel (const NestingLevel&) = delete;
+        NestingLevel& operator= (const NestingLevel&) = delete;
+
+        bool isTooDeep() const noexcept     { return position.depth > JSON::maximumNestingDepth; }
+
+    private:
+        JSON::ReadPosition& position;
+    };
+
+    static_assert (JSON::maximumNestingDepth == 512, "the message below names the limit");
+    const char* const tooDeepMessage = "Nesting deeper than 512 levels is not supported.";
+
+    /** A literal's value is set either way; its word is only passed over when spelt out in full. */
+    Result readLiteral (JSON::ReadPosition& position, Variant& target, const Variant& value, const char* word)
+    {
+        target = value;
+        const size_t length = std::strlen (word);
+
+        if (std::strncmp (position.next, word, length) == 0)
+            position.next += length;
+
+        return Result::ok;
+    }
+
+    /** True when the whole token reads as a double through a classic-locale stream. */
+    bool readsAsNumber (const std::string& token)
+    {
+        std::istringstream stream (token);
+        stream.imbue (std::locale::classic());
+        double value = 0.0;
+        stream >> value;
+        return stream.eof() && ! stream.fail() && ! stream.bad();
+    }
+}
+
+//==============================================================================
+Result JSON::parse (const String& text, Variant& target)
+{
+    ReadPosition position { text.isNull() ? "" : text.toCString(), 0 };
+    skipBlanks (position);
+
+    switch (*position.next)
+    {
+        case 0:
+            target = Variant::nullVariant;
+            return Result::ok;
+
+        case '{':
+            ++position.next;
+            return parseObject (position, target);
+
+        case '[':
+            ++position.next;
+            return parseArray (position, target);
+
+        default:
+            return Result (false, "Not a valid JSON root.");
+    }
+}
+
+Result JSON::parseObject (ReadPosition& position, Variant& target)
+{
+    const NestingLevel level (position);
+
+    if (level.isTooDeep())
+        return failure (target, tooDeepMessage);
+
+    if (target.isObject())
+        target.getObjectRef().clearAndReserve (0);
+    else
+        target = Variant (Variant::Type::Object);
+
+    for (;;)
+    {
+        skipBlanks (position);
+
+        if (*position.next == 0)
+            return failure (target, "Unexpected end-of-input in object declaration");
+
+        if (*position.next == '}')
+        {
+            ++position.next;
+            return Result::ok;
+        }
+
+        if (*position.next != '"')
+            return failure (target, "Expected object member declaration.");
+
+        // The name ends at the next quote: a backslash is an ordinary character here.
+        const char* nameStart = ++position.next;
+
+        if (! advanceTo (position, '"'))
+            return failure (target, "Expected terminating \" char.");
+
+        const String name = String::fromBytes (nameStart, position.next++);
+
+        if (name.isEmpty())
+            return failure (target, "Expected object member declaration.");
+
+        // Older texts may hold other characters before the colon; they are passed over.
+        skipBlanks (position);
+
+        if (! advanceTo (position, ':'))
+            return failure (target, "Expected ':' char.");
+
+        ++position.next;
+
+        Variant value;
+        const Result valueRead = parseValue (position, value);
+
+        if (! valueRead.success)
+            return valueRead;
+
+        Variant::setMember (target.getObjectRef(), name, value);
+
+        skipBlanks (position);
+        const char separator = *position.next;
+
+        if (separator != ',' && separator != '}')
+            return failure (target, "Expected object member declaration.");
+
+        ++position.next;
+
+        if (separator == '}')
+            return Result::ok;
+    }
+}
+
+Result JSON::parseArray (ReadPosition& position, Variant& target)
+{
+    const NestingLevel level (position);
+
+    if (level.isTooDeep())
+        return failure (target, tooDeepMessage);
+
+    if (target.isArray())
+        target.getArrayRef().clearAndReserve (0);
+    else
+        target = Variant (Variant::Type::Array);
+
+    for (;;)
+    {
+        skipBlanks (position);
+
+        if (*position.next == 0)
+            return failure (target, "Unexpected end-of-input in object declaration.");
+
+        if (*position.next == ']')
+        {
+            ++position.next;
+            return Result::ok;
+        }
+
+        Variant element;
+        const Result elementRead = parseValue (position, element);
+
+        if (! elementRead.success)
+            return elementRead;
+
+        target.getArrayRef().push (element);
+
+        skipBlanks (position);
+        const char separator = *position.next;
+
+        if (separator != ',' && separator != ']')
+            return failure (target, "Expected end of array character ']'.");
+
+        ++position.next;
+
+        if (separator == ']')
+            return Result::ok;
+    }
+}
+
+Result JSON::parseValue (ReadPosition& position, Variant& target)
+{
+    skipBlanks (position);
+
+    switch (*position.next)
+    {
+        case '"':
+            ++position.next;
+            return parseString (position, target);
+
+        case '+': case '-':
+        case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9':
+            return parseNumber (position, target);
+
+        case '[':
+            ++position.next;
+            return parseArray (position, target);
+
+        case '{':
+            ++position.next;
+            return parseObject (position, target);
+
+        case 't':   return readLiteral (position, target, true, "true");
+        case 'f':   return readLiteral (position, target, false, "false");
+        case 'n':   return readLiteral (position, target, Variant::nullVariant, "null");
+
+        default:
+            return failure (target, "Unexpected value.");
+    }
+}
+
+Result JSON::parseString (ReadPosition& position, Variant& target)
+{
+    const char* contentStart = position.next;
+    bool hasEscapes = false;
+
+    while (*position.next != '"')
+    {
+        if (*position.next == 0)
+            return failure (target, "Expected end of string character '\"'.");
+
+        if (*position.next == '\\')
+        {
+            if (position.next[1] != '"' && position.next[1] != '\\')
+                return failure (target, "Invalid character escaping sequence.");
+
+            hasEscapes = true;
+            position.next += 2;
+            continue;
+        }
+
+        const char* after = nextCharacter (position.next);
+
+        if (after == nullptr)
+            return failure (target, "Expected end of string character '\"'.");
+
+        position.next = after;
+    }
+
+    const String content = String::fromBytes (contentStart, position.next++);
+    target = hasEscapes ? unescape (content) : content;
+    return Result::ok;
+}
+
+Result JSON::parseNumber (ReadPosition& position, Variant& target)
+{
+    const char* tokenStart = position.next++;
+
+    while (*position.next != 0 && ! isBlank (*position.next)
+           && *position.next != ',' && *position.next != '}' && *position.next != ']')
+        ++position.next;
+
+    const std::string token (tokenStart, position.next);
+
+    if (! readsAsNumber (token))
+        return failure (target, String ("Number format not valid: ") + String::fromBytes (tokenStart, position.next));
+
+    if (token.find_first_of (".eE") != std::string::npos)
+        target = String::parseDouble (String::fromBytes (tokenStart, position.next));
+    else
+        target = String::parseInt (token.c_str());
+
+    return Result::ok;
+}
+
+String JSON::unescape (const String& content)
+{
+    return content.replace ("\\\"", "\"").replace ("\\\\", "\\");
+}
