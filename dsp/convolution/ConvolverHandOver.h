@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/Uncopyable.h"
 #include "dsp/convolution/FFTConvolver.h"
 
 #include <atomic>
@@ -21,14 +22,11 @@
         handOver.process (input, output, numSamples);
     @endcode
 */
-class ConvolverHandOver
+class ConvolverHandOver : private Uncopyable
 {
 public:
     /** Both convolvers start as the default unit impulse; the first is active. */
     ConvolverHandOver();
-
-    ConvolverHandOver (const ConvolverHandOver&) = delete;
-    ConvolverHandOver& operator= (const ConvolverHandOver&) = delete;
 
     // ---- main thread ----
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/Uncopyable.h"
 #include "dsp/convolution/BaseFFTProcessor.h"
 #include "platform/fft/RealDFT.h"
 #include "platform/memory/AlignedMemory.h"
@@ -18,15 +19,12 @@
         fft.inverseSplit (samples, real, imaginary);   // samples are back
     @endcode
 */
-class OouraFFTProcessor : public BaseFFTProcessor
+class OouraFFTProcessor : public BaseFFTProcessor, private Uncopyable
 {
 public:
     OouraFFTProcessor() = default;
     explicit OouraFFTProcessor (std::size_t n);
     ~OouraFFTProcessor() override = default;
-
-    OouraFFTProcessor (const OouraFFTProcessor&) = delete;
-    OouraFFTProcessor& operator= (const OouraFFTProcessor&) = delete;
 
     void setSize (std::size_t n) override;
     std::size_t getSize() const noexcept { return size; }

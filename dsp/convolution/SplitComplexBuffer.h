@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/Uncopyable.h"
 #include "platform/memory/AlignedMemory.h"
 
 /**
@@ -9,13 +10,10 @@
     Each array is allocated in whole cache lines; the values past getSize() up to
     getPaddedSize() are always zero, so loops may run over the padded size without a tail.
 */
-class SplitComplexBuffer
+class SplitComplexBuffer : private Uncopyable
 {
 public:
     SplitComplexBuffer() = default;
-
-    SplitComplexBuffer (const SplitComplexBuffer&) = delete;
-    SplitComplexBuffer& operator= (const SplitComplexBuffer&) = delete;
 
     /** Keeps the first min(old, new) values, zeroes the rest; size 0 releases the arrays. */
     void resize (int newSize);
