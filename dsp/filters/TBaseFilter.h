@@ -23,6 +23,13 @@ public:
     {
     }
 
+    using TFilterCoefficients<T>::printAnalog;
+
+    /** The analog printout with the gain estimate ("%f") as its gain. */
+    String printAnalog() const override { return printAnalogWithGain(); }
+
+    String printAnalogWithGain() const { return this->printAnalog(String(gainEstimate(), "%f")); }
+
     /** Zeroes both histories. */
     virtual void resetState()
     {

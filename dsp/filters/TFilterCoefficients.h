@@ -3,6 +3,7 @@
 #include "containers/HeapBlock.h"
 #include "containers/Uncopyable.h"
 #include "dsp/filters/BilinearTransform.h"
+#include "dsp/filters/TransferFunctionText.h"
 
 /**
     The coefficients of one filter section of order N, kept in both domains: the analog
@@ -37,6 +38,21 @@ public:
             digitalDenominator.data[i] = T(0);
             digitalNumerator.data[i] = T(0);
         }
+    }
+
+    /** The digital transfer function as text (see transferFunctionText()). */
+    virtual String printDigital() const
+    {
+        return transferFunctionText("Digital Filter TF = ", digitalNumerator.data, digitalDenominator.data, order, true);
+    }
+
+    /** The analog transfer function as text. */
+    virtual String printAnalog() const { return printAnalog(String()); }
+
+    /** The analog transfer function as text, with " Gain = " and the text when it is not empty. */
+    virtual String printAnalog(const String& gainText) const
+    {
+        return transferFunctionText("Analog Filter TF = ", analogNumerator.data, analogDenominator.data, order, false, gainText);
     }
 
     /** Fills the digital arrays from the analog ones by the bilinear transform at the rate. */
