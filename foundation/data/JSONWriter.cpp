@@ -52,14 +52,16 @@ namespace
             text += JSON::write (value).toCString();
     }
 
-    /** The whole tree goes into one byte buffer, which becomes a String once. */
+    /** The whole tree goes into one byte buffer, which becomes a String once. Its bytes are
+        kept as they are: decoding and encoding them again would turn an overlong zero inside
+        a string into the end of the text and cut the document short. */
     template <typename Appender, typename Elements>
     String writeContainer (Appender append, const Elements& elements)
     {
         std::string text;
         text.reserve (128);
         append (text, elements);
-        return String (text.c_str());
+        return String::fromBytes (text.data(), text.data() + text.size());
     }
 }
 

@@ -101,6 +101,23 @@ TEST (JSONWriter, NonFiniteDoublesAreWrittenAsNull)
     EXPECT_EQ (restored.getMember ("kept").getDouble(), 0.5);
 }
 
+// Decoding and encoding the text again turned the overlong zero into the end of the text.
+TEST (JSONWriter, TextIsKeptByteForByte)
+{
+    const std::string odd = "a\xC0\x80" "b";
+    Variant list (Variant::Type::Array);
+    list.getArrayRef().add (String::fromBytes (odd.data(), odd.data() + odd.size()));
+    list.getArrayRef().add (1);
+
+    const String text = JSON::write (list);
+    EXPECT_EQ (text.toStdString(), "[ \"" + odd + "\", 1 ]");
+
+    Variant restored;
+    ASSERT_TRUE (JSON::parse (text, restored).success);
+    EXPECT_EQ (restored.getElement (0).getString().toStdString(), odd);
+    EXPECT_EQ (restored.getElement (1).getInt(), 1);
+}
+
 TEST (JSONWriter, ContainerFormsMatchWrite)
 {
     const Variant object = objectWith ("k", "v");
