@@ -105,11 +105,7 @@ int AudioFile::readSamples (ChunkFile& file, const AudioFileHeader& header, uint
         if (const int code = dropBuffer(); code != ok)
             return code;
 
-        frames = count;
-        rate = header.sampleRate;
-        mask = header.channelMask;
-        bits = header.bitsPerSample;
-        channels = header.channels;
+        takeFormat (header, count);
         return ok;
     }
 
@@ -142,13 +138,18 @@ int AudioFile::adopt (const unsigned char* interleaved, uint32_t frameCount, con
 
     header.format.deinterleave (interleaved, frameCount, header.channels, data);
 
+    takeFormat (header, frameCount);
+    ready.store (true);
+    return ok;
+}
+
+void AudioFile::takeFormat (const AudioFileHeader& header, uint32_t frameCount)
+{
     frames = frameCount;
     rate = header.sampleRate;
     mask = header.channelMask;
     bits = header.bitsPerSample;
     channels = header.channels;
-    ready.store (true);
-    return ok;
 }
 
 int AudioFile::readRaw (const char* path, uint32_t startFrame, uint32_t maxFrames, uint16_t channelCount,

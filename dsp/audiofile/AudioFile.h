@@ -106,6 +106,7 @@ private:
 
     int readSamples (ChunkFile& file, const AudioFileHeader& header, uint32_t startFrame, uint32_t maxFrames, bool headerOnly);
     int adopt (const unsigned char* interleaved, uint32_t frameCount, const AudioFileHeader& header);
+    void takeFormat (const AudioFileHeader& header, uint32_t frameCount);
     int dropBuffer();
     bool waitUntilReleased() const;
     WavWriter::Layout writerLayout() const;
