@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/AbstractComparator.h"
+#include "containers/Array.h"
 #include "containers/Singleton.h"
 #include "foundation/text/CharPointer.h"
 
@@ -306,6 +307,52 @@ public:
 
     /** compareIgnoreCase of a from the code point start on with the whole of b. */
     static int compareIgnoreCaseFrom (const String& a, const String& b, int64_t start);
+
+    //==============================================================================
+    // Lines, widths and decorations. Lines end at line feeds; lengths count code points.
+
+    /** 1 plus the number of line feeds (1 for the empty text). */
+    int getNumLines() const noexcept;
+
+    /** The lines: the line feed ending a line gives no element, and each empty line between
+        two lines gives an element holding a line feed ("a\n\nb" gives "a", "\n", "b"). An
+        empty first line and a final line feed give none; the empty text gives no element. */
+    Array<String> splitLines() const;
+
+    /** The length of the longest line trimmed of blanks, a line feed counting as a line of
+        length 1 (0 for the empty text). */
+    int getMaxLineLength() const;
+
+    /** Every line trimmed of blanks and moved right by half of what it lacks of the longest
+        line, when that is 2 or more; no blanks are added at the line ends. */
+    String centreLines() const;
+
+    /** Widened with blanks to width code points: after the text (alignment 0), before it (1) or
+        half before and the rest after (2); any other alignment, or a text already that long,
+        gives the text unchanged. */
+    String pad (int width, int alignment) const;
+
+    /** left + this + right, joined with operator+, so a null text between them reads "<null>". */
+    String surround (const String& left, const String& right) const;
+    String surround (const String& both) const;
+    String surround (int32_t both) const;
+    String surround (int32_t open, int32_t close) const;
+
+    String parenthesize() const;
+    String bracket() const;
+    String brace() const;
+    String angleBracket() const;
+
+    /** True when the first character after leading blanks is an apostrophe or a double quote. */
+    bool isQuoted() const;
+
+    /** Trimmed of blanks, without one leading and one trailing apostrophe or double quote (the
+        two need not match). */
+    String unquoted() const;
+
+    /** The words between blanks, each with its first code point upper-cased and the rest
+        lower-cased, joined without blanks: "hello  big WORLD" gives "HelloBigWorld". */
+    String toUpperCamelCase() const;
 
     //==============================================================================
     /** Zero-terminated code points of UTF-8 bytes, from malloc; the caller frees it. The decoder
