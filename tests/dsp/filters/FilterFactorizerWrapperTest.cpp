@@ -395,3 +395,57 @@ TEST(FilterFactorizerWrapper, SplittingHistoriesOverCancellingSectionsStaysFinit
     for (size_t i = 256; i < 512; ++i)
         ASSERT_TRUE(std::isfinite(signal[i])) << i;
 }
+
+namespace
+{
+/**
+    Switches between two nearly equal filters whose sections differ in shape, one block in,
+    and returns the largest difference to the first filter running on just after the switch.
+*/
+float deviationAfterSwitch(const std::vector<float>& fromZeros, const std::vector<float>& toZeros,
+                           int stateMode, int expectedSectionsBefore, int expectedSectionsAfter)
+{
+    const auto poles = polynomialFromRoots(1.0, { -300.0, -2000.0 }, {});
+    Settings settings;
+    settings.stateMode = stateMode;
+    auto switched = makeWrapper(44100.0f, fromZeros, poles, settings);
+    auto reference = makeWrapper(44100.0f, fromZeros, poles, settings);
+    EXPECT_EQ(switched->getActiveSectionCount(), expectedSectionsBefore);
+
+    auto a = sine(200.0, 44100.0, 2048);
+    auto b = a;
+    switched->process(a.data(), a.data(), 1024);
+    reference->process(b.data(), b.data(), 1024);
+    switched->getFilter().set(toZeros, poles);
+    switched->setSampleRate(44100.0f);
+    switched->process(a.data() + 1024, a.data() + 1024, 1024);
+    reference->process(b.data() + 1024, b.data() + 1024, 1024);
+    EXPECT_EQ(switched->getActiveSectionCount(), expectedSectionsAfter);
+    EXPECT_FALSE(switched->isCrossfading());
+
+    float largest = 0.0f;
+    for (size_t i = 1024; i < 1100; ++i)
+        largest = std::max(largest, std::fabs(a[i] - b[i]));
+    return largest;
+}
+
+// (s + 500 ± 10j) and (s + 490)(s + 510) differ by 0.1 % in their constant term.
+const std::vector<float> complexZeros = polynomialFromRoots(1.0, {}, { { -500.0, 10.0 } });
+const std::vector<float> realZeros = polynomialFromRoots(1.0, { -490.0, -510.0 }, {});
+} // namespace
+
+TEST(FilterFactorizerWrapper, SecondOrderHistoriesSplitOverTwoFirstOrderSections)
+{
+    const float carried = deviationAfterSwitch(complexZeros, realZeros, 0, 1, 2);
+    const float cleared = deviationAfterSwitch(complexZeros, realZeros, 1, 1, 2);
+    EXPECT_LT(carried, 0.002f);
+    EXPECT_GT(cleared, 0.05f);
+}
+
+TEST(FilterFactorizerWrapper, TwoFirstOrderHistoriesJoinIntoASecondOrderSection)
+{
+    const float carried = deviationAfterSwitch(realZeros, complexZeros, 0, 2, 1);
+    const float cleared = deviationAfterSwitch(realZeros, complexZeros, 1, 2, 1);
+    EXPECT_LT(carried, 0.002f);
+    EXPECT_GT(cleared, 0.05f);
+}
