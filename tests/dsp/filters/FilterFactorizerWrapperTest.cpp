@@ -449,3 +449,59 @@ TEST(FilterFactorizerWrapper, TwoFirstOrderHistoriesJoinIntoASecondOrderSection)
     EXPECT_LT(carried, 0.002f);
     EXPECT_GT(cleared, 0.05f);
 }
+
+TEST(FilterFactorizerWrapper, RedesignsThatReorderSectionsStayFinite)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> fromPoles, toPoles;
+        std::vector<int> ordersBefore, ordersAfter;
+    };
+    const Case cases[] = {
+        // The old second-order section splits over the two new first-order ones, which move
+        // next to each other.
+        { "second, first, first becomes first, second, first",
+          polynomialFromRoots(1.0, { -1000.0, -3000.0 }, { { -100.0, 170.0 } }),
+          polynomialFromRoots(1.0, { -150.0, -3000.0 }, { { -200.0, 350.0 } }), { 2, 1, 1 }, { 1, 1, 2 } },
+        // The new sections swap to line up with the old ones.
+        { "first, second becomes second, first",
+          polynomialFromRoots(1.0, { -100.0 }, { { -500.0, 860.0 } }),
+          polynomialFromRoots(1.0, { -2000.0 }, { { -40.0, 70.0 } }), { 1, 2 }, { 1, 2 } },
+        { "first, first, first, first becomes second, second",
+          polynomialFromRoots(1.0, { -100.0, -200.0, -400.0, -800.0 }, {}),
+          polynomialFromRoots(1.0, {}, { { -100.0, 150.0 }, { -600.0, 900.0 } }), { 1, 1, 1, 1 }, { 2, 2 } },
+        { "second, second becomes first, first, first, first",
+          polynomialFromRoots(1.0, {}, { { -100.0, 150.0 }, { -600.0, 900.0 } }),
+          polynomialFromRoots(1.0, { -100.0, -200.0, -400.0, -800.0 }, {}), { 2, 2 }, { 1, 1, 1, 1 } },
+    };
+    const auto orders = [](const Wrapper& w)
+    {
+        std::vector<int> result;
+        for (int i = 0; i < w.getActiveSectionCount(); ++i)
+            result.push_back(w.getActiveSection(i).order);
+        return result;
+    };
+
+    for (const int crossfadeMode : { 0, 1 })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            Settings settings;
+            settings.crossfadeMode = crossfadeMode;
+            const std::vector<float> numerator { c.fromPoles[0] };
+            auto wrapper = makeWrapper(44100.0f, numerator, c.fromPoles, settings);
+            EXPECT_EQ(orders(*wrapper), c.ordersBefore);
+
+            auto signal = sine(150.0, 44100.0, 4096);
+            wrapper->process(signal.data(), signal.data(), 2048);
+            wrapper->getFilter().set({ c.toPoles[0] }, c.toPoles);
+            wrapper->setSampleRate(44100.0f);
+            wrapper->process(signal.data() + 2048, signal.data() + 2048, 2048);
+            EXPECT_EQ(orders(*wrapper), c.ordersAfter);
+            for (size_t i = 2048; i < 4096; ++i)
+                ASSERT_TRUE(std::isfinite(signal[i]) && std::fabs(signal[i]) < 10.0f) << i;
+        }
+    }
+}
