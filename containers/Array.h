@@ -372,6 +372,13 @@ protected:
         zeroSlots(index, 1);
     }
 
+    /** Fills n slots from index on with zero bytes, without ending what they held. */
+    void zeroSlots(int index, int n) noexcept
+    {
+        if (n > 0)
+            std::memset(static_cast<void*>(storage.data + index), 0, static_cast<std::size_t>(n) * sizeof(T));
+    }
+
     /** Removes, through the virtual removeAt, the first element equal to each of other's. */
     void removeFirstOccurrenceOfEach(const Array& other)
     {
@@ -448,12 +455,6 @@ private:
         if (n > 0)
             std::memmove(static_cast<void*>(storage.data + to), static_cast<const void*>(storage.data + from),
                          static_cast<std::size_t>(n) * sizeof(T));
-    }
-
-    void zeroSlots(int index, int n) noexcept
-    {
-        if (n > 0)
-            std::memset(static_cast<void*>(storage.data + index), 0, static_cast<std::size_t>(n) * sizeof(T));
     }
 
     /** Copy-constructs n elements into zero slots; on failure the slots touched are zero again. */

@@ -55,9 +55,11 @@ public:
     /** Holds exactly newCount elements: dropped slots become null, added slots read null. */
     virtual void setCount(int newCount)
     {
-        this->ensureCapacity(newCount);
-        for (int i = newCount; i < this->count; ++i)
-            this->storage.data[i] = nullptr;
+        // Compared unsigned: a negative count, outside the contract, never reaches the zero-fill.
+        if (static_cast<unsigned>(newCount) < static_cast<unsigned>(this->count))
+            this->zeroSlots(newCount, this->count - newCount);
+        else
+            this->ensureCapacity(newCount);
         this->count = newCount;
     }
 

@@ -78,7 +78,7 @@ std::string tagsOf(const Array<Keyed>& array)
 {
     std::string tags;
     for (const auto& element : array)
-        tags += "x" + std::to_string(element.tag) + " ";
+        tags.append("x").append(std::to_string(element.tag)).append(" ");
     return tags;
 }
 } // namespace
