@@ -87,7 +87,7 @@ void FFTConvolver<Sample>::setBlockSize (int requestedSize, bool rePartition)
     blockSize = static_cast<int> (std::bit_ceil (requested));
 
     overlap = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
-    inputBuffer = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    inputBuffer = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
     fill = 0;
 
     if (rePartition)
@@ -134,12 +134,15 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
     for (int done = 0; done < count;)
     {
         const int piece = std::min (blockSize - fill, count - done);
+
+        // A block that starts with a short piece clears what the last block left behind it.
+        if (fill == 0 && piece < blockSize)
+            clear (inputBuffer.get() + piece, blockSize - piece);
+
         copy (inputBuffer.get() + fill, input + done, piece);
 
         auto& newest = inputSpectra[current];
-        copy (fftBuffer.get(), inputBuffer.get(), blockSize);
-        clear (fftBuffer.get() + blockSize, blockSize);
-        fftProcessor.forwardSplit (fftBuffer.get(), newest.real(), newest.imaginary());
+        fftProcessor.forwardSplit (inputBuffer.get(), newest.real(), newest.imaginary());
         SpectrumMultiplyAccumulate::pack (newest, blockSize);
 
         // The older partitions do not change within a block: sum them at its first piece only.
@@ -157,7 +160,6 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         fill += piece;
         if (fill == blockSize)
         {
-            clear (inputBuffer.get(), blockSize);
             fill = 0;
             copy (overlap.get(), fftBuffer.get() + blockSize, blockSize);
             current = (current == 0 ? partitionCount : current) - 1;   // the next block takes the oldest slot

@@ -77,7 +77,7 @@ private:
     SplitComplexBuffer preSummedSpectrum;
     SplitComplexBuffer outputSpectrum;
     AlignedArray<Sample> overlap;
-    AlignedArray<Sample> inputBuffer;
+    AlignedArray<Sample> inputBuffer;   // 2B: the current block, then B zeros, ready to transform
 };
 
 extern template class FFTConvolver<float>;
