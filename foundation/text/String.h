@@ -197,8 +197,8 @@ public:
     // is never found. A code point is searched for as its UTF-8 text.
 
     /** The smallest index >= start at which needle begins, or -1 (a negative start counts as 0). */
-    int64_t indexOf (const String& needle, int64_t start) const noexcept;
-    int64_t indexOf (int32_t codePoint, int64_t start) const;
+    int64_t indexOf (const String& needle, int64_t start = 0) const noexcept;
+    int64_t indexOf (int32_t codePoint, int64_t start = 0) const;
 
     /** The greatest index at which needle occurs wholly within the code points 0 to
         min(start, length - 1), or -1: in "abcabc", "bc" from 4 is found at 1. */
@@ -209,11 +209,11 @@ public:
     int64_t lastIndexOf (const String& needle) const noexcept;
     int64_t lastIndexOf (int32_t codePoint) const;
 
-    bool contains (const String& needle, int64_t start) const noexcept;
-    bool contains (int32_t codePoint, int64_t start) const;
+    bool contains (const String& needle, int64_t start = 0) const noexcept;
+    bool contains (int32_t codePoint, int64_t start = 0) const;
 
     /** Occurrences from start on, counted left to right without overlapping ("aa" in "aaaa" is 2). */
-    int64_t countOccurrences (const String& needle, int64_t start) const noexcept;
+    int64_t countOccurrences (const String& needle, int64_t start = 0) const noexcept;
 
     /** True when all bytes of other stand at the code point index (false past the end). */
     bool startsWith (const String& other, int64_t index = 0) const noexcept;

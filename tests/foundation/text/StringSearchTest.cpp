@@ -39,26 +39,16 @@ TEST (StringSearch, IndexOfCodePoint)
 
 TEST (StringSearch, LastIndexOfMatchesOnlyWhollyBeforeTheStart)
 {
-    const struct { const char* text; const char* needle; int64_t start; int64_t expected; } cases[] = {
-        { "abcabc", "bc", 4, 1 },
-        { "abcabc", "bc", 5, 4 },
-        { "abcabc", "bc", 99, 4 },
-        { "aXa", "a", 2, 2 },
-        { "aXa", "a", 1, 0 },
-        { "aXa", "a", -1, -1 },
-        { "aXa", "", 2, -1 },
-        { "", "a", 0, -1 },
-        { "ab", "abc", 5, -1 },
-        { "\xC3\xA9x\xC3\xA9", "\xC3\xA9", 9, 2 },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (String (c.text).lastIndexOf (String (c.needle), c.start), c.expected) << c.text << " / " << c.needle << " from " << c.start;
-
-    EXPECT_EQ (String ("/a/b.txt").lastIndexOf (String ("/")), 2);
+    // The search rule itself is the buffer's (see CharPointerTest); these pin how String hands
+    // its arguments over.
+    EXPECT_EQ (String ("abcabc").lastIndexOf (String ("bc"), 4), 1);
+    EXPECT_EQ (String ("abcabc").lastIndexOf (String ("bc")), 4);
+    EXPECT_EQ (String ("abcabc").lastIndexOf (String()), -1);
     EXPECT_EQ (String ("/a/b.txt").lastIndexOf ('/'), 2);
     EXPECT_EQ (String ("/a/b.txt").lastIndexOf ('/', 1), 0);
-    EXPECT_EQ (String ("abc").lastIndexOf (String ("x")), -1);
+    EXPECT_EQ (String ("x\xC3\xA9y\xC3\xA9").lastIndexOf (int32_t { 0xE9 }, 2), 1);
+    EXPECT_EQ (String ("abc").lastIndexOf (int32_t { 0x110000 }), -1);
+    EXPECT_EQ (String ("").lastIndexOf (String ("a")), -1);
 }
 
 TEST (StringSearch, CountOccurrencesDoesNotOverlap)
