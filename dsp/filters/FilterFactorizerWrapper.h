@@ -77,7 +77,8 @@ public:
 
     /**
         Main thread: gives the filter the new rate and posts the redesign, which the next
-        process() call picks up. The crossfade keeps its duration in milliseconds.
+        process() call picks up. The crossfade keeps its duration in milliseconds. May run
+        while the audio thread processes: the posted record is all the two threads share.
     */
     void setSampleRate(float rate)
     {
@@ -94,13 +95,12 @@ public:
     /** Audio thread; input and output may be the same buffer. */
     void process(const T* input, T* output, int count)
     {
-        if (count <= 0)
-            return;
-
         // Records posted during a crossfade wait for its end; only the latest is taken then.
         if (!crossfading && designRecords.adopt())
             update();
 
+        if (count <= 0)
+            return;
         if (crossfading)
             processCrossfade(input, output, count);
         else
@@ -116,6 +116,7 @@ public:
             other[i]->resetState();
     }
 
+    /** Main thread: the filter that holds the prototype and the rate. */
     F& getFilter() noexcept { return *filter; }
 
     /** Audio thread (or while it does not run): the cascade heard. */
