@@ -1,0 +1,126 @@
+#include "foundation/files/File.h"
+
+#include "foundation/files/FileOutputStream.h"
+#include "foundation/files/SystemError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    /** The path's bytes for a system call, or null when there is no path to ask about. */
+    const char* pathForSystem (const String& path) noexcept
+    {
+        return path.isNullOrEmpty() ? nullptr : path.toCString();
+    }
+
+    Result withoutMessage (bool succeeded)
+    {
+        return Result (succeeded, String::nullString);
+    }
+
+    /** A path whose parent is itself (the empty path) or that has none at all (the null File). */
+    bool hasNoParent (const String& path, const File& parent)
+    {
+        return path.isNull() || parent.getFullPathName() == path;
+    }
+}
+
+//==============================================================================
+bool File::exists() const
+{
+    const char* bytes = pathForSystem (path);
+    return bytes != nullptr && access (bytes, F_OK) == 0;
+}
+
+bool File::existsAsFile() const
+{
+    return exists() && ! isDirectory();
+}
+
+bool File::isDirectory() const
+{
+    const char* bytes = pathForSystem (path);
+    struct stat info {};
+    return bytes != nullptr && stat (bytes, &info) == 0 && S_ISDIR (info.st_mode);
+}
+
+int64_t File::getSize() const
+{
+    const char* bytes = pathForSystem (path);
+    struct stat info {};
+    return bytes != nullptr && stat (bytes, &info) == 0 ? info.st_size : 0;
+}
+
+//==============================================================================
+Result File::create() const
+{
+    if (exists())
+        return Result (true, "File already exists");
+
+    const File parent = getParentDirectory();
+    if (hasNoParent (path, parent))
+        return Result (false, "Cannot create parent directory");
+
+    const Result madeParent = parent.createDirectory();
+    if (! madeParent.success)
+        return madeParent;
+
+    // Closed here rather than by the destructor, so that a failure to write or close is seen.
+    FileOutputStream stream (*this, 8);
+    stream.close();
+    return stream.getStatus();
+}
+
+Result File::createDirectory() const
+{
+    if (isDirectory())
+        return Result (true, "Directory already exists");
+
+    const File parent = getParentDirectory();
+    if (hasNoParent (path, parent))
+        return Result (false, "Cannot create parent directory");
+
+    const Result madeParent = parent.createDirectory();
+    if (! madeParent.success)
+        return madeParent;
+
+    return makeDirectory (path);
+}
+
+Result File::makeDirectory (const String& folderPath)
+{
+    const String trimmed = folderPath.trim (' ');
+
+    if (mkdir (trimmed.isNull() ? "" : trimmed.toCString(), 0777) != 0)
+        return Result (false, systemErrorText (errno));
+
+    return Result::ok;
+}
+
+Result File::deleteFile() const
+{
+    if (! exists())
+        return withoutMessage (true);
+
+    const int outcome = isDirectory() ? rmdir (path.toCString()) : std::remove (path.toCString());
+    return withoutMessage (outcome == 0);
+}
+
+Result File::rename (const String& newName)
+{
+    const bool nameStaysInFolder = newName.isNull() || ! (newName.contains ('/', 0) || newName == "." || newName == "..");
+
+    if (! nameStaysInFolder || ! exists())
+        return withoutMessage (false);
+
+    const String newPath = path.upToLastOccurrenceOf (separator, true) + newName;
+
+    if (std::rename (path.toCString(), newPath.toCString()) != 0)
+        return withoutMessage (false);
+
+    path = newPath;
+    return withoutMessage (true);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "foundation/files/InputStream.h"
+#include "foundation/files/OutputStream.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+/** A fresh folder below the system's temporary folder, removed with all it holds at the end. */
+class TemporaryFolder
+{
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+
+    TemporaryFolder (const TemporaryFolder&) = delete;
+    TemporaryFolder& operator= (const TemporaryFolder&) = delete;
+
+    /** The folder's path, or the path of name inside it. */
+    const std::string& path() const noexcept     { return folder; }
+    std::string operator/ (const std::string& name) const    { return folder + "/" + name; }
+
+private:
+    std::string folder;
+};
+
+/** Sets (or, with a null value, removes) an environment variable until the end of the scope. */
+class ScopedVariable
+{
+public:
+    ScopedVariable (const char* name, const char* value);
+    ~ScopedVariable();
+
+    ScopedVariable (const ScopedVariable&) = delete;
+    ScopedVariable& operator= (const ScopedVariable&) = delete;
+
+private:
+    std::string name, previous;
+    bool hadValue;
+};
+
+/** HOME pointed at a folder and the XDG base folders removed, so every user folder lies below it. */
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const std::string& folder);
+
+private:
+    ScopedVariable home, config, data, cache;
+};
+
+/** The working directory changed until the end of the scope. */
+class ScopedWorkingDirectory
+{
+public:
+    explicit ScopedWorkingDirectory (const std::string& folder);
+    ~ScopedWorkingDirectory();
+
+    ScopedWorkingDirectory (const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator= (const ScopedWorkingDirectory&) = delete;
+
+private:
+    std::string previous;
+};
+
+std::vector<uint8_t> readFileBytes (const std::string& path);
+void writeFileBytes (const std::string& path, const std::string& bytes);
+
+/** The permission bits of the file at path. */
+unsigned int permissionsOf (const std::string& path);
+
+//==============================================================================
+/** An output stream that keeps its bytes in memory and counts its write calls; from the write
+    call numbered failFromWrite on (1 for the first), every write fails. */
+class RecordingOutputStream : public OutputStream
+{
+public:
+    explicit RecordingOutputStream (int failFromWrite = 0) : failingWrite (failFromWrite) {}
+
+    bool write (const void* data, int64_t count) override;
+    void flush() override {}
+    int64_t getPosition() override              { return static_cast<int64_t> (bytes.size()); }
+    bool setPosition (int64_t) override         { return false; }
+
+    std::vector<uint8_t> bytes;
+    int numWrites = 0;
+
+private:
+    int failingWrite;
+};
+
+/** An input stream over bytes in memory that can hide its length and counts its read calls. */
+class MemoryInputStream : public InputStream
+{
+public:
+    MemoryInputStream (std::string content, bool lengthKnown = true)
+        : data (std::move (content)), knowsLength (lengthKnown) {}
+
+    int64_t read (void* buffer, int64_t count) override;
+    int64_t getPosition() override              { return position; }
+    bool setPosition (int64_t newPosition) override;
+    bool isExhausted() override                 { return position >= static_cast<int64_t> (data.size()); }
+    int64_t getTotalLength() override           { return knowsLength ? static_cast<int64_t> (data.size()) : -1; }
+
+    int numReads = 0;
+
+private:
+    std::string data;
+    bool knowsLength;
+    int64_t position = 0;
+};
+
+/** Lets test failures show Strings as text. */
+void PrintTo (const String& text, std::ostream* stream);
+
+/** Bytes written as "61 0D 0A" for readable failure messages. */
+std::string hexBytes (const std::vector<uint8_t>& bytes);
