@@ -55,8 +55,8 @@ public:
     /** Holds exactly newCount elements: dropped slots become null, added slots read null. */
     virtual void setCount(int newCount)
     {
-        // Compared unsigned: a negative count, outside the contract, never reaches the zero-fill.
-        if (static_cast<unsigned>(newCount) < static_cast<unsigned>(this->count))
+        // A negative count, outside the contract, never reaches the zero-fill.
+        if (newCount >= 0 && newCount < this->count)
             this->zeroSlots(newCount, this->count - newCount);
         else
             this->ensureCapacity(newCount);
