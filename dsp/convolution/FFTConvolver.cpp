@@ -145,12 +145,22 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         fftProcessor.forwardSplit (inputBuffer.get(), newest.real(), newest.imaginary());
         SpectrumMultiplyAccumulate::pack (newest, blockSize);
 
-        // The older partitions do not change within a block: sum them at its first piece only.
-        if (fill == 0)
-            SpectrumMultiplyAccumulate::sumOlderPartitions (preSummedSpectrum, responseSpectra.get(), inputSpectra.get(),
-                                                            partitionCount, current, blockSize);
+        if (piece == blockSize)
+        {
+            // A whole block in one piece: all partitions in one pass, nothing to keep for later pieces.
+            SpectrumMultiplyAccumulate::sumPartitions (outputSpectrum, responseSpectra.get(), inputSpectra.get(),
+                                                       partitionCount, current, 0, blockSize);
+        }
+        else
+        {
+            // The older partitions do not change within a block: sum them at its first piece only.
+            if (fill == 0)
+                SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra.get(), inputSpectra.get(),
+                                                           partitionCount, current, 1, blockSize);
 
-        SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newest, responseSpectra[0], blockSize);
+            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newest, responseSpectra[0], blockSize);
+        }
+
         SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);
         fftProcessor.inverseSplit (fftBuffer.get(), outputSpectrum.real(), outputSpectrum.imaginary());
 

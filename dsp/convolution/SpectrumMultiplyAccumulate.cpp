@@ -28,14 +28,14 @@ namespace
 
     // ---- one bin at a time: short spectra ----
 
-    void sumOlderPartitionsScalar (float* sumReal, float* sumImaginary,
+    void sumPartitionsScalar (float* sumReal, float* sumImaginary,
                                    const SplitComplexBuffer* responses, const SplitComplexBuffer* inputs,
-                                   int count, int newest, int bins) noexcept
+                                   int count, int newest, int first, int bins) noexcept
     {
         for (int bin = 0; bin < bins; ++bin)
         {
             float realA = 0, realB = 0, imagA = 0, imagB = 0;
-            for (int i = 1; i < count; ++i)
+            for (int i = first; i < count; ++i)
             {
                 const auto p = partitionAt (responses, inputs, count, newest, i, bin);
                 realA += *p.ar * *p.br;
@@ -68,16 +68,16 @@ namespace
 
     // ---- baseline: SSE2, eight bins per step ----
 
-    void sumOlderPartitionsSse2 (float* sumReal, float* sumImaginary,
+    void sumPartitionsSse2 (float* sumReal, float* sumImaginary,
                                  const SplitComplexBuffer* responses, const SplitComplexBuffer* inputs,
-                                 int count, int newest, int vectorBins) noexcept
+                                 int count, int newest, int first, int vectorBins) noexcept
     {
         for (int bin = 0; bin < vectorBins; bin += 8)
         {
             __m128 realA[2] = { _mm_setzero_ps(), _mm_setzero_ps() }, realB[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
             __m128 imagA[2] = { _mm_setzero_ps(), _mm_setzero_ps() }, imagB[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
 
-            for (int i = 1; i < count; ++i)
+            for (int i = first; i < count; ++i)
             {
                 const auto p = partitionAt (responses, inputs, count, newest, i, bin);
                 for (int v = 0; v < 2; ++v)
@@ -122,16 +122,16 @@ namespace
     // ---- AVX2 with FMA: sixteen bins per step ----
 
     __attribute__ ((target ("avx2,fma")))
-    void sumOlderPartitionsAvx2 (float* sumReal, float* sumImaginary,
+    void sumPartitionsAvx2 (float* sumReal, float* sumImaginary,
                                  const SplitComplexBuffer* responses, const SplitComplexBuffer* inputs,
-                                 int count, int newest, int vectorBins) noexcept
+                                 int count, int newest, int first, int vectorBins) noexcept
     {
         for (int bin = 0; bin < vectorBins; bin += 16)
         {
             __m256 realA[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() }, realB[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
             __m256 imagA[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() }, imagB[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
 
-            for (int i = 1; i < count; ++i)
+            for (int i = first; i < count; ++i)
             {
                 const auto p = partitionAt (responses, inputs, count, newest, i, bin);
                 for (int v = 0; v < 2; ++v)
@@ -204,23 +204,24 @@ void SpectrumMultiplyAccumulate::unpack (SplitComplexBuffer& spectrum, int bins)
     spectrum.imaginary()[bins] = 0.0f;
 }
 
-void SpectrumMultiplyAccumulate::sumOlderPartitions (SplitComplexBuffer& sum,
-                                                     const SplitComplexBuffer* responses,
-                                                     const SplitComplexBuffer* inputs,
-                                                     int count,
-                                                     int newest,
-                                                     int bins,
-                                                     Path path) noexcept
+void SpectrumMultiplyAccumulate::sumPartitions (SplitComplexBuffer& sum,
+                                                const SplitComplexBuffer* responses,
+                                                const SplitComplexBuffer* inputs,
+                                                int count,
+                                                int newest,
+                                                int first,
+                                                int bins,
+                                                Path path) noexcept
 {
     // Spectra of power-of-two transforms are either whole vectors (16 bins or more) or short.
     if (bins % 16 != 0)
     {
-        sumOlderPartitionsScalar (sum.real(), sum.imaginary(), responses, inputs, count, newest, bins);
+        sumPartitionsScalar (sum.real(), sum.imaginary(), responses, inputs, count, newest, first, bins);
         return;
     }
 
-    auto* kernel = path == Path::avx2 ? sumOlderPartitionsAvx2 : sumOlderPartitionsSse2;
-    kernel (sum.real(), sum.imaginary(), responses, inputs, count, newest, bins);
+    auto* kernel = path == Path::avx2 ? sumPartitionsAvx2 : sumPartitionsSse2;
+    kernel (sum.real(), sum.imaginary(), responses, inputs, count, newest, first, bins);
 }
 
 void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,

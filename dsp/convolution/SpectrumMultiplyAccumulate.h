@@ -32,15 +32,17 @@ public:
     /** Turns a packed spectrum back into an ordinary one of bins + 1 values. */
     static void unpack (SplitComplexBuffer& spectrum, int bins) noexcept;
 
-    /** sum = the sum over i = 1 .. count - 1 of responses[i] times inputs[(newest + i) mod count],
-        all packed spectra of the given bins; zero when count is 1. */
-    static void sumOlderPartitions (SplitComplexBuffer& sum,
-                                    const SplitComplexBuffer* responses,
-                                    const SplitComplexBuffer* inputs,
-                                    int count,
-                                    int newest,
-                                    int bins,
-                                    Path path = fastestPath()) noexcept;
+    /** sum = the sum over i = first .. count - 1 of responses[i] times inputs[(newest + i) mod count],
+        all packed spectra of the given bins; zero when first is count. First 0 takes every
+        partition, first 1 the older ones. */
+    static void sumPartitions (SplitComplexBuffer& sum,
+                               const SplitComplexBuffer* responses,
+                               const SplitComplexBuffer* inputs,
+                               int count,
+                               int newest,
+                               int first,
+                               int bins,
+                               Path path = fastestPath()) noexcept;
 
     /** output = sum + a times b, all packed spectra of the given bins. */
     static void addProduct (SplitComplexBuffer& output,

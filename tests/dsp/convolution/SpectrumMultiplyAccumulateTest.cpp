@@ -43,11 +43,12 @@ namespace
     }
 }
 
-TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheOlderPartitionsOfTheRing)
+TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
 {
     for (int bins : { 1, 2, 8, 16, 32, 1024 })
     {
         for (int count : { 1, 2, 5 })
+        for (int first : { 0, 1 })
         {
             auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
             auto inputs = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
@@ -61,16 +62,16 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheOlderPartitionsOfTheRing)
             {
                 for (Path path : supportedPaths())
                 {
-                    SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " newest " << newest
+                    SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " first " << first << " newest " << newest
                                                      << " path " << static_cast<int> (path));
                     SplitComplexBuffer sum;
                     fillWithNoise (sum, bins + 1, 77);   // stale content must not survive
-                    SpectrumMultiplyAccumulate::sumOlderPartitions (sum, responses.get(), inputs.get(), count, newest, bins, path);
+                    SpectrumMultiplyAccumulate::sumPartitions (sum, responses.get(), inputs.get(), count, newest, first, bins, path);
 
                     for (int bin = 0; bin < bins; ++bin)
                     {
                         std::complex<double> expected;
-                        for (int i = 1; i < count; ++i)
+                        for (int i = first; i < count; ++i)
                             expected += packedProduct (responses[i], inputs[(newest + i) % count], bin);
 
                         ASSERT_NEAR (sum.real()[bin], expected.real(), 1e-5) << bin;
