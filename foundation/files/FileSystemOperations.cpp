@@ -21,10 +21,17 @@ namespace
         return Result (succeeded, String::nullString);
     }
 
-    /** A path whose parent is itself (the empty path) or that has none at all (the null File). */
-    bool hasNoParent (const String& path, const File& parent)
+    /** The parent folder made (or found) for create and createDirectory: the failure of the
+        first ancestor that could not be made, or success. */
+    Result madeParentFolder (const File& file)
     {
-        return path.isNull() || parent.getFullPathName() == path;
+        const File parent = file.getParentDirectory();
+
+        // The empty path is its own parent, and the null File has none.
+        if (file.isNull() || parent.getFullPathName() == file.getFullPathName())
+            return Result (false, "Cannot create parent directory");
+
+        return parent.createDirectory();
     }
 }
 
@@ -60,13 +67,8 @@ Result File::create() const
     if (exists())
         return Result (true, "File already exists");
 
-    const File parent = getParentDirectory();
-    if (hasNoParent (path, parent))
-        return Result (false, "Cannot create parent directory");
-
-    const Result madeParent = parent.createDirectory();
-    if (! madeParent.success)
-        return madeParent;
+    if (const Result parent = madeParentFolder (*this); ! parent.success)
+        return parent;
 
     // Closed here rather than by the destructor, so that a failure to write or close is seen.
     FileOutputStream stream (*this, 8);
@@ -79,13 +81,8 @@ Result File::createDirectory() const
     if (isDirectory())
         return Result (true, "Directory already exists");
 
-    const File parent = getParentDirectory();
-    if (hasNoParent (path, parent))
-        return Result (false, "Cannot create parent directory");
-
-    const Result madeParent = parent.createDirectory();
-    if (! madeParent.success)
-        return madeParent;
+    if (const Result parent = madeParentFolder (*this); ! parent.success)
+        return parent;
 
     return makeDirectory (path);
 }
