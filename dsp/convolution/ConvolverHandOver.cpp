@@ -3,7 +3,6 @@
 namespace
 {
     constexpr float responseThreshold = 1.0e-6f;
-    constexpr int unitImpulseLength = 64;
 }
 
 ConvolverHandOver::ConvolverHandOver() = default;
@@ -15,8 +14,8 @@ void ConvolverHandOver::publish (const float* samples, int length)
 
 void ConvolverHandOver::publishUnitImpulse()
 {
-    const float unitImpulse[unitImpulseLength] = { 1.0f };
-    publishFrom (unitImpulse, unitImpulseLength, lastPublished->getBlockSize(), 0.0f);
+    publishFrom (FFTConvolver<float>::getUnitImpulse(), FFTConvolver<float>::unitImpulseLength,
+                 lastPublished->getBlockSize(), 0.0f);
 }
 
 void ConvolverHandOver::publishBlockSize (int blockSize)

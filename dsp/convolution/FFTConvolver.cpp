@@ -9,7 +9,6 @@
 
 namespace
 {
-    constexpr int unitImpulseLength = 64;
     constexpr int shortestTrimmedLength = 64;
     constexpr int largestBlockSize = 1 << 30;
 
@@ -27,11 +26,17 @@ namespace
 }
 
 template <typename Sample>
+const Sample* FFTConvolver<Sample>::getUnitImpulse() noexcept
+{
+    static const Sample unitImpulse[unitImpulseLength] = { 1 };
+    return unitImpulse;
+}
+
+template <typename Sample>
 FFTConvolver<Sample>::FFTConvolver()
 {
-    Sample unitImpulse[unitImpulseLength] = { 1 };
     setBlockSize (unitImpulseLength, false);
-    copyResponse (unitImpulse, unitImpulseLength);
+    copyResponse (getUnitImpulse(), unitImpulseLength);
     partition();
 }
 
@@ -98,7 +103,7 @@ template <typename Sample>
 void FFTConvolver<Sample>::partition()
 {
     fftSize = 2 * blockSize;
-    partitionCount = (length + blockSize - 1) / blockSize;
+    partitionCount = static_cast<int> ((static_cast<long long> (length) + blockSize - 1) / blockSize);
     complexSize = blockSize + 1;
 
     inputSpectra = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (partitionCount));

@@ -54,6 +54,10 @@ public:
     /** Convolves count samples; input and output may be the same buffer. */
     void process (const Sample* input, Sample* output, int count) noexcept;
 
+    /** The built-in response of a default convolver: 1 followed by 63 zeros. */
+    static constexpr int unitImpulseLength = 64;
+    static const Sample* getUnitImpulse() noexcept;
+
     int getBlockSize() const noexcept { return blockSize; }
     int getPartitionCount() const noexcept { return partitionCount; }
     int getLength() const noexcept { return length; }
