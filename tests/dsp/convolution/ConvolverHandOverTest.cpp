@@ -80,3 +80,14 @@ TEST (ConvolverHandOver, BlockSizeAndUnitImpulseRepublishTheResponse)
     EXPECT_EQ (handOver.getLastPublished().getBlockSize(), 256);
     EXPECT_NEAR (outputForUnitInput (handOver), 1.0f, 1e-6);
 }
+
+TEST (ConvolverHandOver, ReblockingAPublicationNotYetAdoptedKeepsItsResponse)
+{
+    ConvolverHandOver handOver;
+    const auto response = gainResponse (6.0f);
+    handOver.publish (response.data(), 100);
+    handOver.publishBlockSize (128);   // rebuilds into the very convolver it withdrew
+
+    EXPECT_NEAR (outputForUnitInput (handOver), 6.0f, 1e-5);
+    EXPECT_EQ (handOver.getActive().getBlockSize(), 128);
+}
