@@ -51,8 +51,9 @@ namespace
         return length == text.length() ? text : text.substring (0, length);
     }
 
-    /** "~", "~/..." and "~user/..." with the home folder put in; the text as it was when that
-        home folder is not known. */
+    /** "~", "~/..." and "~user/..." with the home folder put in. An unknown user keeps the text
+        as it was; an unknown home of our own gives the empty path, which names nothing, rather
+        than a folder named "~" below the working directory. */
     String withHomeFolder (const String& text)
     {
         const int64_t slash = text.indexOf ('/', 0);
@@ -60,7 +61,7 @@ namespace
         if (text.length() == 1 || slash == 1)
         {
             const File home = File::getSpecialLocation (File::home);
-            return home.isNull() ? text : String::concatenate (home.getFullPathName(), text.substring (1));
+            return home.isNull() ? String::emptyString : String::concatenate (home.getFullPathName(), text.substring (1));
         }
 
         const String userName = slash < 0 ? text.substring (1) : text.substring (1, slash);

@@ -139,9 +139,10 @@ TEST (FileSpecialLocations, HomeThatIsNotAbsoluteComesFromThePasswordEntry)
     for (const char* value : { "~", "${home}", "relative", "" })
     {
         ScopedVariable home ("HOME", value);
+        // A user without a password entry has no home at all: "~" then names nothing.
         const String path = File::getSpecialLocation (File::home).getFullPathName();
-        EXPECT_TRUE (path.isEmpty() || path.startsWith ('/')) << value;
-        EXPECT_EQ (File (String ("~")).getFullPathName(), path) << value;
+        EXPECT_TRUE (path.isNull() || path.startsWith ('/')) << value;
+        EXPECT_EQ (File (String ("~/x")).getFullPathName().toStdString(), path.isNull() ? "" : path.toStdString() + "/x") << value;
     }
 }
 
