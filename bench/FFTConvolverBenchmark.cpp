@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -182,7 +182,6 @@ namespace
         }
 
         state.SetItemsProcessed (state.iterations() * callSize);
-        state.counters["samplesPerCall"] = callSize;
     }
 
     struct BlockAdapter
@@ -226,98 +225,127 @@ namespace
         return std::string (kind) + "/N:" + std::to_string (length) + "/B:" + std::to_string (blockSize);
     }
 
-    /** Keeps the fastest repetition of every benchmark, in CPU nanoseconds per output sample:
-        the machine may be busy with other work, and the fastest run is the least disturbed. */
-    class CollectingReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        std::map<std::string, double> nanosecondsPerSample;
-
-        void ReportRuns (const std::vector<Run>& runs) override
-        {
-            for (const auto& run : runs)
-            {
-                if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "min")
-                    continue;
-
-                const auto samples = run.counters.find ("samplesPerCall");
-                if (samples != run.counters.end() && samples->second.value > 0)
-                    nanosecondsPerSample[run.run_name.function_name] = run.GetAdjustedCPUTime() / samples->second.value;
-            }
-
-            ConsoleReporter::ReportRuns (runs);
-        }
-    };
-
-    double fastest (const std::vector<double>& values)
-    {
-        return *std::min_element (values.begin(), values.end());
-    }
-
-    void registerCell (const std::string& name, auto function, auto... arguments)
-    {
-        benchmark::RegisterBenchmark (name.c_str(), function, arguments...)
-            ->Repetitions (5)
-            ->ComputeStatistics ("min", fastest)
-            ->ReportAggregatesOnly (true);
-    }
-
     void registerBenchmarks()
     {
         for (int length : responseLengths)
         {
             for (int blockSize : blockSizes)
             {
-                registerCell (cellName ("velto", length, blockSize), benchmarkVelto, length, blockSize, blockSize);
-                registerCell (cellName ("plainFFTW", length, blockSize), benchmarkPlainFftw, length, blockSize);
+                benchmark::RegisterBenchmark (cellName ("velto", length, blockSize).c_str(), benchmarkVelto, length, blockSize, blockSize);
+                benchmark::RegisterBenchmark (cellName ("plainFFTW", length, blockSize).c_str(), benchmarkPlainFftw, length, blockSize);
                 if (blockSize >= static_cast<int> (Convproc::MINPART))
-                    registerCell (cellName ("zita", length, blockSize), benchmarkZita, length, blockSize);
+                    benchmark::RegisterBenchmark (cellName ("zita", length, blockSize).c_str(), benchmarkZita, length, blockSize);
             }
 
-            registerCell (cellName ("veltoCalls32", length, shortCallBlockSize), benchmarkVelto, length, shortCallBlockSize, shortCall);
+            benchmark::RegisterBenchmark (cellName ("veltoCalls32", length, shortCallBlockSize).c_str(),
+                                          benchmarkVelto, length, shortCallBlockSize, shortCall);
         }
     }
 
-    double lookUp (const std::map<std::string, double>& table, const std::string& name)
+    /** One contender of a cell: a call of callSize samples. */
+    struct Contender
     {
-        const auto found = table.find (name);
-        return found != table.end() ? found->second : 0.0;
+        std::function<void (const float*, float*)> call;
+        int callSize = 0;
+    };
+
+    /** Nanoseconds per output sample of each contender, measured in turns: batches of about a
+        millisecond, one contender after the other, twenty times over, each keeping its fastest
+        batch. Taking turns exposes every contender to the same load of a busy machine. */
+    std::vector<double> nanosecondsPerSampleInTurns (const std::vector<Contender>& contenders)
+    {
+        const auto input = makeInput (1 << 16);
+        std::vector<float> output (input.size());
+        std::vector<double> fastest (contenders.size(), 0.0);
+        std::vector<int> callsPerBatch (contenders.size(), 1);
+
+        auto runBatch = [&] (const Contender& contender, int calls)
+        {
+            std::size_t position = 0;
+            const auto start = std::chrono::steady_clock::now();
+            for (int c = 0; c < calls; ++c)
+            {
+                contender.call (input.data() + position, output.data());
+                position = (position + static_cast<std::size_t> (contender.callSize)) % (input.size() - static_cast<std::size_t> (contender.callSize));
+            }
+            benchmark::DoNotOptimize (output.data());
+            return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        };
+
+        for (std::size_t i = 0; i < contenders.size(); ++i)
+        {
+            const double warmUp = runBatch (contenders[i], 16) / 16;
+            callsPerBatch[i] = std::max (4, static_cast<int> (1.0e6 / warmUp));
+        }
+
+        for (int round = 0; round < 20; ++round)
+        {
+            for (std::size_t i = 0; i < contenders.size(); ++i)
+            {
+                const double perSample = runBatch (contenders[i], callsPerBatch[i])
+                                       / (static_cast<double> (callsPerBatch[i]) * contenders[i].callSize);
+                if (round == 0 || perSample < fastest[i])
+                    fastest[i] = perSample;
+            }
+        }
+
+        return fastest;
     }
 
-    void printRatioTable (const std::map<std::string, double>& table)
+    void printRatioTable()
     {
-        std::printf ("\nCPU ns per output sample (fastest of 5 repetitions); velto / plain FFTW (target <= 0.80, <= 0.60 where N/B >= 32) and velto / zita\n");
+        std::printf ("\nns per output sample, contenders measured in turns (fastest of 20 batches each);\n"
+                     "velto / plain FFTW (target <= 0.80, <= 0.60 where N/B >= 32) and velto / zita\n");
         std::printf ("%6s %5s %5s %9s %9s %9s %9s %9s %s\n", "N", "B", "N/B", "velto", "FFTW", "zita", "v/FFTW", "v/zita", "");
 
         for (int length : responseLengths)
         {
+            const auto response = makeResponse (length);
             for (int blockSize : blockSizes)
             {
-                const double velto = lookUp (table, cellName ("velto", length, blockSize));
-                const double fftw = lookUp (table, cellName ("plainFFTW", length, blockSize));
-                const double zita = lookUp (table, cellName ("zita", length, blockSize));
-                const double ratio = fftw > 0 ? velto / fftw : 0.0;
+                FFTConvolver<float> velto (response.data(), length, blockSize, 0.0f);
+                PlainFftwConvolver plain (response, blockSize);
+                ZitaConvolver zita (response, blockSize);
+
+                std::vector<Contender> contenders {
+                    { [&] (const float* in, float* out) { velto.process (in, out, blockSize); }, blockSize },
+                    { [&] (const float* in, float* out) { plain.process (in, out); }, blockSize },
+                };
+                if (blockSize >= static_cast<int> (Convproc::MINPART) && zita.isReady())
+                    contenders.push_back ({ [&] (const float* in, float* out) { zita.process (in, out); }, blockSize });
+
+                const auto times = nanosecondsPerSampleInTurns (contenders);
+                const double ratio = times[0] / times[1];
                 const double target = length / blockSize >= 32 ? 0.6 : 0.8;
 
                 char zitaText[16] = "n/a", zitaRatio[16] = "n/a";
-                if (zita > 0)
+                if (times.size() > 2)
                 {
-                    std::snprintf (zitaText, sizeof zitaText, "%.2f", zita);
-                    std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", velto / zita);
+                    std::snprintf (zitaText, sizeof zitaText, "%.2f", times[2]);
+                    std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", times[0] / times[2]);
                 }
 
                 std::printf ("%6d %5d %5d %9.2f %9.2f %9s %9.2f %9s %s\n", length, blockSize, length / blockSize,
-                             velto, fftw, zitaText, ratio, zitaRatio, ratio <= target ? "" : "above target");
+                             times[0], times[1], zitaText, ratio, zitaRatio, ratio <= target ? "" : "above target");
             }
         }
 
         std::printf ("\nHost calls of %d samples into B = %d (two transforms per call), ns per output sample\n", shortCall, shortCallBlockSize);
         std::printf ("%6s %12s %12s %12s\n", "N", "calls of 32", "velto B=32", "FFTW B=32");
         for (int length : responseLengths)
-            std::printf ("%6d %12.2f %12.2f %12.2f\n", length,
-                         lookUp (table, cellName ("veltoCalls32", length, shortCallBlockSize)),
-                         lookUp (table, cellName ("velto", length, 32)),
-                         lookUp (table, cellName ("plainFFTW", length, 32)));
+        {
+            const auto response = makeResponse (length);
+            FFTConvolver<float> shortCalls (response.data(), length, shortCallBlockSize, 0.0f);
+            FFTConvolver<float> velto (response.data(), length, shortCall, 0.0f);
+            PlainFftwConvolver plain (response, shortCall);
+
+            const auto times = nanosecondsPerSampleInTurns ({
+                { [&] (const float* in, float* out) { shortCalls.process (in, out, shortCall); }, shortCall },
+                { [&] (const float* in, float* out) { velto.process (in, out, shortCall); }, shortCall },
+                { [&] (const float* in, float* out) { plain.process (in, out); }, shortCall },
+            });
+            std::printf ("%6d %12.2f %12.2f %12.2f\n", length, times[0], times[1], times[2]);
+        }
     }
 
     /** The median and the 99th percentile of single-call times, from the least disturbed of
@@ -413,11 +441,10 @@ int main (int argc, char** argv)
         return 1;
 
     registerBenchmarks();
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    printRatioTable (reporter.nanosecondsPerSample);
+    printRatioTable();
     printBlockTimeSpread();
     return 0;
 }
