@@ -1,5 +1,6 @@
 #include "foundation/text/String.h"
 
+#include "containers/DefaultHashGenerator.h"
 #include "foundation/text/LoadOrder.h"
 
 #include <cstdlib>
@@ -95,7 +96,7 @@ String::String (const char* text, int64_t start, int64_t end)
     const int64_t count = Utf8Buffer::countCodePoints (text);
 
     // Indices outside the text are kept inside it, so nothing beyond the array is read.
-    end = end < count ? end : count;
+    end = end < 0 ? 0 : (end < count ? end : count);
     start = start < 0 ? 0 : (start < end ? start : end);
     codePoints[end] = 0;
 
@@ -334,11 +335,8 @@ int String::compareFrom (const String& other, int64_t byteCount, int64_t start) 
 
 int32_t String::hashCode() const noexcept
 {
-    uint32_t hash = 0;
+    if (buffer == nullptr)
+        return 0;
 
-    if (buffer != nullptr)
-        for (const char* byte = buffer->data; *byte != 0; ++byte)
-            hash = hash * 31u + static_cast<uint32_t> (static_cast<int32_t> (static_cast<int8_t> (*byte)));
-
-    return static_cast<int32_t> (hash);
+    return DefaultHashGenerator::hashBytes (buffer->data, std::strlen (buffer->data));
 }

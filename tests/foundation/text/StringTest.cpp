@@ -38,6 +38,8 @@ TEST (String, ConstructionTable)
         { "end beyond the text", String ("abc", 1, 99), "bc", 2 },
         { "start before the text", String ("abc", -5, 1), "a", 1 },
         { "start after end", String ("abc", 3, 1), "", 0 },
+        { "end before the text", String ("abc", 0, -2), "", 0 },
+        { "both before the text", String ("abc", -3, -1), "", 0 },
         { "code points after a decoded zero", String ("A\xC0\x80" "BC", 2, 3), "B", 1 },
         { "standard string", String (std::string ("ab\0c", 4)), "ab", 2 },
         { "char", String ('\x41'), "A", 1 },
