@@ -1,7 +1,6 @@
 #include "foundation/text/String.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -34,31 +33,6 @@ namespace
         char* bytes = String::encodeUTF8 (codePoints);
         std::free (codePoints);
         return bytes;
-    }
-
-    /** The lower case of a text, held for one comparison. */
-    struct LowerCaseText
-    {
-        explicit LowerCaseText (const String& text)
-            : bytes (mappedText (text.toCString(), String::toLowerCodePoint)) {}
-
-        ~LowerCaseText()    { std::free (bytes); }
-
-        LowerCaseText (const LowerCaseText&) = delete;
-        LowerCaseText& operator= (const LowerCaseText&) = delete;
-
-        char* bytes;
-    };
-
-    int sign (int value) noexcept
-    {
-        return (value > 0) - (value < 0);
-    }
-
-    /** Null Strings order first and equal each other, as in String::compareFrom. */
-    int compareNulls (const String& a, const String& b) noexcept
-    {
-        return static_cast<int> (b.isNull()) - static_cast<int> (a.isNull());
     }
 }
 
@@ -121,18 +95,10 @@ int String::compareIgnoreCase (const String& a, const String& b)
 
 int String::compareIgnoreCaseFrom (const String& a, const String& b, int64_t start)
 {
-    if (a.isNull() || b.isNull())
-        return compareNulls (a, b);
-
-    const LowerCaseText lowerA (a), lowerB (b);
-    return sign (std::strcmp (Utf8Buffer::skipCodePoints (lowerA.bytes, start), lowerB.bytes));
+    return a.toLowerCase().compareFrom (b.toLowerCase(), start);
 }
 
 bool String::equalsIgnoreCase (const String& a, const String& b)
 {
-    if (a.isNull() || b.isNull())
-        return false;
-
-    const LowerCaseText lowerA (a), lowerB (b);
-    return std::strcmp (lowerA.bytes, lowerB.bytes) == 0;
+    return a.toLowerCase() == b.toLowerCase();
 }
