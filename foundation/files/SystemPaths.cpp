@@ -129,7 +129,7 @@ String SystemPaths::userFolder (const char* kind, const char* fallback)
     const std::string value = userDirsValue (fileText, kind);
 
     if (value == "$HOME" || value.rfind ("$HOME/", 0) == 0)
-        return String ("~" + value.substr (5));
+        return String ("~") + value.substr (5);
 
     if (isAbsolute (value.c_str()))
         return pathText (value.c_str());

@@ -130,7 +130,10 @@ std::string hexBytes (const std::vector<uint8_t>& bytes)
     for (const uint8_t byte : bytes)
     {
         std::snprintf (digits, sizeof (digits), "%02X", byte);
-        text += (text.empty() ? "" : " ") + std::string (digits);
+        if (! text.empty())
+            text += ' ';
+
+        text += digits;
     }
 
     return text;
@@ -138,5 +141,8 @@ std::string hexBytes (const std::vector<uint8_t>& bytes)
 
 void PrintTo (const String& text, std::ostream* stream)
 {
-    *stream << (text.isNull() ? "<null String>" : "\"" + text.toStdString() + "\"");
+    if (text.isNull())
+        *stream << "<null String>";
+    else
+        *stream << '"' << text.toStdString() << '"';
 }
