@@ -1,3 +1,4 @@
+#include "dsp/delay/CrossfadeCurve.h"
 #include "dsp/delay/DelayMixer.h"
 #include "dsp/delay/ProcessorCrossfader.h"
 
@@ -206,6 +207,42 @@ TEST(ProcessorCrossfaderTest, ABlockLongerThanTheScratchIsFadedInPiecesAndNoScra
 
     const std::vector<float> atOnce = fadeToThreeSamples(0);
     EXPECT_EQ((std::vector<float>{0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), atOnce);
+}
+
+TEST(ProcessorCrossfaderTest, TheFadeFollowsTheChosenCurveAndResetStartsItAgain)
+{
+    // At 1000 Hz a fade lasts 10 samples. The outgoing line (a second long) is silent and the
+    // incoming one passes a constant 1, so each output sample is the curve's weight itself.
+    for (int curve = 0; curve < CrossfadeCurve::count; ++curve)
+    {
+        Crossfader crossfader(1000.0f);
+        crossfader.addMailbox(Mixer::delayInSamples, -1.0f);
+        crossfader.setBlockSize(4);
+        crossfader.setCurve(curve);
+        crossfader.postChange(Mixer::delayInSamples, 0.0f);
+
+        const auto nextBlock = [&crossfader] {
+            std::vector<float> samples(4, 1.0f);
+            crossfader.process(samples.data(), samples.data(), 4);
+            return samples;
+        };
+        const auto expectWeightsFrom = [curve](const std::vector<float>& block, int position) {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(CrossfadeCurve::valueAt(curve, std::fmin(0.1f * static_cast<float>(position + i), 1.0f)),
+                            block[i], 1e-5f)
+                    << "curve " << curve << " position " << position + i;
+        };
+
+        expectWeightsFrom(nextBlock(), 0);
+        expectWeightsFrom(nextBlock(), 4);
+        crossfader.reset();
+        expectWeightsFrom(nextBlock(), 0);
+        expectWeightsFrom(nextBlock(), 4);
+        EXPECT_TRUE(crossfader.isFading());
+        expectWeightsFrom(nextBlock(), 8);   // the last two samples hold the curve's end
+        EXPECT_FALSE(crossfader.isFading());
+        EXPECT_EQ(std::vector<float>(4, 1.0f), nextBlock());
+    }
 }
 
 TEST(ProcessorCrossfaderTest, ProcessingAndPostingAllocateNothing)
