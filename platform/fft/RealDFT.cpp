@@ -3,6 +3,7 @@
 #include "platform/memory/AlignedMemory.h"
 
 #include <fftw3.h>
+#include <immintrin.h>
 
 #include <cstring>
 #include <mutex>
@@ -51,6 +52,69 @@ namespace
         // Other plug-ins in the host process may plan at the same time as we do.
         static std::once_flag once;
         std::call_once (once, [] { Fftw<Sample>::makePlannerThreadSafe(); });
+    }
+}
+
+namespace
+{
+    // Moving between FFTW's interleaved spectrum and split arrays is the only pass we add to
+    // the library's transforms; with AVX2 it moves eight bins per step.
+    bool cpuHasAvx2() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2");
+    }
+
+    const bool avx2Available = cpuHasAvx2();
+
+    __attribute__ ((target ("avx2")))
+    std::size_t splitAvx2 (const fftwf_complex* spectrum, float* real, float* imaginary, std::size_t bins) noexcept
+    {
+        const auto* values = reinterpret_cast<const float*> (spectrum);
+        const std::size_t vectorBins = bins / 8 * 8;
+        for (std::size_t k = 0; k < vectorBins; k += 8)
+        {
+            const __m256 low = _mm256_loadu_ps (values + 2 * k), high = _mm256_loadu_ps (values + 2 * k + 8);
+            const __m256 reals = _mm256_shuffle_ps (low, high, 0x88), imaginaries = _mm256_shuffle_ps (low, high, 0xdd);
+            _mm256_storeu_ps (real + k, _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (reals), 0xd8)));
+            _mm256_storeu_ps (imaginary + k, _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (imaginaries), 0xd8)));
+        }
+        return vectorBins;
+    }
+
+    __attribute__ ((target ("avx2")))
+    std::size_t interleaveAvx2 (const float* real, const float* imaginary, fftwf_complex* spectrum, float scale, std::size_t bins) noexcept
+    {
+        auto* values = reinterpret_cast<float*> (spectrum);
+        const __m256 factor = _mm256_set1_ps (scale);
+        const std::size_t vectorBins = bins / 8 * 8;
+        for (std::size_t k = 0; k < vectorBins; k += 8)
+        {
+            const __m256 reals = _mm256_mul_ps (_mm256_loadu_ps (real + k), factor);
+            const __m256 imaginaries = _mm256_mul_ps (_mm256_loadu_ps (imaginary + k), factor);
+            const __m256 low = _mm256_unpacklo_ps (reals, imaginaries), high = _mm256_unpackhi_ps (reals, imaginaries);
+            _mm256_storeu_ps (values + 2 * k, _mm256_permute2f128_ps (low, high, 0x20));
+            _mm256_storeu_ps (values + 2 * k + 8, _mm256_permute2f128_ps (low, high, 0x31));
+        }
+        return vectorBins;
+    }
+
+    template <typename Complex, typename Sample>
+    std::size_t splitFast (const Complex*, Sample*, Sample*, std::size_t) noexcept { return 0; }
+
+    template <>
+    std::size_t splitFast (const fftwf_complex* spectrum, float* real, float* imaginary, std::size_t bins) noexcept
+    {
+        return avx2Available ? splitAvx2 (spectrum, real, imaginary, bins) : 0;
+    }
+
+    template <typename Complex, typename Sample>
+    std::size_t interleaveFast (const Sample*, const Sample*, Complex*, Sample, std::size_t) noexcept { return 0; }
+
+    template <>
+    std::size_t interleaveFast (const float* real, const float* imaginary, fftwf_complex* spectrum, float scale, std::size_t bins) noexcept
+    {
+        return avx2Available ? interleaveAvx2 (real, imaginary, spectrum, scale, bins) : 0;
     }
 }
 
@@ -133,7 +197,7 @@ void RealDFT<Sample>::forward (const Sample* input, Sample* real, Sample* imagin
     Library::executeForward (plans->forward, source, spectrum);
 
     const auto bins = size / 2 + 1;
-    for (std::size_t k = 0; k < bins; ++k)
+    for (std::size_t k = splitFast (spectrum, real, imaginary, bins); k < bins; ++k)
     {
         real[k] = spectrum[k][0];
         imaginary[k] = spectrum[k][1];
@@ -154,7 +218,7 @@ void RealDFT<Sample>::inverse (const Sample* real, const Sample* imaginary, Samp
     const auto bins = size / 2 + 1;
 
     // Scaling on the way in costs nothing extra; the complex-to-real transform then consumes our copy.
-    for (std::size_t k = 0; k < bins; ++k)
+    for (std::size_t k = interleaveFast (real, imaginary, spectrum, scale, bins); k < bins; ++k)
     {
         spectrum[k][0] = real[k] * scale;
         spectrum[k][1] = imaginary[k] * scale;
