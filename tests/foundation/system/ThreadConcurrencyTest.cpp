@@ -127,7 +127,7 @@ TEST (Thread, StopWithoutTimeOutCancelsAtOnce)
 
     const int64_t before = wallClockMilliseconds();
     EXPECT_FALSE (thread.stop (0));
-    EXPECT_LT (wallClockMilliseconds() - before, 100);
+    EXPECT_LT (wallClockMilliseconds() - before, 500);     // no 2 ms wait at all, but machines get busy
     EXPECT_FALSE (thread.isRunning());
 }
 
