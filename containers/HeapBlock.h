@@ -48,7 +48,8 @@ public:
         if (newCapacity == capacity)
             return;
 
-        const std::int64_t oldCapacity = capacity;
+        // A block built with a negative size holds no slots, so none of the new ones are old.
+        const std::int64_t oldCapacity = capacity > 0 ? capacity : 0;
         if (newCapacity == 0)
         {
             Allocator::release(data);

@@ -31,6 +31,17 @@ TEST(HeapBlock, SizeZeroOrLessObtainsNoStorage)
     EXPECT_EQ(block.capacity, 0);
 }
 
+TEST(HeapBlock, NegativeSizeObtainsNothingAndLaterGrowthFillsOnlyItsOwnSlots)
+{
+    HeapBlock<int> block(-3);
+    EXPECT_EQ(block.data, nullptr);
+    EXPECT_EQ(block.capacity, -3);
+    block.resize(5);
+    ASSERT_NE(block.data, nullptr);
+    EXPECT_EQ(block.capacity, 5);
+    EXPECT_TRUE(allBytesZero(block.data, 5 * sizeof(int)));
+}
+
 TEST(HeapBlock, NewSlotsReadAsZeroBytes)
 {
     HeapBlock<std::int64_t> block(16);
