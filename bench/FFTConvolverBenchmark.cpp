@@ -1,7 +1,8 @@
 // The zero-latency convolver against the convolvers people would otherwise pick: a plain
-// uniformly partitioned convolver on FFTW and zita-convolver in its uniform mode. Prints the
-// time per output sample side by side with the ratios, then the slowest 1 % of blocks against
-// the median block.
+// uniformly partitioned convolver on FFTW and zita-convolver in its uniform mode. After the usual
+// benchmark lines it prints the time per output sample of the three side by side with the ratios
+// (measured in turns, so that load from other programs falls on all alike), the cost of host calls
+// shorter than the block, and the slowest 1 % of blocks against the median block.
 
 #include "dsp/convolution/FFTConvolver.h"
 
