@@ -59,7 +59,7 @@ ZipFile::ZipFile (const File& archiveFile)
 }
 
 ZipFile::ZipFile (const String& archivePath)
-    : ZipFile (File (archivePath))
+    : ZipFile (archivePath.isNull() ? File() : File (archivePath))
 {
 }
 
@@ -283,6 +283,9 @@ bool ZipFile::addFileToArchive (const String& archivePath, const String& nameInA
 
 bool ZipFile::addDirectoryToArchive (const String& archivePath, const String& directoryName)
 {
+    if (directoryName.isNull())
+        return false;
+
     String name = directoryName;
     if (! name.endsWith (String ("/")))
         name = name + "/";

@@ -134,6 +134,8 @@ TEST (ZipArchive, WriterRefusesNamesOutsideItsRules)
     EXPECT_FALSE (pathExists (archive));
 
     EXPECT_FALSE (addText (archive, "folder/", "data in a folder entry"));
+    EXPECT_FALSE (ZipFile::addDirectoryToArchive (text (archive), String()));
+    EXPECT_FALSE (ZipFile::addFileToArchive (String(), "name", "data", 4));
     EXPECT_TRUE (addText (archive, "fine/name.txt", "data"));
     EXPECT_EQ (ZipFile::getNumEntriesInArchive (text (archive)), 1u);
 }

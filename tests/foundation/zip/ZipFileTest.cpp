@@ -313,6 +313,9 @@ TEST (ZipFile, AnUnreadableArchiveListsNothingAndExtractsNothing)
     EXPECT_TRUE (pathExists (output));
 
     EXPECT_EQ (zip.extractEntry (0, folderFile (output)).message.toStdString(), "Entry index out of bound");
+
+    ZipFile unnamed ((String()));
+    EXPECT_EQ (unnamed.getNumEntries(), 0);
 }
 
 TEST (ZipFile, ExtractEntryToAStream)
