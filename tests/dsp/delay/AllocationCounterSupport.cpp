@@ -88,3 +88,38 @@ void operator delete[](void* storage, std::size_t) noexcept
 {
     std::free(storage);
 }
+
+// Over-aligned types: routed to aligned_alloc, which the wrap counts, in whole alignment units.
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    const auto unit = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size > 0 ? size + unit - 1 : unit) / unit * unit;
+    if (void* storage = std::aligned_alloc(unit, rounded))
+        return storage;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+
+void operator delete(void* storage, std::align_val_t) noexcept
+{
+    std::free(storage);
+}
+
+void operator delete[](void* storage, std::align_val_t) noexcept
+{
+    std::free(storage);
+}
+
+void operator delete(void* storage, std::size_t, std::align_val_t) noexcept
+{
+    std::free(storage);
+}
+
+void operator delete[](void* storage, std::size_t, std::align_val_t) noexcept
+{
+    std::free(storage);
+}
