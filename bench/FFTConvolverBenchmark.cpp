@@ -102,12 +102,13 @@ namespace
             std::memset (sum, 0, sizeof (fftwf_complex) * static_cast<std::size_t> (bins));
             for (int p = 0; p < partitions; ++p)
             {
-                const fftwf_complex* x = inputs + ((newest + p) % partitions) * stride;
-                const fftwf_complex* h = filters + p * stride;
-                for (int k = 0; k < bins; ++k)
+                const float* __restrict x = inputs[((newest + p) % partitions) * stride];
+                const float* __restrict h = filters[p * stride];
+                float* __restrict accumulator = sum[0];
+                for (int k = 0; k < 2 * bins; k += 2)
                 {
-                    sum[k][0] += x[k][0] * h[k][0] - x[k][1] * h[k][1];
-                    sum[k][1] += x[k][0] * h[k][1] + x[k][1] * h[k][0];
+                    accumulator[k] += x[k] * h[k] - x[k + 1] * h[k + 1];
+                    accumulator[k + 1] += x[k] * h[k + 1] + x[k + 1] * h[k];
                 }
             }
 
@@ -293,6 +294,29 @@ namespace
         return fastest;
     }
 
+    /** Both convolvers must compute the same thing for the comparison to mean anything. */
+    void checkAgreement (FFTConvolver<float>& velto, PlainFftwConvolver& plain, int blockSize)
+    {
+        const auto input = makeInput (8 * blockSize);
+        std::vector<float> fromVelto (input.size()), fromPlain (input.size());
+        double largestDifference = 0, peak = 0;
+
+        for (std::size_t start = 0; start < input.size(); start += static_cast<std::size_t> (blockSize))
+        {
+            velto.process (input.data() + start, fromVelto.data() + start, blockSize);
+            plain.process (input.data() + start, fromPlain.data() + start);
+        }
+
+        for (std::size_t i = 0; i < input.size(); ++i)
+        {
+            largestDifference = std::max (largestDifference, static_cast<double> (std::abs (fromVelto[i] - fromPlain[i])));
+            peak = std::max (peak, static_cast<double> (std::abs (fromPlain[i])));
+        }
+
+        if (largestDifference > 1.0e-4 * peak)
+            std::printf ("warning: velto and plain FFTW differ by %g (peak %g) at B = %d\n", largestDifference, peak, blockSize);
+    }
+
     void printRatioTable()
     {
         std::printf ("\nns per output sample, contenders measured in turns (fastest of 20 batches each);\n"
@@ -307,6 +331,7 @@ namespace
                 FFTConvolver<float> velto (response.data(), length, blockSize, 0.0f);
                 PlainFftwConvolver plain (response, blockSize);
                 ZitaConvolver zita (response, blockSize);
+                checkAgreement (velto, plain, blockSize);
 
                 std::vector<Contender> contenders {
                     { [&] (const float* in, float* out) { velto.process (in, out, blockSize); }, blockSize },
