@@ -354,32 +354,32 @@ int AudioFile::allocate (uint32_t frameCount, uint16_t channelCount, uint16_t bi
 
 float* AudioFile::channelData (uint16_t channel, bool markInUse)
 {
-    if (channel >= channels)
-    {
-        inUse.store (false);
-        return nullptr;
-    }
-
-    const auto samples = [this, channel] { return data != nullptr ? data + size_t (channel) * frames : nullptr; };
-
-    if (markInUse && inUse.load())
-        return samples();
-
     if (! markInUse)
     {
         // Read the fields while still holding: once inUse is false the filler may replace them.
-        float* const released = ready.load() ? samples() : nullptr;
+        float* const released = ready.load() && channel < channels && data != nullptr ? data + size_t (channel) * frames : nullptr;
         inUse.store (false);
         return released;
     }
 
-    inUse.store (true);
-    if (! ready.load())
+    if (! inUse.load())
+    {
+        inUse.store (true);
+        if (! ready.load())
+        {
+            inUse.store (false);
+            return nullptr;
+        }
+    }
+
+    // Only now, with the buffer held, does the channel count belong to the buffer: read earlier,
+    // it could still be the count of the file before.
+    if (channel >= channels || data == nullptr)
     {
         inUse.store (false);
         return nullptr;
     }
-    return samples();
+    return data + size_t (channel) * frames;
 }
 
 float AudioFile::peak() const

@@ -23,7 +23,8 @@ class ChunkFile;
 
     One thread may fill the buffer while another reads it: the reader marks it in use through
     channelData (c, true) and releases it with channelData (c, false); the filler first clears
-    ready, then waits for the release before it frees or replaces the buffer.
+    ready, then waits for the release before it frees or replaces the buffer. It waits at most
+    inUseWaitMilliseconds: then it answers stillInUse and leaves the record as it was.
 */
 class AudioFile
 {

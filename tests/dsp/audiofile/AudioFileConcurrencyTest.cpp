@@ -50,3 +50,42 @@ TEST (AudioFileConcurrency, AFillerWaitsForTheHolderToLetGo)
     ASSERT_EQ (file.frameCount(), 1u);
     EXPECT_EQ (file.channelData (0, false)[0], -0.5f);
 }
+
+// A holder asks for the second channel while a filler switches between a stereo and a mono
+// file: the channel must be checked against the buffer it is given, not against a channel count
+// read before the buffer was held, which may belong to the file before.
+TEST (AudioFileConcurrency, AHeldChannelAlwaysBelongsToTheHeldBuffer)
+{
+    TempFolder folder;
+    const std::string stereo = folder.file ("stereo.wav");
+    const std::string mono = folder.file ("mono.wav");
+    constexpr uint32_t frames = 64;
+    riffWave (Bytes().chunk ("fmt ", wavFormat (1, 2, 44100, 16), false).chunk ("data", Bytes().zeros (frames * 4), false))
+        .writeTo (stereo);
+    riffWave (Bytes().chunk ("fmt ", wavFormat (1, 1, 44100, 16), false).chunk ("data", Bytes().zeros (frames * 2), false))
+        .writeTo (mono);
+
+    AudioFile file;
+    std::atomic<bool> fillerDone { false };
+
+    std::thread holder ([&]
+    {
+        float sum = 0.0f;
+        while (! fillerDone.load())
+            if (const float* right = file.channelData (1, true))
+            {
+                sum += right[frames - 1];
+                file.channelData (1, false);
+            }
+        EXPECT_EQ (sum, 0.0f);
+    });
+
+    for (int round = 0; round < 300; ++round)
+    {
+        EXPECT_EQ (file.read (stereo.c_str(), 0, 0, false), AudioFile::ok);
+        EXPECT_EQ (file.read (mono.c_str(), 0, 0, false), AudioFile::ok);
+    }
+
+    fillerDone.store (true);
+    holder.join();
+}

@@ -57,6 +57,11 @@ TEST (AudioFileRecord, ChannelDataHandShake)
     ASSERT_NE (file.channelData (0, true), nullptr);
     EXPECT_NE (file.channelData (0, false), nullptr); // release
     EXPECT_EQ (file.allocate (2, 1, 16, 44100, 0), AudioFile::ok);
+
+    // A ready record without samples answers null and is not left held.
+    EXPECT_EQ (file.allocate (0, 1, 16, 44100, 0), AudioFile::ok);
+    EXPECT_EQ (file.channelData (0, true), nullptr);
+    EXPECT_EQ (file.allocate (2, 1, 16, 44100, 0), AudioFile::ok);
 }
 
 TEST (AudioFileRecord, ChannelDataOfAHeaderOnlyReadIsNull)
