@@ -57,8 +57,9 @@ public:
 
     //==============================================================================
     /** Reads text into target. On failure the Result carries one of the reader's messages and
-        target may hold a partial tree: use it only after success. */
-    static Result parse (const String& text, Variant& target);
+        target may hold a partial tree: use it only after success. The text is taken by value:
+        it may be a String inside target, which the reading replaces. */
+    static Result parse (String text, Variant& target);
 
     /** Where the reader stands in the text, and how many Objects and Arrays enclose it. */
     struct ReadPosition

@@ -98,7 +98,7 @@ namespace
 }
 
 //==============================================================================
-Result JSON::parse (const String& text, Variant& target)
+Result JSON::parse (String text, Variant& target)
 {
     ReadPosition position { text.isNull() ? "" : text.toCString(), 0 };
     skipBlanks (position);

@@ -232,3 +232,12 @@ TEST (JSONReader, NestingDeeperThanTheLimitIsRefused)
         EXPECT_EQ (result.message.toStdString(), message);
     }
 }
+
+// Reading a text held by the target itself: the target's old payload, the text included, is
+// released as soon as the root is read, while the reader still walks the text.
+TEST (JSONReader, TextHeldByTheTargetItself)
+{
+    Variant target ("{\"a\":[1,2]}");
+    ASSERT_TRUE (JSON::parse (target.getStringRef(), target).success);
+    EXPECT_EQ (target.getMember ("a").getElement (1).getInt(), 2);
+}
