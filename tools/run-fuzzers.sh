@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz/ with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a fixed time on a copy of its corpus in the repo.
-# Fails when a fuzzer reports a crash, a hang (one input over 10 s), a leak or a sanitizer error.
+# Fails when a fuzzer reports a crash, a hang (one input over 10 s), a leak or a sanitizer error,
+# and prints each failing input whole (base64), so that it can be replayed from the log.
 # VELTO_FUZZ_SECONDS sets the time per fuzzer (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,7 +41,7 @@ for target in "${targets[@]}"; do
     for input in "$work/$name/artifacts"/*; do
       [ -f "$input" ] || continue
       echo "-- failing input $(basename "$input") (base64):"
-      base64 "$input" | head -n 40
+      base64 "$input"
     done
   fi
 done
