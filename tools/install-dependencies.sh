@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libzita-convolver-dev
-  zlib1g-dev libminizip-dev
+  zlib1g-dev
   libsndfile1-dev sox zip unzip
   python3 python3-numpy python3-scipy
 )
