@@ -22,6 +22,10 @@ public:
     {
         for (int i = 0; i < zeroCount; ++i)
         {
+            // A real zero may have been taken along by the one before it; pairing it again
+            // would orphan its pole and leave a later zero without one.
+            if (map[i] >= 0)
+                continue;
             if (!isReal(zeros[i]))
             {
                 for (int j = 0; j + 1 < poleCount; ++j)
