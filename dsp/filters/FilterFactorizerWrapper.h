@@ -30,7 +30,7 @@
 
     @code
     FilterFactorizerWrapper<float, SpeakerResonanceFilter<float>, 4> resonance(
-        std::make_unique<SpeakerResonanceFilter<float>>(44100.0f), 1, 0, 0, 1, 1000.0f);
+        std::make_unique<SpeakerResonanceFilter<float>>(44100.0f), 1, 0, 0, 1, 1000.0f, false);
     resonance.process(block, block, numSamples);            // audio thread
     resonance.setSampleRate(48000.0f);                     // main thread
     @endcode
@@ -54,9 +54,10 @@ public:
                               carries them over
         @param fadeMode       0: never crossfade; 2: along g / (9 − 8g); others: linear
         @param moveThreshold  the change of a root's magnitude (in s units) that crossfades
+        @param unusedFlag     accepted so that callers keep their argument list; no effect
     */
     FilterFactorizerWrapper(std::unique_ptr<F> filterToOwn, int pairing, int rootSorting,
-                            int historyMode, int fadeMode, float moveThreshold)
+                            int historyMode, int fadeMode, float moveThreshold, [[maybe_unused]] bool unusedFlag)
         : filter(std::move(filterToOwn)),
           pairingStrategy(pairing),
           rootOrder(rootSorting),

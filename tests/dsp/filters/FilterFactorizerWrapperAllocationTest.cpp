@@ -78,7 +78,7 @@ TEST(FilterFactorizerWrapperAllocation, CounterSeesHeapAllocations)
 
 TEST(FilterFactorizerWrapperAllocation, ProcessingAndPickingUpARedesignAllocateNothing)
 {
-    FilterFactorizerWrapper<float, Resonance, 4> wrapper(std::make_unique<Resonance>(44100.0f), 1, 0, 0, 1, 1000.0f);
+    FilterFactorizerWrapper<float, Resonance, 4> wrapper(std::make_unique<Resonance>(44100.0f), 1, 0, 0, 1, 1000.0f, false);
     std::vector<float> block(256, 0.25f);
 
     EXPECT_EQ(allocationsDuring([&] { wrapper.process(block.data(), block.data(), 256); }), 0);
@@ -93,7 +93,7 @@ TEST(FilterFactorizerWrapperAllocation, ProcessingAndPickingUpARedesignAllocateN
 TEST(FilterFactorizerWrapperAllocation, RedesignWithACrossfadeAllocatesNothing)
 {
     const auto numerator = polynomialFromRoots(1.0, { -176.0, -11500.0 }, { { -433.0, 317.0 } });
-    Wrapper wrapper(std::make_unique<AdjustablePrototype>(44100.0f, numerator, denominatorWithPairAt(72.0)), 1, 0, 0, 1, 1000.0f);
+    Wrapper wrapper(std::make_unique<AdjustablePrototype>(44100.0f, numerator, denominatorWithPairAt(72.0)), 1, 0, 0, 1, 1000.0f, false);
     std::vector<float> block(512, 0.25f);
     wrapper.process(block.data(), block.data(), 512);
 

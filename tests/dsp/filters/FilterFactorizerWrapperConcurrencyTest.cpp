@@ -54,7 +54,7 @@ AudioThreadLog processUntil(Wrapper& wrapper, const std::atomic<bool>& stop, std
 
 TEST(FilterFactorizerWrapperConcurrency, RateChangesPostedWhileTheAudioThreadRuns)
 {
-    FilterFactorizerWrapper<float, Resonance, 4> wrapper(std::make_unique<Resonance>(44100.0f), 1, 0, 0, 1, 1000.0f);
+    FilterFactorizerWrapper<float, Resonance, 4> wrapper(std::make_unique<Resonance>(44100.0f), 1, 0, 0, 1, 1000.0f, false);
     std::atomic<bool> stop { false };
     AudioThreadLog log;
     std::thread audio([&] { log = processUntil(wrapper, stop, { 441, 480 }); });
@@ -85,7 +85,7 @@ TEST(FilterFactorizerWrapperConcurrency, PrototypeChangesCrossfadeWhileTheAudioT
     const std::vector<float> denominators[2] = { denominatorWithPairAt(72.0), denominatorWithPairAt(300.0) };
 
     FilterFactorizerWrapper<float, AdjustablePrototype, 4> wrapper(
-        std::make_unique<AdjustablePrototype>(44100.0f, numerator, denominators[0]), 1, 0, 0, 1, 1000.0f);
+        std::make_unique<AdjustablePrototype>(44100.0f, numerator, denominators[0]), 1, 0, 0, 1, 1000.0f, false);
     std::atomic<bool> stop { false };
     AudioThreadLog log;
     std::thread audio([&] { log = processUntil(wrapper, stop, { 441 }); });

@@ -29,12 +29,12 @@ std::unique_ptr<Wrapper> makeWrapper(float rate, const std::vector<float>& numer
                                      const std::vector<float>& denominator, Settings s = {})
 {
     return std::make_unique<Wrapper>(std::make_unique<AdjustablePrototype>(rate, numerator, denominator),
-                                     s.pairing, s.rootOrder, s.stateMode, s.crossfadeMode, s.threshold);
+                                     s.pairing, s.rootOrder, s.stateMode, s.crossfadeMode, s.threshold, false);
 }
 
 std::unique_ptr<ResonanceWrapper> cabinetWrapper(float rate)
 {
-    return std::make_unique<ResonanceWrapper>(std::make_unique<Resonance>(rate), 1, 0, 0, 1, 1000.0f);
+    return std::make_unique<ResonanceWrapper>(std::make_unique<Resonance>(rate), 1, 0, 0, 1, 1000, 0);
 }
 
 /** The speaker prototype rebuilt from its roots (rad/s), with the 72 Hz pair at any frequency. */
