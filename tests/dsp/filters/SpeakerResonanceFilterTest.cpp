@@ -12,9 +12,10 @@ namespace
 using Resonance = SpeakerResonanceFilter<float>;
 using ResonanceWrapper = FilterFactorizerWrapper<float, Resonance, 4>;
 
+/** The wrapper with the construction values a cabinet passes. */
 std::unique_ptr<ResonanceWrapper> cabinetWrapper(float rate)
 {
-    return std::make_unique<ResonanceWrapper>(std::make_unique<Resonance>(rate), 1, 0, 0, 1, 1000.0f);
+    return std::make_unique<ResonanceWrapper>(std::make_unique<Resonance>(rate), 1, 0, 0, 1, 1000, 0);
 }
 
 /** The cascade's response in dB from its sections' digital coefficients. */
@@ -78,7 +79,7 @@ TEST(SpeakerResonanceFilter, FactorisesIntoFirstSecondAndFirstOrderSections)
     EXPECT_NEAR(dcGain, -380933.875 / -450228.5, 1e-5);
 }
 
-TEST(SpeakerResonanceFilter, CascadeMatchesThePrototypeAt44And48Kilohertz)
+TEST(SpeakerResonanceFilter, CascadeMatchesThePrototypeAtTheWarpedFrequencyAt44And48Kilohertz)
 {
     for (const float rate : { 44100.0f, 48000.0f })
     {
@@ -86,7 +87,8 @@ TEST(SpeakerResonanceFilter, CascadeMatchesThePrototypeAt44And48Kilohertz)
         const auto wrapper = cabinetWrapper(rate);
         const Resonance& filter = const_cast<ResonanceWrapper&>(*wrapper).getFilter();
 
-        // The bilinear transform without pre-warping hears the prototype at the warped frequency.
+        // The bilinear transform without pre-warping maps the prototype's response at
+        // 2·fs·tan(πf/fs) to the digital frequency f: that is the response the cascade must keep.
         for (double f = 20.0; f <= 20000.0; f *= 1.05)
         {
             const double omega = angleOf(f, rate);
@@ -95,6 +97,12 @@ TEST(SpeakerResonanceFilter, CascadeMatchesThePrototypeAt44And48Kilohertz)
         EXPECT_NEAR(cascadeGainDb(*wrapper, 0.0), -1.45, 0.05);
         EXPECT_NEAR(cascadeGainDb(*wrapper, angleOf(72.0, rate)), 6.72, 0.05);
         EXPECT_NEAR(cascadeGainDb(*wrapper, angleOf(3000.0, rate)), 3.12, 0.05);
+
+        // Compared at f itself, the warping alone parts the two above a few kHz: the top of the
+        // band sits where the prototype is still rising (+5.84 dB at 20 kHz, +5.95 dB digital).
+        for (double f = 20.0; f <= 3000.0; f *= 1.05)
+            EXPECT_NEAR(cascadeGainDb(*wrapper, angleOf(f, rate)), prototypeGainDb(filter, 2.0 * std::numbers::pi * f), 0.05) << f;
+        EXPECT_GT(cascadeGainDb(*wrapper, angleOf(20000.0, rate)) - prototypeGainDb(filter, 2.0 * std::numbers::pi * 20000.0), 0.09);
     }
 }
 
