@@ -72,7 +72,10 @@ std::vector<float> denominatorWithPairAt(double hz)
 
 TEST(FilterFactorizerWrapperAllocation, CounterSeesHeapAllocations)
 {
-    const int counted = allocationsDuring([] { auto block = std::make_unique<std::vector<float>>(10); });
+    // Kept beyond the lambda: an optimiser may drop an allocation that nothing outlives.
+    static std::unique_ptr<std::vector<float>> kept;
+    const int counted = allocationsDuring([] { kept = std::make_unique<std::vector<float>>(10); });
+    kept.reset();
     EXPECT_GE(counted, 2);
 }
 
