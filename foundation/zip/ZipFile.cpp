@@ -22,15 +22,18 @@ namespace
         return text;
     }
 
-    /** A name that stays inside the folder it is extracted into. */
-    bool staysInside (const String& name)
-    {
-        return ! name.startsWith (String ("/")) && ! name.contains (String ("../"), 0) && ! name.endsWith (String (".."));
-    }
-
     std::string bytesOf (const String& text)
     {
         return text.isNull() ? std::string() : std::string (text.toCString(), static_cast<size_t> (text.getSizeInBytes (false)));
+    }
+
+    /** A name that stays inside the folder it is extracted into. Checked on the stored bytes: a
+        search by characters would let a stray lead byte swallow the ".." after it. */
+    bool staysInside (const String& name)
+    {
+        const std::string bytes = bytesOf (name);
+        const bool endsWithParent = bytes.size() >= 2 && bytes.compare (bytes.size() - 2, 2, "..") == 0;
+        return ! bytes.starts_with ('/') && bytes.find ("../") == std::string::npos && ! endsWithParent;
     }
 
     String textOf (const std::string& bytes)

@@ -217,6 +217,26 @@ TEST (ZipFile, NamesThatLeaveTheOutputFolderAreNeverWritten)
     EXPECT_FALSE (pathExists (output + "/sub"));
 }
 
+TEST (ZipFile, AStrayLeadByteDoesNotHideAParentStep)
+{
+    // Names are raw bytes: a byte that opens a multi-byte character must not swallow the ".."
+    // after it when the name is checked.
+    const ScratchFolder folder;
+    const std::string archive = folder / "lead-byte.zip";
+    for (const std::string name : { "\xF0/../x", "y\xF0/.." })
+        ASSERT_TRUE (ZipFile::addFileToArchive (text (archive), text (name), "data", 4));
+
+    ZipFile zip (text (archive));
+    ASSERT_EQ (zip.getNumEntries(), 2);
+    const std::string output = folder / "out";
+    for (int index : { 0, 1 })
+        EXPECT_EQ (zip.extractEntry (index, folderFile (output)).message.toStdString(), "KO") << index;
+
+    EXPECT_FALSE (zip.extractAll (folderFile (output)).success);
+    EXPECT_FALSE (pathExists (output + "/x"));
+    EXPECT_FALSE (pathExists (output + "/y\xF0"));
+}
+
 TEST (ZipFile, ListPositionsMapToTheirOwnArchiveEntries)
 {
     const ScratchFolder folder;
