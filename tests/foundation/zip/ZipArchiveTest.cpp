@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -201,4 +202,73 @@ TEST (ZipArchive, AppendingKeepsEarlierEntries)
         EXPECT_EQ (memoryEntry (archive, "entry" + std::to_string (i)), std::string (static_cast<size_t> (i * 100), static_cast<char> ('a' + i)));
 
     EXPECT_EQ (runCommand ("unzip -tq '" + archive + "'").status, 0);
+}
+
+TEST (ZipArchive, DamagedDirectoriesAndOffsetsAreRefusedWithoutCrashing)
+{
+    const ScratchFolder folder;
+    const std::string original = folder / "original.zip";
+    ASSERT_TRUE (addText (original, "one.txt", std::string (300, 'x')));
+    ASSERT_TRUE (addText (original, "two.txt", "second"));
+    const auto bytes = fileBytes (original);
+    const size_t endRecord = bytes.size() - 22;     // no archive comment
+    ASSERT_EQ (bytes[endRecord + 2], 5);
+
+    const auto put16 = [] (std::vector<uint8_t>& b, size_t at, uint32_t v) { b[at] = uint8_t (v); b[at + 1] = uint8_t (v >> 8); };
+    const auto put32 = [&] (std::vector<uint8_t>& b, size_t at, uint32_t v) { put16 (b, at, v); put16 (b, at + 2, v >> 16); };
+
+    // Damage to the directory itself leaves an archive that lists nothing.
+    const struct { const char* what; std::function<void (std::vector<uint8_t>&)> damage; } unreadable[] = {
+        { "huge entry count", [&] (auto& b) { put16 (b, endRecord + 8, 0xFFFF); put16 (b, endRecord + 10, 0xFFFF); } },
+        { "counts disagree", [&] (auto& b) { put16 (b, endRecord + 8, 1); } },
+        { "directory beyond the end record", [&] (auto& b) { put32 (b, endRecord + 16, 0xFFFFFF00); } },
+        { "directory longer than the file", [&] (auto& b) { put32 (b, endRecord + 12, 0x7FFFFFFF); } },
+        { "truncated directory", [&] (auto& b) { b.erase (b.begin() + static_cast<long> (endRecord) - 20, b.begin() + static_cast<long> (endRecord)); } },
+        { "name longer than its record", [&] (auto& b) { put16 (b, centralRecordOffset (b, 1) + 28, 0xFFFF); } },
+        { "no end record", [&] (auto& b) { b.resize (endRecord); } },
+    };
+
+    for (const auto& c : unreadable)
+    {
+        auto damaged = bytes;
+        c.damage (damaged);
+        const std::string archive = folder / "damaged.zip";
+        putFileBytes (archive, damaged);
+
+        EXPECT_EQ (ZipFile::getNumEntriesInArchive (text (archive)), 0u) << c.what;
+        EXPECT_EQ (memoryEntry (archive, "two.txt"), "<none>") << c.what;
+        ZipFile zip (text (archive));
+        EXPECT_EQ (zip.getNumEntries(), 0) << c.what;
+        EXPECT_FALSE (addText (archive, "three.txt", "more")) << c.what;
+        EXPECT_EQ (fileBytes (archive), damaged) << c.what;
+    }
+
+    // Damage to where an entry's data lies leaves it listed but not extractable.
+    const struct { const char* what; int field; uint32_t value; } unextractable[] = {
+        { "local header beyond the file", 42, 0x7FFFFF00 },
+        { "local header inside the directory", 42, static_cast<uint32_t> (endRecord - 10) },
+        { "compressed size beyond the data", 20, 0x00FFFFFF },
+        { "unknown method", 10, 99 },
+    };
+
+    for (const auto& c : unextractable)
+    {
+        const std::string archive = folder / "misplaced.zip";
+        putFileBytes (archive, bytes);
+        auto damaged = fileBytes (archive);
+        const size_t record = centralRecordOffset (damaged, 0) + static_cast<size_t> (c.field);
+        if (c.field == 10)
+            put16 (damaged, record, c.value);
+        else
+            put32 (damaged, record, c.value);
+        putFileBytes (archive, damaged);
+
+        ZipFile zip (text (archive));
+        ASSERT_EQ (zip.getNumEntries(), 2) << c.what;
+        MemoryOutput memory;
+        EXPECT_EQ (zip.extractEntryTo (0, memory).message.toStdString(), "KO") << c.what;
+        EXPECT_TRUE (memory.bytes.empty()) << c.what;
+        EXPECT_EQ (memoryEntry (archive, "one.txt"), "<none>") << c.what;
+        EXPECT_EQ (memoryEntry (archive, "two.txt"), "second") << c.what;
+    }
 }

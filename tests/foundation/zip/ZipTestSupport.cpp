@@ -49,20 +49,17 @@ bool pathExists (const std::string& path)
     return lstat (path.c_str(), &info) == 0;
 }
 
-namespace
+size_t centralRecordOffset (const std::vector<uint8_t>& bytes, int index)
 {
-    size_t centralRecordOffset (const std::vector<uint8_t>& bytes, int index)
+    const uint8_t signature[] = { 'P', 'K', 1, 2 };
+    auto at = bytes.begin();
+    for (int i = 0; i <= index; ++i)
     {
-        const uint8_t signature[] = { 'P', 'K', 1, 2 };
-        auto at = bytes.begin();
-        for (int i = 0; i <= index; ++i)
-        {
-            at = std::search (i == 0 ? at : at + 1, bytes.end(), signature, signature + 4);
-            if (at == bytes.end())
-                throw std::runtime_error ("no such central directory record");
-        }
-        return static_cast<size_t> (at - bytes.begin());
+        at = std::search (i == 0 ? at : at + 1, bytes.end(), signature, signature + 4);
+        if (at == bytes.end())
+            throw std::runtime_error ("no such central directory record");
     }
+    return static_cast<size_t> (at - bytes.begin());
 }
 
 uint32_t centralField32 (const std::string& archive, int index, int offset)

@@ -29,6 +29,9 @@ std::vector<uint8_t> fileBytes (const std::string& path);
 void putFileBytes (const std::string& path, const std::vector<uint8_t>& bytes);
 bool pathExists (const std::string& path);
 
+/** Where the central directory record of the entry at index begins. */
+size_t centralRecordOffset (const std::vector<uint8_t>& bytes, int index);
+
 /** Reads or replaces a 32-bit field of the central directory record of the entry at index. */
 uint32_t centralField32 (const std::string& archive, int index, int offset);
 void setCentralField32 (const std::string& archive, int index, int offset, uint32_t value);
