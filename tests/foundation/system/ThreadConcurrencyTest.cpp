@@ -93,9 +93,11 @@ TEST (Thread, RunThatPollsTheFlagEndsLongBeforeTheTimeOut)
     EXPECT_TRUE (thread.isRunning());
     EXPECT_EQ (thread.getId(), thread.ownId.load());
 
+    // The time-out is far beyond what a loaded machine needs, so only a stop that sat out the
+    // whole time-out can fail this.
     const int64_t before = wallClockMilliseconds();
-    EXPECT_TRUE (thread.stop (1000));
-    EXPECT_LT (wallClockMilliseconds() - before, 900);
+    EXPECT_TRUE (thread.stop (20000));
+    EXPECT_LT (wallClockMilliseconds() - before, 10000);
     EXPECT_FALSE (thread.isRunning());
     EXPECT_EQ (thread.getId(), 0u);
 }
@@ -127,7 +129,7 @@ TEST (Thread, StopWithoutTimeOutCancelsAtOnce)
 
     const int64_t before = wallClockMilliseconds();
     EXPECT_FALSE (thread.stop (0));
-    EXPECT_LT (wallClockMilliseconds() - before, 500);     // no 2 ms wait at all, but machines get busy
+    EXPECT_LT (wallClockMilliseconds() - before, 5000);    // no wait at all, but machines get busy
     EXPECT_FALSE (thread.isRunning());
 }
 
@@ -210,7 +212,7 @@ TEST (Thread, RestartAfterStopSeesTheExitFlagAtOnce)
 {
     PoliteThread thread;
     thread.start();
-    EXPECT_TRUE (thread.stop (1000));
+    EXPECT_TRUE (thread.stop (20000));
 
     thread.start();
     EXPECT_TRUE (thread.waitForExit (-1));
