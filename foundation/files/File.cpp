@@ -198,5 +198,5 @@ File File::getCurrentWorkingDirectory()
         buffer.assign (buffer.size() < 4096 ? 4096 : buffer.size() + 1024, 0);
     }
 
-    return File (String (buffer.data()));
+    return File (SystemPaths::pathText (buffer.data()));
 }

@@ -237,12 +237,20 @@ void FileOutputStream::flush()
 
 bool FileOutputStream::setPosition (int64_t newPosition)
 {
+    // Checked first: after a failed move the position reads -1, which is no place to stand on.
+    if (newPosition < 0)
+    {
+        flushBuffer();
+        position = -1;
+        return false;
+    }
+
     if (newPosition == position)
         return true;
 
     flushBuffer();
 
-    if (newPosition < 0 || seekTo (newPosition) != newPosition)
+    if (seekTo (newPosition) != newPosition)
     {
         position = -1;
         return false;

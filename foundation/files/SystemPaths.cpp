@@ -65,12 +65,12 @@ namespace
     }
 
     /** The value of "XDG_<kind>_DIR=" in the text of user-dirs.dirs; the last line wins. */
-    std::string userDirsValue (const String& fileText, const std::string& kind)
+    std::string userDirsValue (const std::string& fileText, const std::string& kind)
     {
         const std::string key = "XDG_" + kind + "_DIR=";
         std::string value;
 
-        for (const char* line = fileText.toCString(); line != nullptr && *line != 0;)
+        for (const char* line = fileText.c_str(); line != nullptr && *line != 0;)
         {
             const char* lineEnd = std::strchr (line, '\n');
             std::string content (line, lineEnd != nullptr ? static_cast<size_t> (lineEnd - line) : std::strlen (line));
@@ -124,12 +124,15 @@ String SystemPaths::userFolder (const char* kind, const char* fallback)
     // A settings file this large is not one the user wrote; its size must not decide ours.
     constexpr int64_t largestSettings = 65536;
     FileInputStream input (settings);
-    const String fileText = input.readIntoString (std::min (input.getTotalLength(), largestSettings));
+
+    // Read as bytes: folder names need not be UTF-8, and each must name its folder exactly.
+    std::string fileText (static_cast<size_t> (std::clamp<int64_t> (input.getTotalLength(), 0, largestSettings)), '\0');
+    fileText.resize (static_cast<size_t> (input.read (fileText.data(), static_cast<int64_t> (fileText.size()))));
 
     const std::string value = userDirsValue (fileText, kind);
 
     if (value == "$HOME" || value.rfind ("$HOME/", 0) == 0)
-        return String ("~") + value.substr (5);
+        return String ("~") + pathText (value.c_str() + 5);
 
     if (isAbsolute (value.c_str()))
         return pathText (value.c_str());

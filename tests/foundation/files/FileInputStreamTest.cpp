@@ -118,3 +118,13 @@ TEST (FileInputStream, ReadsOnlyRegularFilesAndNeverWaits)
         EXPECT_EQ (input.getStatus().message, c.message) << c.path;
     }
 }
+
+TEST (FileInputStream, DescriptorIsNotInheritedByStartedPrograms)
+{
+    TemporaryFolder folder;
+    writeFileBytes (folder / "data", "xyz");
+
+    FileInputStream input (File (folder / "data"));
+    ASSERT_TRUE (input.isOpen());
+    EXPECT_EQ (descriptorFlagsOf (folder / "data"), FD_CLOEXEC);
+}

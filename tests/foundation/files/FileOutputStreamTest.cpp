@@ -265,7 +265,21 @@ TEST (FileOutputStream, PositionMovesPastTheEndButNotBeforeTheStart)
         EXPECT_TRUE (output.setPosition (4));
         output.write ("x", 1);
         EXPECT_FALSE (output.setPosition (-1));
+        EXPECT_FALSE (output.setPosition (-1));    // no place to stand on, however often asked
         EXPECT_EQ (output.seekTo (2), 2);
     }
     EXPECT_EQ (hexBytes (readFileBytes (folder / "sparse")), "00 00 00 00 78");
+}
+
+TEST (FileOutputStream, DescriptorIsNotInheritedByStartedPrograms)
+{
+    TemporaryFolder folder;
+    writeFileBytes (folder / "existing", "xyz");
+
+    for (const auto& path : { folder / "existing", folder / "created" })
+    {
+        FileOutputStream output (File (String (path.c_str())), 16);
+        ASSERT_TRUE (output.isOpen()) << path;
+        EXPECT_EQ (descriptorFlagsOf (path), FD_CLOEXEC) << path;
+    }
 }

@@ -228,3 +228,15 @@ TEST (FilePath, RemovedWorkingDirectoryLeavesRelativeTextsNowhere)
     EXPECT_EQ (pathOf ("a.wav"), "");
     EXPECT_EQ (pathOf ("/abs"), "/abs");
 }
+
+TEST (FilePath, WorkingDirectoryKeepsItsBytes)
+{
+    TemporaryFolder folder;
+    const std::string latin1 = folder / "caf\xE9";
+    std::filesystem::create_directories (latin1);
+    writeFileBytes (latin1 + "/x.wav", "x");
+    ScopedWorkingDirectory inside (latin1);
+
+    EXPECT_EQ (File::getCurrentWorkingDirectory().getFullPathName().toStdString(), latin1);
+    EXPECT_TRUE (File (String ("x.wav")).existsAsFile());
+}

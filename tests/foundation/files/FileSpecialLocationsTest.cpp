@@ -117,6 +117,20 @@ TEST (FileSpecialLocations, UserFoldersFollowUserDirs)
     EXPECT_EQ (pathOf (File::getSpecialLocation (File::documents)), home + "/Elsewhere");
 }
 
+TEST (FileSpecialLocations, UserFoldersKeepTheirBytes)
+{
+    TemporaryFolder folder;
+    const std::string home = folder / "home";
+    std::filesystem::create_directories (home + "/.config");
+    ScopedHome scopedHome (home);
+
+    writeFileBytes (home + "/.config/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/M\xFCsik\"\n"
+                                                      "XDG_VIDEOS_DIR=\"/srv/Vid\xE9os\"\n");
+
+    EXPECT_EQ (pathOf (File::getSpecialLocation (File::music)), home + "/M\xFCsik");
+    EXPECT_EQ (pathOf (File::getSpecialLocation (File::videos)), "/srv/Vid\xE9os");
+}
+
 TEST (FileSpecialLocations, XdgBaseFoldersWhenAbsolute)
 {
     TemporaryFolder folder;

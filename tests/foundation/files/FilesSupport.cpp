@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,6 +91,17 @@ unsigned int permissionsOf (const std::string& path)
     struct stat info {};
     stat (path.c_str(), &info);
     return info.st_mode & 0777;
+}
+
+int descriptorFlagsOf (const std::string& path)
+{
+    std::error_code ignored;
+
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd", ignored))
+        if (std::filesystem::read_symlink (entry.path(), ignored) == path)
+            return fcntl (std::stoi (entry.path().filename().string()), F_GETFD);
+
+    return -1;
 }
 
 //==============================================================================

@@ -71,6 +71,9 @@ void writeFileBytes (const std::string& path, const std::string& bytes);
 /** The permission bits of the file at path. */
 unsigned int permissionsOf (const std::string& path);
 
+/** The descriptor flags (F_GETFD) of this process's open descriptor on path; -1 when none is open. */
+int descriptorFlagsOf (const std::string& path);
+
 //==============================================================================
 /** An output stream that keeps its bytes in memory and counts its write calls; from the write
     call numbered failFromWrite on (1 for the first), every write fails. */
