@@ -65,8 +65,11 @@ void Thread::startLocked()
         return;
     }
 
-    platformThread = created;
-    holdsPlatformThread = true;
+    {
+        const std::lock_guard<std::mutex> handleGuard (handleLock);
+        platformThread = created;
+        holdsPlatformThread = true;
+    }
 
     // A thread that has already ended cleared running before this store could be seen: take the
     // id back then, so an ended thread never keeps one.
@@ -94,7 +97,7 @@ bool Thread::stop (int timeoutMs)
         return true;
     }
 
-    pthread_cancel (platformThread);
+    cancelHeldThread();
     running.store (false);
     id.store (0);
     return false;
@@ -131,11 +134,22 @@ void Thread::join()
 
 void Thread::joinLocked()
 {
-    if (! holdsPlatformThread)
-        return;
+    pthread_t joined {};
+    {
+        const std::lock_guard<std::mutex> handleGuard (handleLock);
+        if (! holdsPlatformThread)
+            return;
+        joined = platformThread;
+        joining = true;
+    }
 
-    pthread_join (platformThread, nullptr);
-    holdsPlatformThread = false;
+    pthread_join (joined, nullptr);
+
+    {
+        const std::lock_guard<std::mutex> handleGuard (handleLock);
+        holdsPlatformThread = false;
+        joining = false;
+    }
     running.store (false);
     id.store (0);
 }
@@ -146,8 +160,15 @@ void Thread::detach()
 
 void Thread::cancel()
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    if (running.load() && holdsPlatformThread)
+    // Not under the lock: stop() holds that for as long as it waits.
+    if (running.load())
+        cancelHeldThread();
+}
+
+void Thread::cancelHeldThread()
+{
+    const std::lock_guard<std::mutex> handleGuard (handleLock);
+    if (holdsPlatformThread && ! joining)
         pthread_cancel (platformThread);
 }
 

@@ -67,7 +67,8 @@ public:
         platform thread so that destruction can wait for it. */
     void detach();
 
-    /** Asks the platform to cancel the running thread at its next cancellation point. */
+    /** Asks the platform to cancel the running thread at its next cancellation point. Does not
+        wait for a stop() in progress, so it can end a wait that would otherwise last forever. */
     void cancel();
 
     bool isRunning() const noexcept         { return running.load(); }
@@ -87,6 +88,7 @@ private:
     static void* entry (void* thread);
     void startLocked();
     void joinLocked();
+    void cancelHeldThread();
 
     std::atomic<uint64_t> id { 0 };
     const String name;
@@ -95,8 +97,11 @@ private:
     std::atomic<bool> exitFlag { false };
     Runnable* const runnable;
 
-    // Only touched under the lock. Held from creation until joined, so cancel and join never
-    // see a handle that the platform may already have given to another thread.
+    // Held from creation until joined, so cancel and join never see a handle that the platform
+    // may already have given to another thread. Changed only under both locks; cancel() reads
+    // them under handleLock alone and leaves a thread that is being joined alone.
+    std::mutex handleLock;
     pthread_t platformThread {};
     bool holdsPlatformThread = false;
+    bool joining = false;
 };

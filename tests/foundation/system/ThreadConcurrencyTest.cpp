@@ -155,6 +155,36 @@ TEST (Thread, DestructionWaitsForAThreadThatIgnoresItsCancel)
     EXPECT_TRUE (destroyed.load());
 }
 
+TEST (Thread, CancelEndsAStopThatWaitsWithoutLimit)
+{
+    ControlledRunnable work;
+    Thread thread ("Stuck", &work);
+    thread.start();
+    work.waitUntilStarted();
+
+    std::atomic<bool> stopResult { false };
+    std::thread stopper ([&] { stopResult.store (thread.stop (-1)); });
+    while (! thread.exitRequested())
+        Thread::sleep (1);
+
+    std::atomic<bool> cancelReturned { false };
+    std::thread canceller ([&] { thread.cancel(); cancelReturned.store (true); });
+
+    // Generous: a cancel that waits for the stop never returns at all.
+    for (int waited = 0; waited < 10000 && ! cancelReturned.load(); waited += 5)
+        Thread::sleep (5);
+    EXPECT_TRUE (cancelReturned.load());
+
+    if (! cancelReturned.load())
+        work.release.store (true);     // lets everything end so that the test can report
+    canceller.join();
+    stopper.join();
+
+    EXPECT_TRUE (stopResult.load());
+    EXPECT_FALSE (work.ended.load());
+    EXPECT_FALSE (thread.isRunning());
+}
+
 TEST (Thread, WaitForExitWithoutLimitReturnsOnlyAfterTheEnd)
 {
     ControlledRunnable work;
