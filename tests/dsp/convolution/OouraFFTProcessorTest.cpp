@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -58,30 +59,37 @@ TEST (OouraFFTProcessor, FourPointSpectraInBothLayouts)
 
 TEST (OouraFFTProcessor, SplitSpectrumIsTheUsualDFTInBothPrecisions)
 {
-    constexpr int n = 64;
-    const auto noise = makeNoise (n, 7);
-    std::vector<double> samples (noise.begin(), noise.end());
-
-    OouraFFTProcessor fft (n);
-    std::vector<float> real (n / 2 + 1), imaginary (n / 2 + 1);
-    std::vector<double> realDouble (n / 2 + 1), imaginaryDouble (n / 2 + 1);
-    fft.forwardSplit (noise.data(), real.data(), imaginary.data());
-    fft.forwardSplit (samples.data(), realDouble.data(), imaginaryDouble.data());
-
-    for (int k = 0; k <= n / 2; ++k)
+    // Sizes below, at and well above one vector of bins, so that short spectra, vector steps
+    // and the bins left after them are all checked.
+    for (int n : powersOfTwo (2, 512))
     {
-        double expectedReal = 0, expectedImaginary = 0;
-        for (int j = 0; j < n; ++j)
-        {
-            const double angle = 2.0 * std::numbers::pi * j * k / n;
-            expectedReal += samples[j] * std::cos (angle);
-            expectedImaginary -= samples[j] * std::sin (angle);
-        }
+        SCOPED_TRACE (n);
+        const auto noise = makeNoise (n, 7);
+        std::vector<double> samples (noise.begin(), noise.end());
 
-        EXPECT_NEAR (real[k], expectedReal, 1e-5) << "bin " << k;
-        EXPECT_NEAR (imaginary[k], expectedImaginary, 1e-5) << "bin " << k;
-        EXPECT_NEAR (realDouble[k], expectedReal, 1e-12) << "bin " << k;
-        EXPECT_NEAR (imaginaryDouble[k], expectedImaginary, 1e-12) << "bin " << k;
+        OouraFFTProcessor fft (n);
+        std::vector<float> real (n / 2 + 1), imaginary (n / 2 + 1);
+        std::vector<double> realDouble (n / 2 + 1), imaginaryDouble (n / 2 + 1);
+        fft.forwardSplit (noise.data(), real.data(), imaginary.data());
+        fft.forwardSplit (samples.data(), realDouble.data(), imaginaryDouble.data());
+
+        // Rounding grows with the number of samples summed, in the reference too.
+        const double tolerance = 1e-5 * std::max (1, n / 64), doubleTolerance = 1e-12 * std::max (1, n / 64);
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            double expectedReal = 0, expectedImaginary = 0;
+            for (int j = 0; j < n; ++j)
+            {
+                const double angle = 2.0 * std::numbers::pi * j * k / n;
+                expectedReal += samples[j] * std::cos (angle);
+                expectedImaginary -= samples[j] * std::sin (angle);
+            }
+
+            ASSERT_NEAR (real[k], expectedReal, tolerance) << "bin " << k;
+            ASSERT_NEAR (imaginary[k], expectedImaginary, tolerance) << "bin " << k;
+            ASSERT_NEAR (realDouble[k], expectedReal, doubleTolerance) << "bin " << k;
+            ASSERT_NEAR (imaginaryDouble[k], expectedImaginary, doubleTolerance) << "bin " << k;
+        }
     }
 }
 
