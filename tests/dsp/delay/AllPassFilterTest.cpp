@@ -1,6 +1,6 @@
 #include "dsp/delay/AllPassFilter.h"
 
-#include "AllocationCounterSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

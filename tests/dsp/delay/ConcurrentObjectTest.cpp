@@ -1,6 +1,6 @@
 #include "dsp/delay/ConcurrentObject.h"
 
-#include "AllocationCounterSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

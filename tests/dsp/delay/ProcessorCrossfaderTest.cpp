@@ -2,7 +2,7 @@
 #include "dsp/delay/DelayMixer.h"
 #include "dsp/delay/ProcessorCrossfader.h"
 
-#include "AllocationCounterSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,111 @@
+#include "support/AllocationCounter.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+
+namespace
+{
+constinit thread_local bool counting = false;
+constinit thread_local long allocations = 0;
+
+void noteAllocation() noexcept
+{
+    if (counting)
+        ++allocations;
+}
+}
+
+long AllocationCounter::countDuring(const std::function<void()>& code)
+{
+    allocations = 0;
+    counting = true;
+    code();
+    counting = false;
+    return allocations;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+
+// The sanitizers own malloc and operator new and must not be replaced; their allocation hook sees
+// every allocation, whichever function made it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*, std::size_t),
+                                                         void (*onRelease)(const volatile void*));
+
+namespace
+{
+void onAllocation(const volatile void*, std::size_t) { noteAllocation(); }
+void onRelease(const volatile void*) {}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
+}
+
+#else
+
+// Replacements for the C allocation functions, handing on to glibc's own allocator (which the glibc
+// free then releases). The standard library's operator new takes its memory from these, so it is
+// counted too.
+namespace
+{
+bool isPowerOfTwo(std::size_t value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
+}
+
+extern "C"
+{
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* storage, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+
+void* malloc(std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* storage, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_realloc(storage, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    if (!isPowerOfTwo(alignment))
+    {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** storage, std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    if (!isPowerOfTwo(alignment) || alignment % sizeof(void*) != 0)
+        return EINVAL;
+    void* allocated = __libc_memalign(alignment, size);
+    if (allocated == nullptr)
+        return ENOMEM;
+    *storage = allocated;
+    return 0;
+}
+}
+
+#endif
