@@ -28,7 +28,7 @@ long AllocationCounter::countDuring(const std::function<void()>& code)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 
 // The sanitizers own malloc and operator new and must not be replaced; their allocation hook sees
-// every allocation, whichever function made it.
+// the allocations instead.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*, std::size_t),
                                                          void (*onRelease)(const volatile void*));
 
@@ -39,6 +39,35 @@ void onRelease(const volatile void*) {}
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
 }
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer calls no hook for the aligned C allocations, so the test link wraps them
+// (--wrap in tests/CMakeLists.txt): every call from the code linked into a test lands here.
+extern "C"
+{
+void* __real_aligned_alloc(std::size_t alignment, std::size_t size);
+void* __real_memalign(std::size_t alignment, std::size_t size);
+int __real_posix_memalign(void** storage, std::size_t alignment, std::size_t size);
+
+void* __wrap_aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __real_aligned_alloc(alignment, size);
+}
+
+void* __wrap_memalign(std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __real_memalign(alignment, size);
+}
+
+int __wrap_posix_memalign(void** storage, std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __real_posix_memalign(storage, alignment, size);
+}
+}
+#endif
 
 #else
 

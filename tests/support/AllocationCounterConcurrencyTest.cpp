@@ -1,10 +1,10 @@
+#include "support/AllocationCasesSupport.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <memory>
 #include <thread>
 
 namespace
@@ -53,18 +53,20 @@ TEST(AllocationCounterConcurrencyTest, AnotherThreadsAllocationsAreNotCounted)
     EXPECT_EQ(0, AllocationCounter::countDuring([&] { other.waitForRounds(1000); }));
 }
 
+// Run on a thread of its own while another allocates, as an audio thread would be.
 TEST(AllocationCounterConcurrencyTest, EachThreadCountsItsOwnAllocations)
 {
     BusyAllocator other;
-    long counted = -1;
     std::thread counter([&] {
-        counted = AllocationCounter::countDuring([&] {
-            other.waitForRounds(100);
-            // Handed to an atomic, so that the allocation cannot be optimised away.
-            std::atomic<int*> value { new int(3) };
-            delete value.load();
-        });
+        for (const auto& allocation : allAllocationCases())
+        {
+            void* storage = nullptr;
+            EXPECT_EQ(1, AllocationCounter::countDuring([&] {
+                other.waitForRounds(10);
+                storage = allocation.allocate();
+            })) << allocation.name;
+            allocation.release(storage);
+        }
     });
     counter.join();
-    EXPECT_EQ(1, counted);
 }
