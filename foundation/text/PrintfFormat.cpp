@@ -1,5 +1,7 @@
 #include "foundation/text/PrintfFormat.h"
 
+#include "containers/StandardAllocator.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +26,9 @@ namespace
         const int length = std::snprintf (nullptr, 0, format, value);
 
         if (length < 0)
-            return static_cast<char*> (std::calloc (1, 1));
+            return static_cast<char*> (StandardAllocator::allocateZeroed (1, 1));
 
-        auto* bytes = static_cast<char*> (std::malloc (static_cast<size_t> (length) + 1));
+        auto* bytes = static_cast<char*> (StandardAllocator::allocateZeroed (1, static_cast<size_t> (length) + 1));
         std::snprintf (bytes, static_cast<size_t> (length) + 1, format, value);
         return bytes;
     }

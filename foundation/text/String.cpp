@@ -1,5 +1,7 @@
 #include "foundation/text/String.h"
 
+#include "containers/StandardAllocator.h"
+
 #include "containers/DefaultHashGenerator.h"
 #include "foundation/text/LoadOrder.h"
 
@@ -23,7 +25,7 @@ namespace
 
     char* copyBytes (const char* first, size_t byteCount)
     {
-        auto* bytes = static_cast<char*> (std::malloc (byteCount + 1));
+        auto* bytes = static_cast<char*> (StandardAllocator::allocateZeroed (1, byteCount + 1));
         std::memcpy (bytes, first, byteCount);
         bytes[byteCount] = 0;
         return bytes;
@@ -265,7 +267,7 @@ String String::concatenate (const String& left, const String& right)
     const auto leftBytes = std::strlen (left.buffer->data);
     const auto rightBytes = std::strlen (right.buffer->data);
 
-    auto* bytes = static_cast<char*> (std::malloc (leftBytes + rightBytes + 1));
+    auto* bytes = static_cast<char*> (StandardAllocator::allocateZeroed (1, leftBytes + rightBytes + 1));
     std::memcpy (bytes, left.buffer->data, leftBytes);
     std::memcpy (bytes + leftBytes, right.buffer->data, rightBytes + 1);
     return adoptingBytes (bytes);

@@ -1,5 +1,7 @@
 #include "foundation/text/String.h"
 
+#include "containers/StandardAllocator.h"
+
 #include <cstdlib>
 
 namespace
@@ -19,7 +21,7 @@ namespace
         while (source[count] != 0)
             ++count;
 
-        auto* copy = static_cast<int32_t*> (std::malloc ((count + 1) * sizeof (int32_t)));
+        auto* copy = static_cast<int32_t*> (StandardAllocator::allocateZeroed (1, (count + 1) * sizeof (int32_t)));
         mapCodePoints (source, copy, mapping);
         copy[count] = 0;
         return copy;

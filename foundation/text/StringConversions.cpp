@@ -1,5 +1,7 @@
 #include "foundation/text/String.h"
 
+#include "containers/StandardAllocator.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -57,14 +59,14 @@ namespace
 
     int32_t* emptyCodePoints()
     {
-        return static_cast<int32_t*> (std::calloc (1, sizeof (int32_t)));
+        return static_cast<int32_t*> (StandardAllocator::allocateZeroed (1, sizeof (int32_t)));
     }
 }
 
 int32_t* String::decodeUTF8 (const char* text)
 {
     const int64_t count = Utf8Buffer::countCodePoints (text);
-    auto* codePoints = static_cast<int32_t*> (std::calloc (static_cast<size_t> (count + 1), sizeof (int32_t)));
+    auto* codePoints = static_cast<int32_t*> (StandardAllocator::allocateZeroed (static_cast<size_t> (count + 1), sizeof (int32_t)));
     const char* position = text;
 
     for (int64_t i = 0; i < count && *position != 0; ++i)
@@ -93,7 +95,7 @@ char* String::encodeUTF8 (const int32_t* codePoints)
     for (const int32_t* value = codePoints; *value != 0; ++value)
         byteCount += static_cast<size_t> (utf8Size (encodable (*value)));
 
-    auto* bytes = static_cast<char*> (std::calloc (byteCount + 2, 1));
+    auto* bytes = static_cast<char*> (StandardAllocator::allocateZeroed (byteCount + 2, 1));
     char* out = bytes;
 
     for (const int32_t* value = codePoints; *value != 0; ++value)
@@ -109,7 +111,7 @@ char* String::encodeCodePoint (int32_t codePoint, bool withTerminator)
     if (size == 0)
         return nullptr;
 
-    auto* bytes = static_cast<char*> (std::calloc (static_cast<size_t> (size + (withTerminator ? 1 : 0)), 1));
+    auto* bytes = static_cast<char*> (StandardAllocator::allocateZeroed (static_cast<size_t> (size + (withTerminator ? 1 : 0)), 1));
     writeUtf8 (codePoint, bytes);
     return bytes;
 }
@@ -121,7 +123,7 @@ char16_t* String::encodeUTF16 (const int32_t* codePoints)
     for (const int32_t* value = codePoints; *value != 0; ++value)
         unitCount += *value > 0xFFFF ? 2 : 1;
 
-    auto* units = static_cast<char16_t*> (std::calloc (unitCount + 1, sizeof (char16_t)));
+    auto* units = static_cast<char16_t*> (StandardAllocator::allocateZeroed (unitCount + 1, sizeof (char16_t)));
     char16_t* out = units;
 
     for (const int32_t* value = codePoints; *value != 0; ++value)
@@ -148,7 +150,7 @@ Utf8Buffer* String::decodeUTF16 (const char16_t* units, int64_t start)
         ++unitCount;
 
     // Never more code points than units.
-    auto* codePoints = static_cast<int32_t*> (std::calloc (unitCount + 1, sizeof (int32_t)));
+    auto* codePoints = static_cast<int32_t*> (StandardAllocator::allocateZeroed (unitCount + 1, sizeof (int32_t)));
     int32_t* out = codePoints;
 
     for (const char16_t* unit = units; *unit != 0; ++unit)
