@@ -12,9 +12,9 @@
 // must not free the held buffer, and must go on once the holder lets go.
 TEST (AudioFileConcurrency, AFillerWaitsForTheHolderToLetGo)
 {
-    TempFolder folder;
-    const std::string first = folder.file ("first.wav");
-    const std::string second = folder.file ("second.wav");
+    TemporaryFolder folder;
+    const std::string first = folder / "first.wav";
+    const std::string second = folder / "second.wav";
     riffWave (Bytes().chunk ("fmt ", wavFormat (1, 1, 44100, 16), false).chunk ("data", Bytes().u16le (0x4000).u16le (0x4000), false))
         .writeTo (first);
     riffWave (Bytes().chunk ("fmt ", wavFormat (1, 1, 44100, 16), false).chunk ("data", Bytes().u16le (0xC000), false))
@@ -56,9 +56,9 @@ TEST (AudioFileConcurrency, AFillerWaitsForTheHolderToLetGo)
 // read before the buffer was held, which may belong to the file before.
 TEST (AudioFileConcurrency, AHeldChannelAlwaysBelongsToTheHeldBuffer)
 {
-    TempFolder folder;
-    const std::string stereo = folder.file ("stereo.wav");
-    const std::string mono = folder.file ("mono.wav");
+    TemporaryFolder folder;
+    const std::string stereo = folder / "stereo.wav";
+    const std::string mono = folder / "mono.wav";
     constexpr uint32_t frames = 64;
     riffWave (Bytes().chunk ("fmt ", wavFormat (1, 2, 44100, 16), false).chunk ("data", Bytes().zeros (frames * 4), false))
         .writeTo (stereo);

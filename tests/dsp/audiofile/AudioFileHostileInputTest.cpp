@@ -96,8 +96,8 @@ TEST (AudioFileHostileInput, MalformedHeadersGiveErrors)
         { "RIFF alone", Bytes().text ("RIFF"), AudioFile::notAudioFile },
     };
 
-    TempFolder folder;
-    const std::string path = folder.file ("hostile");
+    TemporaryFolder folder;
+    const std::string path = folder / "hostile";
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -122,8 +122,8 @@ TEST (AudioFileHostileInput, RatesAtTheEdgesOfTheRangeAreKept)
           44101 },
     };
 
-    TempFolder folder;
-    const std::string path = folder.file ("edge");
+    TemporaryFolder folder;
+    const std::string path = folder / "edge";
     for (const RateCase& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -137,8 +137,8 @@ TEST (AudioFileHostileInput, RatesAtTheEdgesOfTheRangeAreKept)
 
 TEST (AudioFileHostileInput, ABufferThatStaysInUseEndsTheWaitWithAnError)
 {
-    TempFolder folder;
-    const std::string path = folder.file ("held.wav");
+    TemporaryFolder folder;
+    const std::string path = folder / "held.wav";
     wavWith (wavFormat (1, 1, 44100, 16), Bytes().chunk ("data", Bytes().u16le (0x4000), false)).writeTo (path);
 
     AudioFile file;

@@ -67,11 +67,11 @@ namespace
 
 TEST (AudioFileRead, DecodesEveryFormatLikeLibsndfile)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     for (const Fixture& fixture : fixtures)
     {
         SCOPED_TRACE (fixture.name);
-        const std::string path = folder.file (fixture.name);
+        const std::string path = folder / fixture.name;
         ASSERT_TRUE (makeFixture (fixture, path, testSignal (1001, fixture.channels)));
 
         AudioFile file;
@@ -83,8 +83,8 @@ TEST (AudioFileRead, DecodesEveryFormatLikeLibsndfile)
 
 TEST (AudioFileRead, WindowsOfFramesMatchTheWholeFile)
 {
-    TempFolder folder;
-    const std::string path = folder.file ("window.wav");
+    TemporaryFolder folder;
+    const std::string path = folder / "window.wav";
     ASSERT_TRUE (writeWithSndfile (path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 44100, testSignal (500, 2)));
     const ReferenceDecoding whole = decodeWithSndfile (path);
 
@@ -104,8 +104,8 @@ TEST (AudioFileRead, WindowsOfFramesMatchTheWholeFile)
 
 TEST (AudioFileRead, StartAtOrPastTheEndLeavesTheRecordNotReady)
 {
-    TempFolder folder;
-    const std::string path = folder.file ("short.wav");
+    TemporaryFolder folder;
+    const std::string path = folder / "short.wav";
     ASSERT_TRUE (writeWithSndfile (path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, testSignal (10, 1)));
 
     for (uint32_t start : { 10u, 11u, 0xFFFFFFFFu })
@@ -121,8 +121,8 @@ TEST (AudioFileRead, StartAtOrPastTheEndLeavesTheRecordNotReady)
 
 TEST (AudioFileRead, HeaderOnlyFillsTheFormatButNoSamples)
 {
-    TempFolder folder;
-    const std::string path = folder.file ("header.wav");
+    TemporaryFolder folder;
+    const std::string path = folder / "header.wav";
     riffWave (Bytes().chunk ("fmt ", wavExtensibleFormat (1, 2, 96000, 24, 0x3), false)
                      .chunk ("data", Bytes().zeros (6 * 30), false))
         .writeTo (path);
@@ -139,12 +139,12 @@ TEST (AudioFileRead, HeaderOnlyFillsTheFormatButNoSamples)
 
 TEST (AudioFileRead, EightBitWavIsOffsetBinaryAndEightBitAiffIsSigned)
 {
-    TempFolder folder;
-    const std::string wav = folder.file ("u8.wav");
+    TemporaryFolder folder;
+    const std::string wav = folder / "u8.wav";
     riffWave (Bytes().chunk ("fmt ", wavFormat (1, 1, 8000, 8), false)
                      .chunk ("data", Bytes().u8 (128).u8 (255).u8 (0), false))
         .writeTo (wav);
-    const std::string aiff = folder.file ("s8.aiff");
+    const std::string aiff = folder / "s8.aiff";
     form ("AIFF", Bytes().chunk ("COMM", aiffCommon (1, 3, 8), true)
                          .chunk ("SSND", aiffSoundData (Bytes().u8 (127).u8 (0x80).u8 (0)), true))
         .writeTo (aiff);
@@ -165,7 +165,7 @@ TEST (AudioFileRead, EightBitWavIsOffsetBinaryAndEightBitAiffIsSigned)
 
 TEST (AudioFileRead, ChunksBeforeAndBetweenAreSkipped)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const Bytes samples = Bytes().u16le (0x4000).u16le (0xC000);
     const Bytes layouts[] = {
         riffWave (Bytes().chunk ("LIST", Bytes().text ("INFO"), false).chunk ("fmt ", wavFormat (1, 1, 44100, 16), false)
@@ -177,7 +177,7 @@ TEST (AudioFileRead, ChunksBeforeAndBetweenAreSkipped)
 
     for (const Bytes& layout : layouts)
     {
-        const std::string path = folder.file ("chunks.wav");
+        const std::string path = folder / "chunks.wav";
         layout.writeTo (path);
         AudioFile file;
         ASSERT_EQ (file.read (path.c_str(), 0, 0, false), AudioFile::ok);
@@ -189,7 +189,7 @@ TEST (AudioFileRead, ChunksBeforeAndBetweenAreSkipped)
 
 TEST (AudioFileRead, RefusedFilesGiveTheirCodes)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const Bytes format16 = Bytes().chunk ("fmt ", wavFormat (1, 1, 44100, 16), false);
     const Bytes twoSamples = Bytes().u16le (1).u16le (2);
 
@@ -230,7 +230,7 @@ TEST (AudioFileRead, RefusedFilesGiveTheirCodes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const std::string path = folder.file ("refused");
+        const std::string path = folder / "refused";
         c.bytes.writeTo (path);
         for (bool headerOnly : { false, true })
         {
@@ -242,9 +242,9 @@ TEST (AudioFileRead, RefusedFilesGiveTheirCodes)
 
 TEST (AudioFileRead, PathsThatCannotBeOpened)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     AudioFile file;
     EXPECT_EQ (file.read ("", 0, 0, false), AudioFile::cannotOpen);
     EXPECT_EQ (file.read (nullptr, 0, 0, false), AudioFile::cannotOpen);
-    EXPECT_EQ (file.read (folder.file ("missing.wav").c_str(), 0, 0, false), AudioFile::cannotOpen);
+    EXPECT_EQ (file.read ((folder / "missing.wav").c_str(), 0, 0, false), AudioFile::cannotOpen);
 }

@@ -66,8 +66,8 @@ TEST (AudioFileRecord, ChannelDataHandShake)
 
 TEST (AudioFileRecord, ChannelDataOfAHeaderOnlyReadIsNull)
 {
-    TempFolder folder;
-    const std::string path = folder.file ("header.wav");
+    TemporaryFolder folder;
+    const std::string path = folder / "header.wav";
     riffWave (Bytes().chunk ("fmt ", wavFormat (1, 1, 44100, 16), false).chunk ("data", Bytes().zeros (8), false)).writeTo (path);
 
     AudioFile file;
@@ -111,8 +111,8 @@ TEST (AudioFileRaw, DecodesEveryCoding)
         { "a trailing partial frame is left out", Bytes().u16le (0x4000).u16le (0x2000).u8 (1), 2, 16, false, false, { 0.5f, 0.25f } },
     };
 
-    TempFolder folder;
-    const std::string path = folder.file ("samples.raw");
+    TemporaryFolder folder;
+    const std::string path = folder / "samples.raw";
     for (const RawCase& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -131,8 +131,8 @@ TEST (AudioFileRaw, DecodesEveryCoding)
 
 TEST (AudioFileRaw, StartMaximumAndRefusals)
 {
-    TempFolder folder;
-    const std::string path = folder.file ("ramp.raw");
+    TemporaryFolder folder;
+    const std::string path = folder / "ramp.raw";
     Bytes ramp;
     for (unsigned i = 0; i < 10; ++i)
         ramp.u16le (i << 8);
@@ -151,9 +151,9 @@ TEST (AudioFileRaw, StartMaximumAndRefusals)
     EXPECT_EQ (file.readRaw (path.c_str(), 0, 0, 0, 16, 44100, 0, false, false), AudioFile::unsupported);
     EXPECT_EQ (file.readRaw (path.c_str(), 0, 0, 1, 0, 44100, 0, false, false), AudioFile::unsupported);
     EXPECT_EQ (file.readRaw ("", 0, 0, 1, 16, 44100, 0, false, false), AudioFile::cannotOpen);
-    EXPECT_EQ (file.readRaw (folder.file ("missing.raw").c_str(), 0, 0, 1, 16, 44100, 0, false, false), AudioFile::cannotOpen);
+    EXPECT_EQ (file.readRaw ((folder / "missing.raw").c_str(), 0, 0, 1, 16, 44100, 0, false, false), AudioFile::cannotOpen);
 
-    const std::string tooShort = folder.file ("short.raw");
+    const std::string tooShort = folder / "short.raw";
     Bytes().u8 (1).u8 (2).u8 (3).writeTo (tooShort);
     EXPECT_EQ (file.readRaw (tooShort.c_str(), 0, 0, 2, 16, 44100, 0, false, false), AudioFile::noFrameRead);
 }

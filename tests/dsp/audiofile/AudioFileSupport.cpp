@@ -2,24 +2,6 @@
 
 #include <sndfile.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "velto-audiofile-XXXXXX").string();
-    if (mkdtemp (pattern.data()) == nullptr)
-        throw std::runtime_error ("cannot create a temporary folder");
-    folder = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all (folder, ignored);
-}
 
 Bytes& Bytes::text (const char* fourCharacters)
 {
@@ -75,10 +57,7 @@ Bytes& Bytes::chunkWithSize (const char* identifier, uint32_t size, const Bytes&
 
 void Bytes::writeTo (const std::string& path) const
 {
-    FILE* file = std::fopen (path.c_str(), "wb");
-    if (file == nullptr || (! bytes.empty() && std::fwrite (bytes.data(), 1, bytes.size(), file) != bytes.size()))
-        throw std::runtime_error ("cannot write " + path);
-    std::fclose (file);
+    writeFileBytes (path, bytes);
 }
 
 Bytes wavFormat (unsigned formatTag, unsigned channels, uint32_t sampleRate, unsigned bitsPerSample)

@@ -1,24 +1,11 @@
 #pragma once
 
+#include "support/FileBytes.h"
+#include "support/TemporaryFolder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-/** A folder of its own under the system's temporary folder, removed with everything in it. */
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-
-    TempFolder (const TempFolder&) = delete;
-    TempFolder& operator= (const TempFolder&) = delete;
-
-    std::string file (const std::string& name) const { return folder + "/" + name; }
-
-private:
-    std::string folder;
-};
 
 /** Bytes of a hand-made audio file, appended field by field. */
 class Bytes

@@ -6,20 +6,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace
 {
-    std::vector<unsigned char> fileBytes (const std::string& path)
-    {
-        std::ifstream in (path, std::ios::binary);
-        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
-    }
-
     uint32_t u32At (const std::vector<unsigned char>& bytes, size_t at)
     {
         return uint32_t (bytes[at]) | uint32_t (bytes[at + 1]) << 8 | uint32_t (bytes[at + 2]) << 16 | uint32_t (bytes[at + 3]) << 24;
@@ -90,7 +82,7 @@ namespace
 
 TEST (AudioFileWrite, HeadersAndSamplesReadBackIdentically)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     for (const Layout& layout : layouts)
     {
         SCOPED_TRACE (testing::Message() << layout.bits << " bits, " << layout.channels << " channels");
@@ -98,10 +90,10 @@ TEST (AudioFileWrite, HeadersAndSamplesReadBackIdentically)
         ASSERT_EQ (written.allocate (layout.frames, layout.channels, layout.bits, 48000, 0), AudioFile::ok);
         fillOnGrid (written, layout.storedBytes);
 
-        const std::string path = folder.file ("written.wav");
+        const std::string path = folder / "written.wav";
         ASSERT_EQ (written.writeWav (path.c_str()), AudioFile::ok);
 
-        const std::vector<unsigned char> bytes = fileBytes (path);
+        const std::vector<unsigned char> bytes = readFileBytes (path);
         const uint32_t dataSize = layout.frames * layout.channels * layout.storedBytes;
         ASSERT_EQ (bytes.size(), layout.headerSize + dataSize + dataSize % 2);
         EXPECT_EQ (u32At (bytes, 4), bytes.size() - 8);
@@ -124,7 +116,7 @@ TEST (AudioFileWrite, HeadersAndSamplesReadBackIdentically)
 
 TEST (AudioFileWrite, LoudSamplesAreScaledToFullScale)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     for (uint16_t bits : { 16, 24, 32 })
     {
         SCOPED_TRACE (bits);
@@ -136,7 +128,7 @@ TEST (AudioFileWrite, LoudSamplesAreScaledToFullScale)
         samples[2] = 0.5f;
         samples[3] = -2.0f;
 
-        const std::string path = folder.file ("loud.wav");
+        const std::string path = folder / "loud.wav";
         ASSERT_EQ (file.writeWav (path.c_str()), AudioFile::ok);
         AudioFile reread;
         ASSERT_EQ (reread.read (path.c_str(), 0, 0, false), AudioFile::ok);
@@ -151,7 +143,7 @@ TEST (AudioFileWrite, LoudSamplesAreScaledToFullScale)
 
 TEST (AudioFileWrite, NonFiniteSamplesBecomeSilenceInIntegerFiles)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     AudioFile file;
     ASSERT_EQ (file.allocate (3, 1, 16, 44100, 0), AudioFile::ok);
     float* samples = file.channelData (0, false);
@@ -159,7 +151,7 @@ TEST (AudioFileWrite, NonFiniteSamplesBecomeSilenceInIntegerFiles)
     samples[1] = 0.5f;
     samples[2] = -std::numeric_limits<float>::quiet_NaN();
 
-    const std::string path = folder.file ("nan.wav");
+    const std::string path = folder / "nan.wav";
     ASSERT_EQ (file.writeWav (path.c_str()), AudioFile::ok);
     AudioFile reread;
     ASSERT_EQ (reread.read (path.c_str(), 0, 0, false), AudioFile::ok);
@@ -176,10 +168,10 @@ TEST (AudioFileWrite, NonFiniteSamplesBecomeSilenceInIntegerFiles)
 
 TEST (AudioFileWrite, AnEmptyRecordWritesTheHeaderOnly)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     AudioFile file;
     ASSERT_EQ (file.allocate (0, 2, 16, 44100, 0), AudioFile::ok);
-    const std::string path = folder.file ("empty.wav");
+    const std::string path = folder / "empty.wav";
     ASSERT_EQ (file.writeWav (path.c_str()), AudioFile::ok);
     EXPECT_EQ (std::filesystem::file_size (path), 44u);
 
@@ -190,8 +182,8 @@ TEST (AudioFileWrite, AnEmptyRecordWritesTheHeaderOnly)
 
 TEST (AudioFileWrite, RefusalsLeaveNoFile)
 {
-    TempFolder folder;
-    const std::string path = folder.file ("refused.wav");
+    TemporaryFolder folder;
+    const std::string path = folder / "refused.wav";
 
     AudioFile empty;
     EXPECT_EQ (empty.writeWav (path.c_str()), AudioFile::unsupported); // no channels
@@ -201,7 +193,7 @@ TEST (AudioFileWrite, RefusalsLeaveNoFile)
     EXPECT_EQ (noRate.writeWav (path.c_str()), AudioFile::unsupported);
 
     // A header-only read leaves frames without samples.
-    const std::string source = folder.file ("source.wav");
+    const std::string source = folder / "source.wav";
     ASSERT_TRUE (writeWithSndfile (source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, testSignal (10, 1)));
     AudioFile headerOnly;
     ASSERT_EQ (headerOnly.read (source.c_str(), 0, 0, true), AudioFile::ok);
@@ -211,12 +203,12 @@ TEST (AudioFileWrite, RefusalsLeaveNoFile)
     AudioFile file;
     ASSERT_EQ (file.allocate (4, 1, 16, 44100, 0), AudioFile::ok);
     EXPECT_EQ (file.writeWav (""), AudioFile::cannotOpen);
-    EXPECT_EQ (file.writeWav (folder.file ("no-such-folder/x.wav").c_str()), AudioFile::cannotOpen);
+    EXPECT_EQ (file.writeWav ((folder / "no-such-folder/x.wav").c_str()), AudioFile::cannotOpen);
 }
 
 TEST (AudioFileAppend, AppendedFramesFollowTheExistingOnes)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     for (const Layout& layout : layouts)
     {
         if (layout.bits == 8 || layout.bits == 64)
@@ -232,7 +224,7 @@ TEST (AudioFileAppend, AppendedFramesFollowTheExistingOnes)
             for (uint32_t frame = 0; frame < 7; ++frame)
                 second.channelData (channel, false)[frame] = float (channel + 1) / 8.0f - float (frame) / 16.0f;
 
-        const std::string path = folder.file ("appended.wav");
+        const std::string path = folder / "appended.wav";
         ASSERT_EQ (first.writeWav (path.c_str()), AudioFile::ok);
         ASSERT_EQ (second.appendWav (path.c_str()), AudioFile::ok);
 
@@ -244,7 +236,7 @@ TEST (AudioFileAppend, AppendedFramesFollowTheExistingOnes)
                 expected.channelData (channel, false)[frame] = frame < layout.frames ? first.channelData (channel, false)[frame]
                                                                                      : second.channelData (channel, false)[frame - layout.frames];
 
-        const std::vector<unsigned char> bytes = fileBytes (path);
+        const std::vector<unsigned char> bytes = readFileBytes (path);
         const uint32_t dataSize = total * layout.channels * layout.storedBytes;
         ASSERT_EQ (bytes.size(), layout.headerSize + dataSize + dataSize % 2);
         EXPECT_EQ (u32At (bytes, 4), bytes.size() - 8);
@@ -263,7 +255,7 @@ TEST (AudioFileAppend, AppendedFramesFollowTheExistingOnes)
 
 TEST (AudioFileAppend, FilesThatDoNotMatchAreLeftAlone)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     AudioFile record;
     ASSERT_EQ (record.allocate (5, 2, 16, 44100, 0), AudioFile::ok);
 
@@ -293,13 +285,13 @@ TEST (AudioFileAppend, FilesThatDoNotMatchAreLeftAlone)
         { "not a WAV file", form ("AIFF", Bytes().chunk ("COMM", aiffCommon (2, 0, 16), true)), AudioFile::notAudioFile },
     };
 
-    const std::string path = folder.file ("target.wav");
+    const std::string path = folder / "target.wav";
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
         c.bytes.writeTo (path);
         EXPECT_EQ (record.appendWav (path.c_str()), c.expected);
-        EXPECT_EQ (fileBytes (path), c.bytes.data());
+        EXPECT_EQ (readFileBytes (path), c.bytes.data());
     }
 
     // 32-bit records are written as floats: a 32-bit integer file cannot take them.
@@ -308,7 +300,7 @@ TEST (AudioFileAppend, FilesThatDoNotMatchAreLeftAlone)
     ASSERT_TRUE (writeWithSndfile (path, SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, 44100, testSignal (10, 1)));
     EXPECT_EQ (floats.appendWav (path.c_str()), AudioFile::appendMismatch);
 
-    EXPECT_EQ (record.appendWav (folder.file ("missing.wav").c_str()), AudioFile::cannotOpen);
+    EXPECT_EQ (record.appendWav ((folder / "missing.wav").c_str()), AudioFile::cannotOpen);
     EXPECT_EQ (record.appendWav (""), AudioFile::cannotOpen);
 
     AudioFile notReady;

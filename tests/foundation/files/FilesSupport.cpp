@@ -6,32 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
-TemporaryFolder::TemporaryFolder()
-{
-    const auto base = std::filesystem::temp_directory_path().string();
-    std::string pattern = base + "/velto-files-XXXXXX";
-
-    if (mkdtemp (pattern.data()) == nullptr)
-        throw std::runtime_error ("cannot make a temporary folder");
-
-    folder = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::permissions (folder, std::filesystem::perms::owner_all,
-                                  std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all (folder, ignored);
-}
-
-//==============================================================================
 ScopedVariable::ScopedVariable (const char* variableName, const char* value)
     : name (variableName)
 {
@@ -74,18 +51,6 @@ ScopedWorkingDirectory::~ScopedWorkingDirectory()
 }
 
 //==============================================================================
-std::vector<uint8_t> readFileBytes (const std::string& path)
-{
-    std::ifstream input (path, std::ios::binary);
-    return { std::istreambuf_iterator<char> (input), std::istreambuf_iterator<char>() };
-}
-
-void writeFileBytes (const std::string& path, const std::string& bytes)
-{
-    std::ofstream output (path, std::ios::binary | std::ios::trunc);
-    output << bytes;
-}
-
 unsigned int permissionsOf (const std::string& path)
 {
     struct stat info {};

@@ -2,29 +2,13 @@
 
 #include "foundation/files/InputStream.h"
 #include "foundation/files/OutputStream.h"
+#include "support/FileBytes.h"
+#include "support/TemporaryFolder.h"
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
-
-/** A fresh folder below the system's temporary folder, removed with all it holds at the end. */
-class TemporaryFolder
-{
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-
-    TemporaryFolder (const TemporaryFolder&) = delete;
-    TemporaryFolder& operator= (const TemporaryFolder&) = delete;
-
-    /** The folder's path, or the path of name inside it. */
-    const std::string& path() const noexcept     { return folder; }
-    std::string operator/ (const std::string& name) const    { return folder + "/" + name; }
-
-private:
-    std::string folder;
-};
 
 /** Sets (or, with a null value, removes) an environment variable until the end of the scope. */
 class ScopedVariable
@@ -64,9 +48,6 @@ public:
 private:
     std::string previous;
 };
-
-std::vector<uint8_t> readFileBytes (const std::string& path);
-void writeFileBytes (const std::string& path, const std::string& bytes);
 
 /** The permission bits of the file at path. */
 unsigned int permissionsOf (const std::string& path);

@@ -79,7 +79,7 @@ TEST (CompressionStreams, MegabyteRoundTripWithRewindAndSkip)
 
 TEST (CompressionStreams, RoundTripThroughFiles)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const auto plain = sampleBytes (1 << 20);
     const String path ((folder / "data.z").c_str());
 
@@ -89,7 +89,7 @@ TEST (CompressionStreams, RoundTripThroughFiles)
         output.flush();
         EXPECT_TRUE (output.getStatus().success);
     }
-    EXPECT_EQ (zlibInflate (fileBytes (folder / "data.z"), plain.size()), plain);
+    EXPECT_EQ (zlibInflate (readFileBytes (folder / "data.z"), plain.size()), plain);
 
     ZipDecompressionInputStream input (std::make_unique<FileInputStream> (path));
     EXPECT_EQ (readAll (input, 32768), plain);
@@ -116,12 +116,12 @@ TEST (CompressionStreams, OutputIsTheZlibFormatOfItsLevel)
 
 TEST (CompressionStreams, AgreesWithPythonsZlib)
 {
-    const auto plain = fileBytes (fixturePath ("plain.txt"));
+    const auto plain = readFileBytes (fixturePath ("plain.txt"));
     ASSERT_FALSE (plain.empty());
 
     for (const int level : { 1, 9 })
     {
-        const auto fromPython = fileBytes (fixturePath ("plain.txt.level" + std::to_string (level) + ".zlib"));
+        const auto fromPython = readFileBytes (fixturePath ("plain.txt.level" + std::to_string (level) + ".zlib"));
         EXPECT_EQ (compressed (plain, level, 3000), fromPython) << level;
 
         ZipDecompressionInputStream input (std::make_unique<MemoryInput> (fromPython));

@@ -48,8 +48,8 @@ TEST (ZipArchive, CompressBoundIsTheWorstCaseFormula)
 
 TEST (ZipArchive, BufferCompressionAgreesWithPythonsZlib)
 {
-    const auto plain = fileBytes (fixturePath ("plain.txt"));
-    const auto fromPython = fileBytes (fixturePath ("plain.txt.default.zlib"));
+    const auto plain = readFileBytes (fixturePath ("plain.txt"));
+    const auto fromPython = readFileBytes (fixturePath ("plain.txt.default.zlib"));
 
     std::vector<uint8_t> packed (ZipFile::compressBound (plain.size()), 0);
     ASSERT_EQ (ZipFile::compress (packed.data(), packed.size(), plain.data(), plain.size()), Z_OK);
@@ -73,9 +73,9 @@ TEST (ZipArchive, BufferCompressionAgreesWithPythonsZlib)
 
 TEST (ZipArchive, WrittenArchivesPassUnzipsTest)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string archive = folder / "made.zip";
-    const auto plain = fileBytes (fixturePath ("plain.txt"));
+    const auto plain = readFileBytes (fixturePath ("plain.txt"));
 
     EXPECT_TRUE (ZipFile::addFileToArchive (text (archive), "plain.txt", plain.data(), plain.size()));
     EXPECT_TRUE (addText (archive, "abc", "abc"));                 // short: stored
@@ -114,7 +114,7 @@ TEST (ZipArchive, WrittenArchivesPassUnzipsTest)
 
 TEST (ZipArchive, DirectoryEntriesCarryTheFolderAttribute)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string archive = folder / "folders.zip";
     ASSERT_TRUE (ZipFile::addDirectoryToArchive (text (archive), "a"));
 
@@ -126,7 +126,7 @@ TEST (ZipArchive, DirectoryEntriesCarryTheFolderAttribute)
 
 TEST (ZipArchive, WriterRefusesNamesOutsideItsRules)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string archive = folder / "rules.zip";
 
     const char* refused[] = { "/absolute", "back\\slash", "c:drive", "" };
@@ -143,20 +143,20 @@ TEST (ZipArchive, WriterRefusesNamesOutsideItsRules)
 
 TEST (ZipArchive, AFileThatIsNoArchiveIsLeftAlone)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string notAnArchive = folder / "notes.txt";
     const std::vector<uint8_t> content { 'p', 'l', 'a', 'i', 'n' };
-    putFileBytes (notAnArchive, content);
+    writeFileBytes (notAnArchive, content);
 
     EXPECT_FALSE (addText (notAnArchive, "entry", "data"));
     EXPECT_FALSE (ZipFile::addDirectoryToArchive (text (notAnArchive), "dir"));
-    EXPECT_EQ (fileBytes (notAnArchive), content);
+    EXPECT_EQ (readFileBytes (notAnArchive), content);
     EXPECT_EQ (ZipFile::getNumEntriesInArchive (text (notAnArchive)), 0u);
 }
 
 TEST (ZipArchive, PathQueriesOnMissingArchivesAndIndices)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string missing = folder / "missing.zip";
 
     EXPECT_EQ (ZipFile::getNumEntriesInArchive (text (missing)), 0u);
@@ -191,7 +191,7 @@ TEST (ZipArchive, ExtractionIntoMemoryChecksTheCrc)
 
 TEST (ZipArchive, AppendingKeepsEarlierEntries)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string archive = folder / "grow.zip";
 
     for (int i = 0; i < 20; ++i)
@@ -206,11 +206,11 @@ TEST (ZipArchive, AppendingKeepsEarlierEntries)
 
 TEST (ZipArchive, DamagedDirectoriesAndOffsetsAreRefusedWithoutCrashing)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string original = folder / "original.zip";
     ASSERT_TRUE (addText (original, "one.txt", std::string (300, 'x')));
     ASSERT_TRUE (addText (original, "two.txt", "second"));
-    const auto bytes = fileBytes (original);
+    const auto bytes = readFileBytes (original);
     const size_t endRecord = bytes.size() - 22;     // no archive comment
     ASSERT_EQ (bytes[endRecord + 2], 5);
 
@@ -233,14 +233,14 @@ TEST (ZipArchive, DamagedDirectoriesAndOffsetsAreRefusedWithoutCrashing)
         auto damaged = bytes;
         c.damage (damaged);
         const std::string archive = folder / "damaged.zip";
-        putFileBytes (archive, damaged);
+        writeFileBytes (archive, damaged);
 
         EXPECT_EQ (ZipFile::getNumEntriesInArchive (text (archive)), 0u) << c.what;
         EXPECT_EQ (memoryEntry (archive, "two.txt"), "<none>") << c.what;
         ZipFile zip (text (archive));
         EXPECT_EQ (zip.getNumEntries(), 0) << c.what;
         EXPECT_FALSE (addText (archive, "three.txt", "more")) << c.what;
-        EXPECT_EQ (fileBytes (archive), damaged) << c.what;
+        EXPECT_EQ (readFileBytes (archive), damaged) << c.what;
     }
 
     // Damage to where an entry's data lies leaves it listed but not extractable.
@@ -254,14 +254,14 @@ TEST (ZipArchive, DamagedDirectoriesAndOffsetsAreRefusedWithoutCrashing)
     for (const auto& c : unextractable)
     {
         const std::string archive = folder / "misplaced.zip";
-        putFileBytes (archive, bytes);
-        auto damaged = fileBytes (archive);
+        writeFileBytes (archive, bytes);
+        auto damaged = readFileBytes (archive);
         const size_t record = centralRecordOffset (damaged, 0) + static_cast<size_t> (c.field);
         if (c.field == 10)
             put16 (damaged, record, c.value);
         else
             put32 (damaged, record, c.value);
-        putFileBytes (archive, damaged);
+        writeFileBytes (archive, damaged);
 
         ZipFile zip (text (archive));
         ASSERT_EQ (zip.getNumEntries(), 2) << c.what;

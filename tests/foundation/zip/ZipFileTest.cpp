@@ -23,12 +23,12 @@ namespace
 
     std::string fileText (const std::string& path)
     {
-        const auto bytes = fileBytes (path);
+        const auto bytes = readFileBytes (path);
         return std::string (bytes.begin(), bytes.end());
     }
 
     /** An archive with the entries "a", "b" and "c", each holding its letter's text. */
-    std::string threeEntryArchive (const ScratchFolder& folder)
+    std::string threeEntryArchive (const TemporaryFolder& folder)
     {
         const std::string archive = folder / "three.zip";
         for (const std::string name : { "a", "b", "c" })
@@ -108,10 +108,10 @@ TEST (ZipFile, FindEntryMatchesExactBytesAndTakesTheFirst)
 
 TEST (ZipFile, ExtractEntryRefusesIndicesAndOutputPathsItCannotUse)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     ZipFile zip (text (fixturePath ("names.zip")));
     const std::string plainFile = folder / "plain";
-    putFileBytes (plainFile, { 'x' });
+    writeFileBytes (plainFile, "x");
 
     const struct { int index; std::string output; std::string message; } cases[] = {
         { -1, folder.path(), "Entry index out of bound" },
@@ -135,7 +135,7 @@ TEST (ZipFile, ExtractEntryRefusesIndicesAndOutputPathsItCannotUse)
 
 TEST (ZipFile, ExtractEntryMakesTheOutputFolderAndCutsLongerFiles)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     ZipFile zip (text (fixturePath ("names.zip")));
     const std::string output = folder / "new/output";
 
@@ -143,18 +143,18 @@ TEST (ZipFile, ExtractEntryMakesTheOutputFolderAndCutsLongerFiles)
     EXPECT_TRUE (first.success) << first.message.toStdString();
     EXPECT_EQ (fileText (output + "/Readme.TXT"), "upper");
 
-    putFileBytes (output + "/twice.txt", std::vector<uint8_t> (500, 'z'));
+    writeFileBytes (output + "/twice.txt", std::vector<uint8_t> (500, 'z'));
     EXPECT_TRUE (zip.extractEntry (3, folderFile (output)).success);
     EXPECT_EQ (fileText (output + "/twice.txt"), "two");
 }
 
 TEST (ZipFile, EntriesInsideFoldersGetTheirParentFoldersFirst)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     ZipFile zip (text (fixturePath ("names.zip")));
 
     EXPECT_TRUE (zip.extractEntry (4, folderFile (folder.path())).success);
-    const auto bytes = fileBytes (folder / "deep/er/file.bin");
+    const auto bytes = readFileBytes (folder / "deep/er/file.bin");
     ASSERT_EQ (bytes.size(), 1024u);
     for (size_t i = 0; i < bytes.size(); ++i)
         ASSERT_EQ (bytes[i], static_cast<uint8_t> (i % 256));
@@ -162,7 +162,7 @@ TEST (ZipFile, EntriesInsideFoldersGetTheirParentFoldersFirst)
 
 TEST (ZipFile, FolderEntriesAreMadeOrSkipped)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string archive = folder / "folders.zip";
     ASSERT_TRUE (ZipFile::addDirectoryToArchive (text (archive), "sub"));
     const std::string content = "inside";
@@ -190,7 +190,7 @@ TEST (ZipFile, FolderEntriesAreMadeOrSkipped)
 
 TEST (ZipFile, NamesThatLeaveTheOutputFolderAreNeverWritten)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     ZipFile zip (text (fixturePath ("unsafe-names.zip")));
     ASSERT_EQ (zip.getNumEntries(), 6);
     const std::string output = folder / "out/inner";
@@ -221,7 +221,7 @@ TEST (ZipFile, AStrayLeadByteDoesNotHideAParentStep)
 {
     // Names are raw bytes: a byte that opens a multi-byte character must not swallow the ".."
     // after it when the name is checked.
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string archive = folder / "lead-byte.zip";
     for (const std::string name : { "\xF0/../x", "y\xF0/.." })
         ASSERT_TRUE (ZipFile::addFileToArchive (text (archive), text (name), "data", 4));
@@ -239,7 +239,7 @@ TEST (ZipFile, AStrayLeadByteDoesNotHideAParentStep)
 
 TEST (ZipFile, ListPositionsMapToTheirOwnArchiveEntries)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     const std::string archive = threeEntryArchive (folder);
     setCentralField32 (archive, 1, compressedSizeField, 0xFFFFFFFF);   // "b" becomes unreadable
 
@@ -273,7 +273,7 @@ TEST (ZipFile, EntriesLargerThanDeclaredOrThanTheBoundAreRefused)
 
     for (const auto& c : cases)
     {
-        const ScratchFolder folder;
+        const TemporaryFolder folder;
         const std::string archive = threeEntryArchive (folder);
         setCentralField32 (archive, 0, uncompressedSizeField, c.declared);
 
@@ -296,7 +296,7 @@ TEST (ZipFile, EntriesLargerThanDeclaredOrThanTheBoundAreRefused)
 
 TEST (ZipFile, DamagedChecksumsAreNotWritten)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     ZipFile zip (text (fixturePath ("bad-crc.zip")));
     ASSERT_EQ (zip.getNumEntries(), 2);
 
@@ -309,7 +309,7 @@ TEST (ZipFile, DamagedChecksumsAreNotWritten)
 
 TEST (ZipFile, FailureOfTheLastBytesIsReported)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     ZipFile zip (text (fixturePath ("names.zip")));
     const std::string output = folder / "out";
 
@@ -322,7 +322,7 @@ TEST (ZipFile, FailureOfTheLastBytesIsReported)
 
 TEST (ZipFile, AnUnreadableArchiveListsNothingAndExtractsNothing)
 {
-    const ScratchFolder folder;
+    const TemporaryFolder folder;
     ZipFile zip (text (folder / "missing.zip"));
     EXPECT_EQ (zip.getNumEntries(), 0);
 

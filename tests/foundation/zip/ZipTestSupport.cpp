@@ -5,42 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/velto-zip-XXXXXX";
-    if (mkdtemp (pattern.data()) == nullptr)
-        throw std::runtime_error ("cannot make a temporary folder");
-    folder = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all (folder, ignored);
-}
 
 std::string fixturePath (const std::string& name)
 {
     return std::string (VELTO_TEST_DATA_DIR) + "/zip/" + name;
-}
-
-std::vector<uint8_t> fileBytes (const std::string& path)
-{
-    std::ifstream input (path, std::ios::binary);
-    return { std::istreambuf_iterator<char> (input), std::istreambuf_iterator<char>() };
-}
-
-void putFileBytes (const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream output (path, std::ios::binary | std::ios::trunc);
-    output.write (reinterpret_cast<const char*> (bytes.data()), static_cast<std::streamsize> (bytes.size()));
 }
 
 bool pathExists (const std::string& path)
@@ -64,18 +34,18 @@ size_t centralRecordOffset (const std::vector<uint8_t>& bytes, int index)
 
 uint32_t centralField32 (const std::string& archive, int index, int offset)
 {
-    const auto bytes = fileBytes (archive);
+    const auto bytes = readFileBytes (archive);
     const size_t at = centralRecordOffset (bytes, index) + static_cast<size_t> (offset);
     return static_cast<uint32_t> (bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16)) | (static_cast<uint32_t> (bytes[at + 3]) << 24);
 }
 
 void setCentralField32 (const std::string& archive, int index, int offset, uint32_t value)
 {
-    auto bytes = fileBytes (archive);
+    auto bytes = readFileBytes (archive);
     const size_t at = centralRecordOffset (bytes, index) + static_cast<size_t> (offset);
     for (int i = 0; i < 4; ++i)
         bytes[at + static_cast<size_t> (i)] = static_cast<uint8_t> (value >> (8 * i));
-    putFileBytes (archive, bytes);
+    writeFileBytes (archive, bytes);
 }
 
 CommandOutput runCommand (const std::string& command)

@@ -2,31 +2,14 @@
 
 #include "foundation/files/InputStream.h"
 #include "foundation/files/OutputStream.h"
+#include "support/FileBytes.h"
+#include "support/TemporaryFolder.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-/** A fresh folder below the system's temporary folder, removed with all it holds at the end. */
-class ScratchFolder
-{
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-
-    ScratchFolder (const ScratchFolder&) = delete;
-    ScratchFolder& operator= (const ScratchFolder&) = delete;
-
-    const std::string& path() const noexcept                 { return folder; }
-    std::string operator/ (const std::string& name) const    { return folder + "/" + name; }
-
-private:
-    std::string folder;
-};
-
 std::string fixturePath (const std::string& name);
-std::vector<uint8_t> fileBytes (const std::string& path);
-void putFileBytes (const std::string& path, const std::vector<uint8_t>& bytes);
 bool pathExists (const std::string& path);
 
 /** Where the central directory record of the entry at index begins. */
