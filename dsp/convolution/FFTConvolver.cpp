@@ -136,6 +136,15 @@ void FFTConvolver<Sample>::partition()
 template <typename Sample>
 void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int count) noexcept
 {
+    // A block size set without partitioning leaves the spectra sized for the old one: stay
+    // silent until partition() instead of reading past them.
+    if (fftSize != 2 * blockSize)
+    {
+        if (count > 0)
+            clear (output, count);
+        return;
+    }
+
     for (int done = 0; done < count;)
     {
         const int piece = std::min (blockSize - fill, count - done);

@@ -173,6 +173,25 @@ TEST (FFTConvolver, NonPositiveCountDoesNothing)
     EXPECT_NEAR (output, 0.5f, 1e-7);
 }
 
+TEST (FFTConvolver, ProcessBetweenReBlockingAndPartitionIsSilent)
+{
+    const auto response = makeNoise (700, 16);
+    const auto noise = makeNoise (600, 17);
+    FFTConvolver<float> convolver (response.data(), 700, 32, 0.0f);
+    processInCalls (convolver, noise, 32);
+
+    convolver.setBlockSize (1024, false);
+    const auto output = processInCalls (convolver, noise, 300);
+    for (std::size_t i = 0; i < output.size(); ++i)
+        ASSERT_EQ (output[i], 0.0f) << i;
+
+    convolver.partition();
+    const auto impulse = impulseFollowedBySilence (1000);
+    const auto afterPartition = processInCalls (convolver, impulse, 100);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR (afterPartition[i], i < 700 ? response[i] : 0.0f, 1e-5) << i;
+}
+
 TEST (FFTConvolver, ReBlockingAndAssignmentForgetEarlierInput)
 {
     const auto response = makeNoise (700, 13);
