@@ -2,6 +2,7 @@
 
 #include "containers/Uncopyable.h"
 #include "dsp/delay/ConcurrentObject.h"
+#include "dsp/delay/CrossfadeCurve.h"
 #include "dsp/filters/FixedOrderPolynomial.h"
 #include "dsp/filters/PolynomialRoots.h"
 #include "dsp/filters/RootPairing.h"
@@ -527,9 +528,8 @@ private:
             for (int i = 0; i < otherCount; ++i)
                 old = other[i]->processSample(old);
 
-            float g = position;
-            if (crossfadeMode == 2)
-                g = g / (9.0f - 8.0f * g);
+            // Mode 2 starts the new sections slowly: the delay crossfader's slow-start curve.
+            const float g = crossfadeMode == 2 ? CrossfadeCurve::valueAt(1, position) : position;
             output[n] = old * (T(1) - g) + fresh * g;
             position = std::min(1.0f, position + step);
         }
