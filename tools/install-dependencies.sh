@@ -11,6 +11,10 @@ packages=(
   zlib1g-dev
   libsndfile1-dev sox zip unzip
   python3 python3-numpy python3-scipy
+  locales libsoxr-dev
+  juce-modules-source-data fst-dev
+  libcairo2-dev libfontconfig-dev libx11-dev libxtst-dev fonts-liberation
+  xvfb xauth x11-utils
 )
 
 missing=()

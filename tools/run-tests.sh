@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# The window tests need an X server; they are never skipped.
+source tools/xvfb.sh
+start_private_xvfb
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
   -DVELTO_SANITIZE=thread -DVELTO_ONLY_CONCURRENCY_TESTS=ON >/dev/null
