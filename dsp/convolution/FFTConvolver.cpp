@@ -134,6 +134,21 @@ void FFTConvolver<Sample>::partition()
 }
 
 template <typename Sample>
+void FFTConvolver<Sample>::reset() noexcept
+{
+    clear (overlap.get(), blockSize);
+    clear (inputBuffer.get(), 2 * blockSize);
+
+    for (int i = 0; i < partitionCount; ++i)
+        inputSpectra[i].clear();
+
+    preSummedSpectrum.clear();
+    outputSpectrum.clear();
+    current = 0;
+    fill = 0;
+}
+
+template <typename Sample>
 void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int count) noexcept
 {
     // A block size set without partitioning leaves the spectra sized for the old one: stay

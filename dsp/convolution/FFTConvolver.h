@@ -51,6 +51,11 @@ public:
     /** Rebuilds the partition spectra from the response and B; clears the input spectra. */
     void partition();
 
+    /** Forgets all past input (overlap, the current block, the input spectra) so that nothing
+        that came in before, not even a NaN, reaches later output; the response stays. Allocates
+        nothing, so the audio thread may call it. */
+    void reset() noexcept;
+
     /** Convolves count samples; input and output may be the same buffer. */
     void process (const Sample* input, Sample* output, int count) noexcept;
 
