@@ -106,14 +106,14 @@ void FFTConvolver<Sample>::partition()
     partitionCount = static_cast<int> ((static_cast<long long> (length) + blockSize - 1) / blockSize);
     complexSize = blockSize + 1;
 
-    inputSpectra = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (partitionCount));
-    for (int i = 0; i < partitionCount; ++i)
-        inputSpectra[i].resize (complexSize);
+    inputSpectra.resize (partitionCount, blockSize);
+    responseSpectra.resize (partitionCount, blockSize);
+    newestSpectrum.resize (complexSize);
+    headResponse.resize (complexSize);
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
 
-    responseSpectra = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (partitionCount));
     for (int j = 0; j < partitionCount; ++j)
     {
         const int start = j * blockSize;
@@ -121,12 +121,13 @@ void FFTConvolver<Sample>::partition()
         copy (fftBuffer.get(), response.get() + start, count);
         clear (fftBuffer.get() + count, fftSize - count);
 
-        auto& spectrum = responseSpectra[j];
-        spectrum.resize (complexSize);
+        auto& spectrum = j == 0 ? headResponse : newestSpectrum;
         fftProcessor.forwardSplit (fftBuffer.get(), spectrum.real(), spectrum.imaginary());
         SpectrumMultiplyAccumulate::pack (spectrum, blockSize);
+        responseSpectra.store (j, spectrum.real(), spectrum.imaginary());
     }
 
+    newestSpectrum.clear();
     preSummedSpectrum.resize (complexSize);
     outputSpectrum.resize (complexSize);
     current = 0;
@@ -139,9 +140,8 @@ void FFTConvolver<Sample>::reset() noexcept
     clear (overlap.get(), blockSize);
     clear (inputBuffer.get(), 2 * blockSize);
 
-    for (int i = 0; i < partitionCount; ++i)
-        inputSpectra[i].clear();
-
+    inputSpectra.clear();
+    newestSpectrum.clear();
     preSummedSpectrum.clear();
     outputSpectrum.clear();
     current = 0;
@@ -170,24 +170,25 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
 
         copy (inputBuffer.get() + fill, input + done, piece);
 
-        auto& newest = inputSpectra[current];
-        fftProcessor.forwardSplit (inputBuffer.get(), newest.real(), newest.imaginary());
-        SpectrumMultiplyAccumulate::pack (newest, blockSize);
+        fftProcessor.forwardSplit (inputBuffer.get(), newestSpectrum.real(), newestSpectrum.imaginary());
+        SpectrumMultiplyAccumulate::pack (newestSpectrum, blockSize);
+
+        // The ring takes a block's spectrum once the block is whole.
+        if (fill + piece == blockSize)
+            inputSpectra.store (current, newestSpectrum.real(), newestSpectrum.imaginary());
 
         if (piece == blockSize)
         {
             // A whole block in one piece: all partitions in one pass, nothing to keep for later pieces.
-            SpectrumMultiplyAccumulate::sumPartitions (outputSpectrum, responseSpectra.get(), inputSpectra.get(),
-                                                       partitionCount, current, 0, blockSize);
+            SpectrumMultiplyAccumulate::sumPartitions (outputSpectrum, responseSpectra, inputSpectra, current, 0);
         }
         else
         {
             // The older partitions do not change within a block: sum them at its first piece only.
             if (fill == 0)
-                SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra.get(), inputSpectra.get(),
-                                                           partitionCount, current, 1, blockSize);
+                SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
 
-            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newest, responseSpectra[0], blockSize);
+            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestSpectrum, headResponse, blockSize);
         }
 
         SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);

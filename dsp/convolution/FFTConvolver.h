@@ -1,10 +1,9 @@
 #pragma once
 
 #include "dsp/convolution/OouraFFTProcessor.h"
+#include "dsp/convolution/PartitionedSpectra.h"
 #include "dsp/convolution/SplitComplexBuffer.h"
 #include "platform/memory/AlignedMemory.h"
-
-#include <memory>
 
 /**
     Convolves a stream of samples with an impulse response of any length and adds no latency:
@@ -79,8 +78,10 @@ private:
     int complexSize = 0;
     int current = 0;   // ring slot of the newest input spectrum
     int fill = 0;      // samples of the current block received so far
-    std::unique_ptr<SplitComplexBuffer[]> inputSpectra;
-    std::unique_ptr<SplitComplexBuffer[]> responseSpectra;
+    PartitionedSpectra inputSpectra;      // ring of the last P blocks' spectra
+    PartitionedSpectra responseSpectra;
+    SplitComplexBuffer newestSpectrum;    // the current block as received so far
+    SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
     AlignedArray<Sample> fftBuffer;
     OouraFFTProcessor fftProcessor;
     SplitComplexBuffer preSummedSpectrum;
