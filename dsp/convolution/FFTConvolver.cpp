@@ -41,7 +41,9 @@ FFTConvolver<Sample>::FFTConvolver()
 }
 
 template <typename Sample>
-FFTConvolver<Sample>::FFTConvolver (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold)
+FFTConvolver<Sample>::FFTConvolver (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold,
+                                    PartitionPlan::Choice choice)
+    : partitioning (choice)
 {
     setBlockSize (requestedBlockSize, false);
 
@@ -69,6 +71,7 @@ FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other
     if (this != &other)
     {
         setBlockSize (other.blockSize, false);
+        partitioning = other.partitioning;
         copyResponse (other.response.get(), other.length);
         partition();
         clear (overlap.get(), blockSize);
@@ -106,15 +109,17 @@ void FFTConvolver<Sample>::partition()
     partitionCount = static_cast<int> ((static_cast<long long> (length) + blockSize - 1) / blockSize);
     complexSize = blockSize + 1;
 
-    inputSpectra.resize (partitionCount, blockSize);
-    responseSpectra.resize (partitionCount, blockSize);
+    const auto plan = PartitionPlan::choose (length, blockSize, partitioning);
+    headPartitions = plan.headPartitions;
+    inputSpectra.resize (headPartitions, blockSize);
+    responseSpectra.resize (headPartitions, blockSize);
     newestSpectrum.resize (complexSize);
     headResponse.resize (complexSize);
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
 
-    for (int j = 0; j < partitionCount; ++j)
+    for (int j = 0; j < headPartitions; ++j)
     {
         const int start = j * blockSize;
         const int count = std::min (blockSize, length - start);
@@ -128,6 +133,11 @@ void FFTConvolver<Sample>::partition()
     }
 
     newestSpectrum.clear();
+    tailCount = plan.tailCount;
+    tails = std::make_unique<TailSegment[]> (static_cast<std::size_t> (tailCount));
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize);
+
     preSummedSpectrum.resize (complexSize);
     outputSpectrum.resize (complexSize);
     current = 0;
@@ -144,6 +154,8 @@ void FFTConvolver<Sample>::reset() noexcept
     newestSpectrum.clear();
     preSummedSpectrum.clear();
     outputSpectrum.clear();
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].reset();
     current = 0;
     fill = 0;
 }
@@ -197,12 +209,18 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         for (int j = 0; j < piece; ++j)
             output[done + j] = fftBuffer[fill + j] + overlap[fill + j];
 
+        for (int t = 0; t < tailCount; ++t)
+            tails[t].addOutput (output + done, fill, piece);
+
         fill += piece;
         if (fill == blockSize)
         {
             fill = 0;
             copy (overlap.get(), fftBuffer.get() + blockSize, blockSize);
-            current = (current == 0 ? partitionCount : current) - 1;   // the next block takes the oldest slot
+            current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
+
+            for (int t = 0; t < tailCount; ++t)
+                tails[t].blockDone (inputBuffer.get());
         }
 
         done += piece;

@@ -275,13 +275,25 @@ void SpectrumMultiplyAccumulate::sumPartitions (SplitComplexBuffer& sum,
                                                 int first,
                                                 Path path) noexcept
 {
+    sumPartitionChunks (sum, responses, inputs, newest, first, 0, responses.getChunkCount(), path);
+}
+
+void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
+                                                     const PartitionedSpectra& responses,
+                                                     const PartitionedSpectra& inputs,
+                                                     int newest,
+                                                     int first,
+                                                     int firstChunk,
+                                                     int endChunk,
+                                                     Path path) noexcept
+{
     Run runs[2];
     const int runCount = runsOf (responses.getPartitionCount(), newest, first, runs);
     const ChunkKernel kernel = path == Path::avx512 ? sumChunkAvx512
                              : path == Path::avx2 ? sumChunkAvx2
                                                   : sumChunkSse2;
 
-    for (int c = 0; c < responses.getChunkCount(); ++c)
+    for (int c = firstChunk; c < endChunk; ++c)
         kernel (responses.chunk (c, 0), inputs.chunk (c, 0), runs, runCount,
                 sum.real() + c * chunkBins, sum.imaginary() + c * chunkBins, c == 0);
 }

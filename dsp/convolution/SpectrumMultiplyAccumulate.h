@@ -45,6 +45,17 @@ public:
                                int first,
                                Path path = fastestPath()) noexcept;
 
+    /** The same for chunks firstChunk .. endChunk - 1 of 16 bins only, so that a long sum can be
+        spread over several calls. */
+    static void sumPartitionChunks (SplitComplexBuffer& sum,
+                                    const PartitionedSpectra& responses,
+                                    const PartitionedSpectra& inputs,
+                                    int newest,
+                                    int first,
+                                    int firstChunk,
+                                    int endChunk,
+                                    Path path = fastestPath()) noexcept;
+
     /** output = sum + a times b, all packed spectra of the given bins. */
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,
