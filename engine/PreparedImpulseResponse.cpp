@@ -64,19 +64,19 @@ PreparedImpulseResponse::Refusal PreparedImpulseResponse::take (const float* cha
         length = out;
     }
 
-    normalise();
-    if (length == 0)
+    if (! normalise (samples.data, length))
     {
         samples.resize (0);
+        length = 0;
         return Refusal::silent;
     }
     return Refusal::none;
 }
 
-void PreparedImpulseResponse::normalise()
+bool PreparedImpulseResponse::normalise (float* response, int count) noexcept
 {
-    const float* begin = samples.data;
-    const float* end = samples.data + length;
+    const float* begin = response;
+    const float* end = response + count;
 
     // First occurrences of the extremes; a single sample counts as both at index 0.
     const auto maxIndex = std::max_element (begin, end) - begin;
@@ -87,14 +87,12 @@ void PreparedImpulseResponse::normalise()
     for (const float* sample = begin; sample != end; ++sample)
         sum += std::abs (double (*sample));
     if (! (sum > 0.0) || ! std::isfinite (sum))
-    {
-        length = 0;
-        return;
-    }
+        return false;
 
     const double scale = (minIndex < maxIndex ? -4.0 : 4.0) / sum;
-    for (int i = 0; i < length; ++i)
-        samples.data[i] = float (double (samples.data[i]) * scale);
+    for (int i = 0; i < count; ++i)
+        response[i] = float (double (response[i]) * scale);
+    return true;
 }
 
 const char* PreparedImpulseResponse::describe (Refusal refusal) noexcept

@@ -56,9 +56,14 @@ public:
     /** The text that follows "File: " and the path in the check's message for a refusal. */
     static const char* describe (Refusal refusal) noexcept;
 
+    /**
+        Scales the samples to an absolute sum of 4, negated when the first minimum comes before
+        the first maximum. False, with the samples untouched, when their sum is 0 or not finite.
+    */
+    static bool normalise (float* response, int count) noexcept;
+
 private:
     Refusal take (const float* channel0, uint32_t frames, int32_t fileRate, double engineRate);
-    void normalise();
 
     HeapBlock<float> samples;
     int length = 0;
