@@ -1,6 +1,6 @@
 // Preparing a cabinet impulse response, as the engine does when a file is picked or the host's rate
 // changes: a 20000-frame stereo 24-bit 44.1 kHz file read, resampled to 44.1, 48 and 192 kHz,
-// normalised, and given to the slot's four cabinet channels at block size 64 (four convolver
+// normalised, and given to the slot's four cabinet processors at block size 64 (four convolver
 // builds). Each stage is measured alone and the whole as the engine runs it; after the usual
 // benchmark lines a table shows the stages, their sum and the whole.
 //
@@ -9,7 +9,7 @@
 // machines too busy to hold a measurement still).
 
 #include "dsp/audiofile/AudioFile.h"
-#include "dsp/convolution/ConvolverHandOver.h"
+#include "engine/IRCabinetProcessor.h"
 #include "engine/PreparedImpulseResponse.h"
 #include "platform/resample/ResampleImpulseResponse.h"
 
@@ -90,20 +90,26 @@ namespace
         return out;
     }
 
+    /** The slot's four cabinet processors: live left and right, consolidation left and right. */
     struct Slot
     {
-        ConvolverHandOver channels[channelsPerSlot];
+        std::unique_ptr<IRCabinetProcessor<float>> channels[channelsPerSlot];
 
-        Slot()
+        explicit Slot (double engineRate)
         {
-            for (ConvolverHandOver& channel : channels)
-                channel.publishBlockSize (blockSize);
+            for (auto& channel : channels)
+            {
+                channel = std::make_unique<IRCabinetProcessor<float>> (float (engineRate));
+                channel->setBlockSize (blockSize);
+            }
         }
 
-        void give (const float* samples, int length)
+        bool give (const float* samples, int length)
         {
-            for (ConvolverHandOver& channel : channels)
-                channel.publish (samples, length);
+            bool built = true;
+            for (auto& channel : channels)
+                built = channel->setImpulseResponse (samples, length) && built;
+            return built;
         }
     };
 
@@ -144,14 +150,14 @@ namespace
     {
         std::vector<float> response = resampledLeft (engineRate);
         PreparedImpulseResponse::normalise (response.data(), int (response.size()));
-        auto slot = std::make_unique<Slot>();
+        auto slot = std::make_unique<Slot> (engineRate);
         for (auto _ : state)
             slot->give (response.data(), int (response.size()));
     }
 
     void whole (benchmark::State& state, double engineRate)
     {
-        auto slot = std::make_unique<Slot>();
+        auto slot = std::make_unique<Slot> (engineRate);
         for (auto _ : state)
         {
             PreparedImpulseResponse response;
