@@ -2,6 +2,11 @@
 
 using namespace Steinberg;
 
+bool VST3ProcessData::isMissing (const Vst::ProcessData* data)
+{
+    return data == nullptr;
+}
+
 bool VST3ProcessData::lastValue (Vst::IParamValueQueue* queue, Vst::ParamValue& value)
 {
     if (queue == nullptr)

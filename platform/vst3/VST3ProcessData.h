@@ -6,6 +6,10 @@
 /** What a processor reads from a host's block before it touches audio. */
 struct VST3ProcessData
 {
+    /** True when a host passed null for the process data reference. Out of line, so that the
+        compiler cannot assume the address of a reference is never null and drop the check. */
+    static bool isMissing (const Steinberg::Vst::ProcessData* data);
+
     /** The value of the queue's last point; false for a null or empty queue or a failing read. */
     static bool lastValue (Steinberg::Vst::IParamValueQueue* queue, Steinberg::Vst::ParamValue& value);
 
