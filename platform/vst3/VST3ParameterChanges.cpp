@@ -37,13 +37,3 @@ Vst::IParamValueQueue* PLUGIN_API VST3ParameterChanges::addParameterData (const 
     index = queueCount++;
     return queues[static_cast<size_t> (index)].get();
 }
-
-tresult PLUGIN_API VST3ParameterChanges::queryInterface (const TUID interfaceId, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    QUERY_INTERFACE (interfaceId, obj, FUnknown::iid, Vst::IParameterChanges)
-    QUERY_INTERFACE (interfaceId, obj, Vst::IParameterChanges::iid, Vst::IParameterChanges)
-    *obj = nullptr;
-    return kNoInterface;
-}

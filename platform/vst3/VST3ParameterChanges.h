@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/vst3/VST3HostObject.h"
 #include "platform/vst3/VST3ParameterQueue.h"
 
 #include <memory>
@@ -9,11 +10,10 @@
     number of queues of a fixed number of points each, all made at construction, so a block is
     filled on the audio thread without allocating.
 */
-class VST3ParameterChanges : public Steinberg::Vst::IParameterChanges
+class VST3ParameterChanges : public VST3HostObject<Steinberg::Vst::IParameterChanges>
 {
 public:
     VST3ParameterChanges (int maxQueues, int maxPointsPerQueue);
-    virtual ~VST3ParameterChanges() = default;
 
     /** Drops every queue, for the next block. */
     void clear() { queueCount = 0; }
@@ -25,11 +25,6 @@ public:
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id,
                                                                    Steinberg::int32& index) override;
-
-    // Owned by the host, never by the plug-in: counting is a formality.
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
     std::vector<std::unique_ptr<VST3ParameterQueue>> queues;

@@ -44,13 +44,3 @@ tresult PLUGIN_API VST3ParameterQueue::addPoint (int32 sampleOffset, Vst::ParamV
     index = pointCount++;
     return kResultOk;
 }
-
-tresult PLUGIN_API VST3ParameterQueue::queryInterface (const TUID interfaceId, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    QUERY_INTERFACE (interfaceId, obj, FUnknown::iid, Vst::IParamValueQueue)
-    QUERY_INTERFACE (interfaceId, obj, Vst::IParamValueQueue::iid, Vst::IParamValueQueue)
-    *obj = nullptr;
-    return kNoInterface;
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/vst3/VST3HostObject.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <vector>
@@ -7,11 +8,10 @@
 /** One parameter's points within a block, as a host hands them to a processor. The capacity is
     fixed at construction, so filling the queue on the audio thread allocates nothing.
 */
-class VST3ParameterQueue : public Steinberg::Vst::IParamValueQueue
+class VST3ParameterQueue : public VST3HostObject<Steinberg::Vst::IParamValueQueue>
 {
 public:
     explicit VST3ParameterQueue (int capacity);
-    virtual ~VST3ParameterQueue() = default;
 
     /** Empties the queue and gives it to another parameter. */
     void reset (Steinberg::Vst::ParamID id);
@@ -23,11 +23,6 @@ public:
     /** Points come in offset order; one at the offset of the last replaces it. */
     Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
                                             Steinberg::int32& index) override;
-
-    // Owned by its VST3ParameterChanges, never by the plug-in: counting is a formality.
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
     struct Point

@@ -36,6 +36,18 @@ void writeNumber (int value)
 }
 }
 
+// Under the sanitizers, a finding inside the plug-in aborts instead of exiting quietly, so the
+// crash line below still names the check that was running.
+extern "C" const char* __asan_default_options()
+{
+    return "abort_on_error=1";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "abort_on_error=1:print_stacktrace=1";
+}
+
 std::string format (const char* pattern, ...)
 {
     char text[1024];

@@ -56,13 +56,3 @@ int ComponentHandler::performs() const
     std::lock_guard<std::mutex> guard (lock);
     return performCount;
 }
-
-tresult PLUGIN_API ComponentHandler::queryInterface (const TUID interfaceId, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    QUERY_INTERFACE (interfaceId, obj, FUnknown::iid, Vst::IComponentHandler)
-    QUERY_INTERFACE (interfaceId, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
-    *obj = nullptr;
-    return kNoInterface;
-}

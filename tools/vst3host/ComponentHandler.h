@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/vst3/VST3HostObject.h"
 #include "platform/vst3/VST3ParameterChanges.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -8,10 +9,9 @@
 
 /** The host's component handler: records the controller's calls and keeps the values of
     performEdit for the next block the host processes. */
-class ComponentHandler : public Steinberg::Vst::IComponentHandler
+class ComponentHandler : public VST3HostObject<Steinberg::Vst::IComponentHandler>
 {
 public:
-    virtual ~ComponentHandler() = default;
 
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
@@ -24,11 +24,6 @@ public:
     int begins() const;
     int ends() const;
     int performs() const;
-
-    // Owned by the host's instance, which outlives the controller that holds it.
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
     struct Edit

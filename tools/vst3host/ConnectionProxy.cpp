@@ -37,13 +37,3 @@ tresult PLUGIN_API ConnectionProxy::notify (Vst::IMessage* message)
     ++messages;
     return destination->notify (message);
 }
-
-tresult PLUGIN_API ConnectionProxy::queryInterface (const TUID interfaceId, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    QUERY_INTERFACE (interfaceId, obj, FUnknown::iid, Vst::IConnectionPoint)
-    QUERY_INTERFACE (interfaceId, obj, Vst::IConnectionPoint::iid, Vst::IConnectionPoint)
-    *obj = nullptr;
-    return kNoInterface;
-}

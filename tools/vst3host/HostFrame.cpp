@@ -5,6 +5,23 @@
 
 using namespace Steinberg;
 
+namespace
+{
+/** Drops every registration of the handler and the references they held. */
+template <typename Entries, typename Handler>
+tresult removeHandler (Entries& entries, Handler* handler)
+{
+    if (handler == nullptr)
+        return kInvalidArgument;
+    const auto kept = std::remove_if (entries.begin(), entries.end(), [&] (const auto& entry) { return entry.handler == handler; });
+    const auto removed = std::distance (kept, entries.end());
+    entries.erase (kept, entries.end());
+    for (auto i = removed; i > 0; --i)
+        handler->release();
+    return removed > 0 ? kResultOk : kResultFalse;
+}
+}
+
 HostFrame::~HostFrame()
 {
     clear();
@@ -28,19 +45,7 @@ tresult PLUGIN_API HostFrame::registerEventHandler (Linux::IEventHandler* handle
 
 tresult PLUGIN_API HostFrame::unregisterEventHandler (Linux::IEventHandler* handler)
 {
-    if (handler == nullptr)
-        return kInvalidArgument;
-    bool found = false;
-    for (auto entry = fdHandlers.begin(); entry != fdHandlers.end();)
-        if (entry->handler == handler)
-        {
-            entry = fdHandlers.erase (entry);
-            handler->release();
-            found = true;
-        }
-        else
-            ++entry;
-    return found ? kResultOk : kResultFalse;
+    return removeHandler (fdHandlers, handler);
 }
 
 tresult PLUGIN_API HostFrame::registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
@@ -55,19 +60,7 @@ tresult PLUGIN_API HostFrame::registerTimer (Linux::ITimerHandler* handler, Linu
 
 tresult PLUGIN_API HostFrame::unregisterTimer (Linux::ITimerHandler* handler)
 {
-    if (handler == nullptr)
-        return kInvalidArgument;
-    bool found = false;
-    for (auto entry = timers.begin(); entry != timers.end();)
-        if (entry->handler == handler)
-        {
-            entry = timers.erase (entry);
-            handler->release();
-            found = true;
-        }
-        else
-            ++entry;
-    return found ? kResultOk : kResultFalse;
+    return removeHandler (timers, handler);
 }
 
 void HostFrame::clear()
