@@ -1,0 +1,58 @@
+#include "ComponentHandler.h"
+
+using namespace Steinberg;
+
+tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    ++beginCount;
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::performEdit (Vst::ParamID id, Vst::ParamValue value)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    ++performCount;
+    pending.push_back ({ id, value });
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::endEdit (Vst::ParamID)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    ++endCount;
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::restartComponent (int32)
+{
+    return kResultOk;
+}
+
+int ComponentHandler::feed (VST3ParameterChanges& changes)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    int moved = 0;
+    for (const Edit& edit : pending)
+        moved += changes.add (edit.id, 0, edit.value) ? 1 : 0;
+    pending.clear();
+    return moved;
+}
+
+int ComponentHandler::begins() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return beginCount;
+}
+
+int ComponentHandler::ends() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return endCount;
+}
+
+int ComponentHandler::performs() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return performCount;
+}

@@ -1,0 +1,15 @@
+# Runs the host on a bundle with a seeded fault: passes only when the host fails and its output
+# holds a FAIL line matching EXPECTED, so the fault is reported clearly rather than by accident.
+execute_process(COMMAND "${HOST}" check "${BUNDLE}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+message("${out}")
+if(code EQUAL 0)
+  message(FATAL_ERROR "the host passed ${BUNDLE}, which has a seeded fault")
+endif()
+if(NOT out MATCHES "${EXPECTED}")
+  message(FATAL_ERROR "the host failed, but no FAIL line matches: ${EXPECTED}\n${err}")
+endif()
+string(REGEX MATCH "[0-9]+ passed, [0-9]+ failed" closing "${out}")
+if(NOT closing)
+  message(FATAL_ERROR "the host printed no closing count")
+endif()
+message(STATUS "failed as expected: ${CMAKE_MATCH_0}")

@@ -1,0 +1,86 @@
+#include "HostSession.h"
+
+#include "pluginterfaces/base/ustring.h"
+
+#include <set>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+std::string title (const ParameterInfo& info)
+{
+    char text[128];
+    UString (const_cast<char16*> (info.title), 128).toAscii (text, sizeof text);
+    return text;
+}
+
+/** The parameters a rule names, or "none". */
+std::string listOrNone (const std::string& list)
+{
+    return list.empty() ? "none" : list;
+}
+}
+
+void runParameterChecks (HostSession& session, PluginInstance& instance)
+{
+    CheckReport& report = session.report;
+    IEditController* controller = instance.controller;
+    const int32 count = controller->getParameterCount();
+
+    std::vector<ParameterInfo> infos;
+    std::string silent;
+    for (int32 i = 0; i < count; ++i)
+    {
+        ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) == kResultOk)
+            infos.push_back (info);
+        else
+            silent += format ("%s%d", silent.empty() ? "" : ", ", int (i));
+    }
+    ParameterInfo ignored {};
+    const tresult pastEnd = controller->getParameterInfo (count, ignored);
+    const tresult negative = controller->getParameterInfo (-1, ignored);
+    report.check ("Parameters: every index answers", silent.empty(), "all of " + format ("%d", int (count)),
+                  "not answering: " + listOrNone (silent));
+    report.check ("Parameters: an index past the end is refused", pastEnd != kResultOk && negative != kResultOk,
+                  "refused at -1 and at the count", resultText (negative) + " and " + resultText (pastEnd));
+
+    std::set<ParamID> seen;
+    std::string repeated, tooLarge, untitled, badDefault, badSteps, readOnlyAutomatable, bypasses;
+    int bypassCount = 0;
+    bool bypassAutomatable = true;
+    for (const ParameterInfo& info : infos)
+    {
+        const std::string name = format ("%u", unsigned (info.id));
+        if (!seen.insert (info.id).second)
+            repeated += name + " ";
+        if (info.id >= 0x80000000u)
+            tooLarge += name + " ";
+        if (info.title[0] == 0)
+            untitled += name + " ";
+        if (!(info.defaultNormalizedValue >= 0.0 && info.defaultNormalizedValue <= 1.0))
+            badDefault += name + " ";
+        if (info.stepCount < 0)
+            badSteps += name + " ";
+        if ((info.flags & ParameterInfo::kIsReadOnly) != 0 && (info.flags & ParameterInfo::kCanAutomate) != 0)
+            readOnlyAutomatable += name + " ";
+        if ((info.flags & ParameterInfo::kIsBypass) != 0)
+        {
+            ++bypassCount;
+            bypasses += name + " (\"" + title (info) + "\") ";
+            bypassAutomatable = bypassAutomatable && (info.flags & ParameterInfo::kCanAutomate) != 0;
+        }
+    }
+    report.check ("Parameters: IDs are unique", repeated.empty(), "no repeated ID", "repeated: " + listOrNone (repeated));
+    report.check ("Parameters: IDs below 0x80000000", tooLarge.empty(), "all below", "above: " + listOrNone (tooLarge));
+    report.check ("Parameters: titles are not empty", untitled.empty(), "all titled", "untitled: " + listOrNone (untitled));
+    report.check ("Parameters: defaults lie in 0..1", badDefault.empty(), "all in 0..1", "outside: " + listOrNone (badDefault));
+    report.check ("Parameters: step counts are at least 0", badSteps.empty(), "all >= 0", "negative: " + listOrNone (badSteps));
+    report.check ("Parameters: none read-only and automatable", readOnlyAutomatable.empty(), "none",
+                  listOrNone (readOnlyAutomatable));
+    report.check ("Parameters: at most one bypass, automatable", bypassCount <= 1 && bypassAutomatable,
+                  "0 or 1 automatable bypass", format ("%d: ", bypassCount) + listOrNone (bypasses)
+                                                   + (bypassAutomatable ? "" : " not automatable"));
+}
