@@ -3,7 +3,9 @@
 // same source built for the baseline x86-64), and zita-convolver with measured plans in its vector
 // mode. After the usual benchmark lines it prints, per response length N and block size B:
 // ns per output sample from interleaved turns, the ratios, the ratio to the arithmetic floor of
-// the uniform scheme, the slowest 1 % of blocks against the median block, and a cold-cache row.
+// the uniform scheme, the slowest 1 % of blocks against the median block, and a cold-cache row;
+// then, for long responses at small blocks, the plan the convolver's cost model chose against its
+// own uniform plan.
 //
 // Every contender's output is checked against a double-precision direct convolution first; a wrong
 // output makes the run exit non-zero, and so does a missed target unless --report-target-misses
