@@ -3,7 +3,9 @@
 // same source built for the baseline x86-64), and zita-convolver with measured plans in its vector
 // mode. After the usual benchmark lines it prints, per response length N and block size B:
 // ns per output sample from interleaved turns, the ratios, the ratio to the arithmetic floor of
-// the uniform scheme, the slowest 1 % of blocks against the median block, and a cold-cache row.
+// the uniform scheme, the slowest 1 % of blocks against the median block, and a cold-cache row;
+// then, for long responses at small blocks, the plan the convolver's cost model chose against its
+// own uniform plan.
 //
 // Every contender's output is checked against a double-precision direct convolution first; a wrong
 // output makes the run exit non-zero, and so does a missed target unless --report-target-misses
@@ -452,6 +454,78 @@ namespace
         verdict.targetMisses += missed ? 1 : 0;
     }
 
+    // ---- the non-uniform plan against the uniform one ----
+
+    std::string describePartitioning (const FFTConvolver<float>& convolver)
+    {
+        std::string text = std::to_string (convolver.getHeadPartitionCount()) + "x" + std::to_string (convolver.getBlockSize());
+        for (int t = 0; t < convolver.getTailCount(); ++t)
+            text += " + " + std::to_string (convolver.getTail (t).getPartitionCount()) + "x" + std::to_string (convolver.getTail (t).getSize());
+        return text;
+    }
+
+    void printNonUniformRows (Verdict& verdict)
+    {
+        std::printf ("\nLong responses at small blocks: velto as chosen by its cost model against its own uniform plan and\n"
+                     "the AVX2 reference; ns per output sample and block-time spread (99th percentile / median) from\n"
+                     "interleaved turns, with the control of fixed work. Targets: N = 20000: <= 0.3 of avx2 at B = 32,\n"
+                     "<= 0.5 at B = 64; N = 8192, B = 32: <= 0.5; never slower than uniform; spread <= 1.5\n\n");
+        std::printf ("%6s %5s | %8s %8s %8s | %6s %6s | %6s %6s %7s | %-40s | %s\n", "N", "B", "velto", "uniform", "avx2",
+                     "v/avx2", "v/unif", "spread", "unif", "control", "partitions (count x size)", "misses");
+
+        // Where no stricter target is set, the uniform table's one for N/B >= 32 holds.
+        const double targets[] = { 0.3, 0.5, 0.6, 0.5, 0.6, 0.6 };
+        const double stepsPerNanosecond = measureStepsPerNanosecond();
+        int row = 0;
+        for (int length : { 20000, 8192 })
+        {
+            const CheckSignal check (makeResponse (length));
+            for (int blockSize : { 32, 64, 128 })
+            {
+                const double target = targets[row++];
+                const auto response = makeResponse (length);
+                FFTConvolver<float> velto (response.data(), length, blockSize, 0.0f);
+                FFTConvolver<float> uniform (response.data(), length, blockSize, 0.0f, PartitionPlan::Choice::uniform);
+                const auto avx2 = makeAvx2UniformFftwReference (response, blockSize);
+                const std::vector<Contender> contenders {
+                    { "velto", [&] (const float* in, float* out) { velto.process (in, out, blockSize); } },
+                    { "velto uniform", [&] (const float* in, float* out) { uniform.process (in, out, blockSize); } },
+                    { "FFTW avx2", [&] (const float* in, float* out) { avx2->process (in, out); } },
+                };
+
+                for (const auto& contender : contenders)
+                {
+                    const double error = relativeError (contender, check, blockSize);
+                    if (! (error <= largestRelativeError))
+                    {
+                        std::printf ("WRONG OUTPUT: %s at N = %d, B = %d is off by %.3g of the peak\n", contender.name.c_str(), length, blockSize, error);
+                        verdict.wrongOutput = true;
+                    }
+                }
+
+                const auto t = measureInTurns (contenders, blockSize);
+                const double toAvx2 = t[0].nanosecondsPerSample / t[2].nanosecondsPerSample;
+                const double toUniform = t[0].nanosecondsPerSample / t[1].nanosecondsPerSample;
+                const double spread = t[0].slowBlock / t[0].medianBlock;
+
+                std::string misses;
+                if (toAvx2 > target)
+                    misses += " avx2";
+                if (velto.getTailCount() > 0 && toUniform > 1.0)
+                    misses += " uniform";
+                if (spread > 1.5)
+                    misses += " spread";
+                verdict.targetMisses += misses.empty() ? 0 : 1;
+
+                std::printf ("%6d %5d | %8.2f %8.2f %8.2f | %6.2f %6.2f | %6.2f %6.2f %7.2f | %-40s |%s\n", length, blockSize,
+                             t[0].nanosecondsPerSample, t[1].nanosecondsPerSample, t[2].nanosecondsPerSample, toAvx2, toUniform,
+                             spread, t[1].slowBlock / t[1].medianBlock, controlSpread (t[0].medianBlock, stepsPerNanosecond),
+                             describePartitioning (velto).c_str(), misses.c_str());
+                std::fflush (stdout);
+            }
+        }
+    }
+
     // ---- Google Benchmark cells ----
 
     template <typename Process>
@@ -527,6 +601,7 @@ int main (int argc, char** argv)
     Verdict verdict;
     printTable (verdict);
     printColdCacheRow (verdict);
+    printNonUniformRows (verdict);
 
     if (verdict.wrongOutput)
     {

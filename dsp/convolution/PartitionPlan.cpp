@@ -33,6 +33,11 @@ namespace
         return fastest;
     }
 
+    int slotOf (int n)
+    {
+        return std::min (std::countr_zero (static_cast<unsigned> (n)), sizeSlots - 1);
+    }
+
     /** What this machine takes for the pieces of a plan, in ns, measured once per process. */
     class MeasuredCosts
     {
@@ -58,7 +63,7 @@ namespace
         double wholeTransforms (int n)
         {
             const std::lock_guard<std::mutex> lock (mutex);
-            double& cost = whole[std::countr_zero (static_cast<unsigned> (n))];
+            double& cost = whole[slotOf (n)];
             if (cost == 0)
             {
                 OouraFFTProcessor processor (static_cast<std::size_t> (n));
@@ -78,11 +83,11 @@ namespace
         double slicedTransforms (int n)
         {
             const std::lock_guard<std::mutex> lock (mutex);
-            double& cost = sliced[std::countr_zero (static_cast<unsigned> (n))];
+            double& cost = sliced[slotOf (n)];
             if (cost == 0)
             {
                 SlicedRealDFT dft;
-                dft.setSize (static_cast<std::size_t> (n));
+                dft.setSize (static_cast<std::size_t> (n), 8);
                 auto samples = allocateAligned<float> (static_cast<std::size_t> (n));
                 SplitComplexBuffer spectrum;
                 spectrum.resize (n / 2 + 1);

@@ -3,8 +3,10 @@
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -26,7 +28,8 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     blockSize = newBlockSize;
     steps = size / blockSize;
 
-    dft.setSize (2 * static_cast<std::size_t> (size));
+    // About two slices per B-block over the L/B blocks of a period.
+    dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 4));
     spectrum.resize (size + 1);
     sum.resize (size + 1);
     responseSpectra.resize (partitions, size);
@@ -72,7 +75,31 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
         addUnits (Step::inverse, slice, 1, dft.getSliceCost (slice));
     addUnits (Step::overlapAdd, 0, overlapUnits, 2.0 * overlapAddSpan);
 
+    measureUnits();
     reset();
+}
+
+void TailSegment::measureUnits()
+{
+    // What each unit takes on this machine, the fastest of a few runs, replaces the estimate.
+    std::vector<double> fastest (static_cast<std::size_t> (unitCount), std::numeric_limits<double>::infinity());
+    for (int run = 0; run < 5; ++run)
+    {
+        for (int u = 0; u < unitCount; ++u)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            this->run (units[u]);
+            const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+            fastest[static_cast<std::size_t> (u)] = std::min (fastest[static_cast<std::size_t> (u)], elapsed);
+        }
+    }
+
+    totalCost = 0;
+    for (int u = 0; u < unitCount; ++u)
+    {
+        units[u].costBefore = totalCost;
+        totalCost += fastest[static_cast<std::size_t> (u)];
+    }
 }
 
 void TailSegment::addUnits (Step kind, int firstIndex, int count, double costEach)

@@ -62,6 +62,7 @@ private:
 
     void addUnits (Step step, int firstIndex, int count, double costEach);
     void run (const Unit& unit) noexcept;
+    void measureUnits();
 
     static constexpr int overlapAddSpan = 256;
 

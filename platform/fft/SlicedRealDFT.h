@@ -19,7 +19,7 @@
 
     @code
         SlicedRealDFT dft;
-        dft.setSize (4096);
+        dft.setSize (4096, 8);
         for (int s = 0; s < dft.getSliceCount(); ++s)   // spread over many calls
             dft.forwardSlice (s, samples, real, imaginary);
     @endcode
@@ -33,8 +33,10 @@ public:
     SlicedRealDFT (const SlicedRealDFT&) = delete;
     SlicedRealDFT& operator= (const SlicedRealDFT&) = delete;
 
-    /** Prepares for length n, a power of two of at least 16. False when it cannot. */
-    bool setSize (std::size_t n);
+    /** Prepares for length n, a power of two of at least 16, each of the four steps of a direction
+        cut into slicesPerStep slices (rounded down to a power of two, at most about sqrt(n/2)).
+        False when it cannot. */
+    bool setSize (std::size_t n, int slicesPerStep);
     std::size_t getSize() const noexcept { return size; }
 
     /** Slices of each direction; the same count for both. */

@@ -35,3 +35,12 @@ double peakOf (const std::vector<double>& values)
         peak = std::max (peak, std::abs (value));
     return peak;
 }
+
+std::vector<float> processInCalls (FFTConvolver<float>& convolver, const std::vector<float>& signal, int callSize)
+{
+    std::vector<float> output (signal.size());
+    const int total = static_cast<int> (signal.size());
+    for (int start = 0; start < total; start += callSize)
+        convolver.process (signal.data() + start, output.data() + start, std::min (callSize, total - start));
+    return output;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/convolution/FFTConvolver.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -11,3 +13,6 @@ std::vector<double> convolveDirectly (const std::vector<float>& signal, const fl
 
 /** The largest absolute value. */
 double peakOf (const std::vector<double>& values);
+
+/** Runs the signal through the convolver in calls of the given size. */
+std::vector<float> processInCalls (FFTConvolver<float>& convolver, const std::vector<float>& signal, int callSize);

@@ -26,6 +26,25 @@ TEST (FFTConvolverAllocation, ProcessAllocatesNothing)
     }
 }
 
+TEST (FFTConvolverAllocation, ProcessWithTailSegmentsAllocatesNothing)
+{
+    const auto response = makeNoise (20000, 6);
+    const auto signal = makeNoise (3000, 7);
+    std::vector<float> output (signal.size());
+    FFTConvolver<float> convolver (response.data(), 20000, 32, 0.0f, PartitionPlan::Choice::nonUniform);
+    ASSERT_GT (convolver.getTailCount(), 0);
+
+    // Long enough for every segment to start and finish its work several times.
+    const long counted = AllocationCounter::countDuring ([&]
+    {
+        for (int round = 0; round < 20; ++round)
+            for (int callSize : { 1, 7, 64, 1000 })
+                convolver.process (signal.data(), output.data(), callSize);
+        convolver.reset();
+    });
+    EXPECT_EQ (counted, 0);
+}
+
 TEST (FFTConvolverAllocation, ResetAllocatesNothing)
 {
     const auto response = makeNoise (20000, 4);

@@ -15,15 +15,6 @@ namespace
 
     constexpr int responseLength = 20000;
 
-    std::vector<float> processInCalls (FFTConvolver<float>& convolver, const std::vector<float>& signal, int callSize)
-    {
-        std::vector<float> output (signal.size());
-        const int total = static_cast<int> (signal.size());
-        for (int start = 0; start < total; start += callSize)
-            convolver.process (signal.data() + start, output.data() + start, std::min (callSize, total - start));
-        return output;
-    }
-
     double largestDifference (const std::vector<float>& a, const std::vector<float>& b)
     {
         double largest = 0;

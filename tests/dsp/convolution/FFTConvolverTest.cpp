@@ -11,16 +11,6 @@
 
 namespace
 {
-    /** Runs the signal through the convolver in calls of the given size. */
-    std::vector<float> processInCalls (FFTConvolver<float>& convolver, const std::vector<float>& signal, int callSize)
-    {
-        std::vector<float> output (signal.size());
-        const int total = static_cast<int> (signal.size());
-        for (int start = 0; start < total; start += callSize)
-            convolver.process (signal.data() + start, output.data() + start, std::min (callSize, total - start));
-        return output;
-    }
-
     std::vector<float> impulseFollowedBySilence (int count)
     {
         std::vector<float> impulse (static_cast<std::size_t> (count), 0.0f);
