@@ -1,0 +1,60 @@
+#include "platform/gui/CTextButton.h"
+
+namespace VSTGUI
+{
+namespace
+{
+void replace (CGradient*& kept, CGradient* newGradient)
+{
+    if (newGradient != nullptr)
+        newGradient->remember();
+    if (kept != nullptr)
+        kept->forget();
+    kept = newGradient;
+}
+}
+
+CTextButton::CTextButton (const CRect& rect, IControlListener* buttonListener, int32 buttonTag, const char* buttonTitle,
+                          Style)
+    : CKickButton (rect, buttonListener, buttonTag, nullptr), title (buttonTitle ? buttonTitle : "")
+{
+}
+
+CTextButton::~CTextButton()
+{
+    replace (gradient, nullptr);
+    replace (gradientHighlighted, nullptr);
+}
+
+void CTextButton::setGradient (CGradient* newGradient)
+{
+    replace (gradient, newGradient);
+    setDirty();
+}
+
+void CTextButton::setGradientHighlighted (CGradient* newGradient)
+{
+    replace (gradientHighlighted, newGradient);
+    setDirty();
+}
+
+void CTextButton::draw (CDrawContext* context)
+{
+    const bool pressed = value >= getMax() && getMax() > getMin();
+    CGradient* fill = pressed ? gradientHighlighted : gradient;
+    if (fill != nullptr)
+        context->fillLinearGradient (fill, size, CPoint (size.left, size.top), CPoint (size.left, size.bottom));
+    if (frameWidth > 0)
+    {
+        context->setDrawMode (kAliasing);
+        context->setLineWidth (frameWidth);
+        context->setFrameColor (pressed ? frameColorHighlighted : frameColor);
+        context->drawRect (size, kDrawStroked);
+    }
+    context->setFont (font);
+    context->setFontColor (pressed ? textColorHighlighted : textColor);
+    context->drawString (title, size, kCenterText);
+    setDirty (false);
+}
+
+} // namespace VSTGUI
