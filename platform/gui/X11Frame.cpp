@@ -14,6 +14,8 @@ namespace
 {
 constexpr unsigned long doubleClickTime = 400;
 constexpr CCoord doubleClickDistance = 4;
+// About one paint per screen refresh.
+constexpr uint32 paintInterval = 16;
 
 int32 buttonsOf (unsigned int state)
 {
@@ -114,13 +116,16 @@ bool X11Frame::createWindow (uintptr_t parent, int windowWidth, int windowHeight
         return false;
     windowSurface = cairo_xlib_surface_create (display, window, visual, width, height);
     registered = runLoop.registerEventHandler (ConnectionNumber (display), this);
-    return registered;
+    timerRegistered = runLoop.registerTimer (paintInterval, this);
+    return registered && timerRegistered;
 }
 
 X11Frame::~X11Frame()
 {
     if (registered)
         runLoop.unregisterEventHandler (this);
+    if (timerRegistered)
+        runLoop.unregisterTimer (this);
     if (windowSurface != nullptr)
     {
         cairo_surface_finish (windowSurface);
@@ -141,16 +146,8 @@ void X11Frame::invalidRect (const CRect& rect)
     bounded.bound (CRect (0, 0, width, height));
     if (bounded.isEmpty())
         return;
-    const bool wasPending = ! pendingRedraw.isEmpty();
     pendingRedraw.unite (CRect (std::floor (bounded.left), std::floor (bounded.top), std::ceil (bounded.right),
                                 std::ceil (bounded.bottom)));
-    if (wasPending)
-        return;
-    // An exposure of our own (the window has no background, so nothing is cleared) wakes the
-    // run loop, which then paints everything pending at once.
-    X11ErrorTrap trap (display);
-    XClearArea (display, window, 0, 0, 1, 1, True);
-    XFlush (display);
 }
 
 void X11Frame::setSize (const CRect& rect)
@@ -171,7 +168,9 @@ void X11Frame::close()
 {
     if (registered)
         runLoop.unregisterEventHandler (this);
-    registered = false;
+    if (timerRegistered)
+        runLoop.unregisterTimer (this);
+    registered = timerRegistered = false;
     if (dispatching)
         closeRequested = true;
     else
@@ -185,7 +184,7 @@ void X11Frame::onEvent()
     {
         X11ErrorTrap trap (display);
         // A handler may close the frame, and with it this window.
-        while (! closeRequested && XPending (display) > 0)
+        while (! closeRequested && XEventsQueued (display, QueuedAfterReading) > 0)
         {
             XEvent event;
             XNextEvent (display, &event);
@@ -197,6 +196,11 @@ void X11Frame::onEvent()
     dispatching = false;
     if (closeRequested)
         delete this;
+}
+
+void X11Frame::onTimer()
+{
+    onEvent();
 }
 
 void X11Frame::handleEvent (XEvent& event)

@@ -17,8 +17,12 @@ class CFrame;
     descriptor is watched by the host's run loop. It paints through the same cairo path as an
     offscreen image (into a back buffer that is then copied to the window) and turns X events
     into the frame's mouse, wheel and key entries.
+
+    Every request we make ends with a round trip that checks it for errors, and a round trip
+    reads the events that have arrived into Xlib's queue, where the descriptor no longer shows
+    them. So a short timer drains that queue too, and paints what became invalid since.
 */
-class X11Frame : public IPlatformFrame, private IRunLoop::IEventHandler
+class X11Frame : public IPlatformFrame, private IRunLoop::IEventHandler, private IRunLoop::ITimerHandler
 {
 public:
     /** Null when the display cannot be opened, the parent is not a window or the child fails. */
@@ -34,6 +38,7 @@ private:
     ~X11Frame() override;
     bool createWindow (uintptr_t parent, int width, int height);
     void onEvent() override;
+    void onTimer() override;
     void handleEvent (_XEvent& event);
     void redraw();
 
@@ -45,6 +50,7 @@ private:
     cairo_surface_t* windowSurface = nullptr;
     CRect pendingRedraw;
     bool registered = false;
+    bool timerRegistered = false;
     bool dispatching = false;
     bool closeRequested = false;
     unsigned long lastPressTime = 0;

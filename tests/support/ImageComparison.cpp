@@ -54,21 +54,30 @@ bool operator== (const Pixel& a, const Pixel& b)
 
 ImageComparison compareWithReference (cairo_surface_t* actual, const std::string& referenceName)
 {
+    const std::string referencePath = std::string (VELTO_TEST_DATA_DIR) + "/gui/" + referenceName + ".png";
+    cairo_surface_t* reference = cairo_image_surface_create_from_png (referencePath.c_str());
+    ImageComparison result = compareImages (actual, reference, referenceName);
+    if (cairo_surface_status (reference) != CAIRO_STATUS_SUCCESS)
+        result.message = "reference " + referencePath + " missing; " + result.message;
+    cairo_surface_destroy (reference);
+    return result;
+}
+
+ImageComparison compareImages (cairo_surface_t* actual, cairo_surface_t* reference, const std::string& name)
+{
     ImageComparison result;
     cairo_surface_flush (actual);
-    const std::string referencePath = std::string (VELTO_TEST_DATA_DIR) + "/gui/" + referenceName + ".png";
+    cairo_surface_flush (reference);
     std::filesystem::create_directories ("gui-failures");
-    const std::string actualPath = "gui-failures/" + referenceName + ".actual.png";
-    const std::string diffPath = "gui-failures/" + referenceName + ".diff.png";
+    const std::string actualPath = "gui-failures/" + name + ".actual.png";
+    const std::string diffPath = "gui-failures/" + name + ".diff.png";
 
-    cairo_surface_t* reference = cairo_image_surface_create_from_png (referencePath.c_str());
     const int width = cairo_image_surface_get_width (actual), height = cairo_image_surface_get_height (actual);
     if (cairo_surface_status (reference) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width (reference) != width
         || cairo_image_surface_get_height (reference) != height)
     {
         cairo_surface_write_to_png (actual, actualPath.c_str());
-        cairo_surface_destroy (reference);
-        result.message = "reference " + referencePath + " missing or of another size; actual written to " + actualPath;
+        result.message = "expected image of another size; actual written to " + actualPath;
         return result;
     }
 
@@ -101,6 +110,5 @@ ImageComparison compareWithReference (cairo_surface_t* actual, const std::string
                        + actualPath + " and " + diffPath;
     }
     cairo_surface_destroy (diff);
-    cairo_surface_destroy (reference);
     return result;
 }

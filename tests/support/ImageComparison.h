@@ -18,6 +18,9 @@ struct ImageComparison
 
 ImageComparison compareWithReference (cairo_surface_t* actual, const std::string& referenceName);
 
+/** The same comparison against an image in memory; name names the failure images. */
+ImageComparison compareImages (cairo_surface_t* actual, cairo_surface_t* expected, const std::string& name);
+
 /** The colour of one pixel of an ARGB image, unpremultiplied: red, green, blue, alpha. */
 struct Pixel
 {
