@@ -32,9 +32,9 @@ public:
     void setFrameColorHighlighted (const CColor& color) { frameColorHighlighted = color; setDirty(); }
     const CColor& getFrameColorHighlighted() const      { return frameColorHighlighted; }
     /** Takes a reference to the new gradient and drops the one to the old. */
-    void setGradient (CGradient* gradient);
+    virtual void setGradient (CGradient* gradient);
     CGradient* getGradient() const                      { return gradient; }
-    void setGradientHighlighted (CGradient* gradient);
+    virtual void setGradientHighlighted (CGradient* gradient);
     CGradient* getGradientHighlighted() const           { return gradientHighlighted; }
     void setRoundRadius (CCoord radius)                 { roundRadius = radius; setDirty(); }
     void setFrameWidth (CCoord width)                   { frameWidth = width; setDirty(); }
