@@ -1,7 +1,10 @@
 #include "platform/gui/CFrame.h"
 
+#include "platform/gui/CNewFileSelector.h"
 #include "platform/gui/CTooltipView.h"
 #include "platform/gui/X11Frame.h"
+
+#include <algorithm>
 
 namespace VSTGUI
 {
@@ -13,6 +16,7 @@ CFrame::CFrame (const CRect& rect, VSTGUIEditorInterface* frameEditor)
 
 CFrame::~CFrame()
 {
+    cancelFileSelectors();
     hideOverlay();
     hideTooltip();
     if (tooltipTimer != nullptr)
@@ -39,6 +43,8 @@ bool CFrame::open (void* parent, PlatformType, IPlatformFrameConfig* config)
 
 void CFrame::close()
 {
+    // A late answer must never reach an editor that is going away.
+    cancelFileSelectors();
     hideOverlay();
     hideTooltip();
     if (tooltipTimer != nullptr)
@@ -50,6 +56,22 @@ void CFrame::close()
         platformFrame->close();
     platformFrame = nullptr;
     forget();
+}
+
+void CFrame::addFileSelector (CNewFileSelector* selector)
+{
+    fileSelectors.push_back (selector);
+}
+
+void CFrame::removeFileSelector (CNewFileSelector* selector)
+{
+    fileSelectors.erase (std::remove (fileSelectors.begin(), fileSelectors.end(), selector), fileSelectors.end());
+}
+
+void CFrame::cancelFileSelectors()
+{
+    while (! fileSelectors.empty())
+        fileSelectors.back()->cancel();
 }
 
 void CFrame::idle()

@@ -7,6 +7,7 @@
 
 namespace VSTGUI
 {
+class CNewFileSelector;
 class CTooltipView;
 
 /**
@@ -55,6 +56,9 @@ public:
     /** Drops every pointer the frame keeps into a view that leaves the tree. */
     void onViewRemoved (CView* view);
     IRunLoop* getRunLoop() const                    { return runLoop; }
+    /** A running file selector, cancelled when the frame closes. */
+    void addFileSelector (CNewFileSelector* selector);
+    void removeFileSelector (CNewFileSelector* selector);
 
     // Entries through which the window, or a test, drives the frame (frame coordinates).
     void platformDrawRect (CDrawContext* context, const CRect& rect);
@@ -73,6 +77,7 @@ private:
     bool isInside (CView* view, CView* ancestor) const;
     void updateTooltip (const CPoint& where);
     void hideTooltip();
+    void cancelFileSelectors();
 
     VSTGUIEditorInterface* editor;
     IPlatformFrame* platformFrame = nullptr;
@@ -89,6 +94,7 @@ private:
     CPoint mouseLocation;
     bool hasMouseLocation = false;
     double zoom = 1.0;
+    std::vector<CNewFileSelector*> fileSelectors;
 };
 
 } // namespace VSTGUI
