@@ -200,6 +200,9 @@ void X11Frame::onEvent()
 
 void X11Frame::onTimer()
 {
+    // Nothing queued and nothing to paint: no round trip.
+    if (XEventsQueued (display, QueuedAlready) == 0 && pendingRedraw.isEmpty())
+        return;
     onEvent();
 }
 
