@@ -6,15 +6,6 @@ namespace
 {
 const CColor gradientTop (40, 40, 40, 255);
 
-void keep (CGradient*& kept, CGradient* newGradient)
-{
-    if (newGradient != nullptr)
-        newGradient->remember();
-    if (kept != nullptr)
-        kept->forget();
-    kept = newGradient;
-}
-
 const char* utf8 (const String& text)
 {
     const char* bytes = text.toCString();
@@ -41,20 +32,14 @@ TextButton::TextButton (const CRect& rect, IControlListener* buttonListener, int
     setRoundRadius (0);
 }
 
-TextButton::~TextButton()
-{
-    keep (gradient, nullptr);
-    keep (gradientHighlighted, nullptr);
-}
-
 void TextButton::setGradient (CGradient* newGradient)
 {
-    keep (gradient, newGradient);
+    gradient.reset (newGradient);
     CTextButton::setGradient (newGradient);
 }
 
 void TextButton::setGradientHighlighted (CGradient* newGradient)
 {
-    keep (gradientHighlighted, newGradient);
+    gradientHighlighted.reset (newGradient);
     CTextButton::setGradientHighlighted (newGradient);
 }

@@ -16,12 +16,11 @@ class TextButton : public VSTGUI::CTextButton
 public:
     TextButton (const VSTGUI::CRect& rect, VSTGUI::IControlListener* listener, VSTGUI::int32 tag, const String& title,
                 VSTGUI::CTextButton::Style style = VSTGUI::CTextButton::kKickStyle);
-    ~TextButton() override;
 
     void setGradient (VSTGUI::CGradient* newGradient) override;
     void setGradientHighlighted (VSTGUI::CGradient* newGradient) override;
 
 private:
-    VSTGUI::CGradient* gradient = nullptr;
-    VSTGUI::CGradient* gradientHighlighted = nullptr;
+    // Released with the button.
+    VSTGUI::SharedPointer<VSTGUI::CGradient> gradient, gradientHighlighted;
 };

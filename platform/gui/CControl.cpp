@@ -30,6 +30,26 @@ float CControl::safeNormalized() const
     return std::isfinite (normalized) ? std::fmin (1.0f, std::fmax (0.0f, normalized)) : 0.0f;
 }
 
+void CControl::changeValue (float newValue)
+{
+    newValue = std::fmin (vmax, std::fmax (vmin, newValue));
+    if (newValue != value)
+    {
+        setValue (newValue);
+        valueChanged();
+    }
+}
+
+bool CControl::stepByWheel (float distance)
+{
+    if (! std::isfinite (distance))
+        return false;
+    beginEdit();
+    changeValue (value + distance * 0.1f * getRange());
+    endEdit();
+    return true;
+}
+
 void CControl::bounceValue()
 {
     if (value > vmax)

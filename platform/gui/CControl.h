@@ -43,6 +43,10 @@ public:
     bool isEditing() const                          { return editing > 0; }
 
 protected:
+    /** Sets the value clamped into the range and reports it when it changed: a mouse edit's step. */
+    void changeValue (float newValue);
+    /** One wheel notch moves a tenth of the range, as one edit. */
+    bool stepByWheel (float distance);
     /** The normalised value for a knob's or slider's pixel computations: 0 … 1 and finite. */
     float safeNormalized() const;
 

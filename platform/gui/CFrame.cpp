@@ -211,8 +211,7 @@ void CFrame::platformDrawRect (CDrawContext* context, const CRect& rect)
 CMouseEventResult CFrame::platformOnMouseDown (const CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep (this);
-    mouseLocation = where;
-    hasMouseLocation = true;
+    noteMouse (where);
     hideTooltip();
     CPoint point = where;
     if (overlay != nullptr)
@@ -226,10 +225,7 @@ CMouseEventResult CFrame::platformOnMouseDown (const CPoint& where, const CButto
         return kMouseEventNotHandled;
 
     // A click gives the focus to the view under it that wants it, and takes it from any other.
-    CView* clicked = root ? root : getViewAt (where, true);
-    if (auto* container = dynamic_cast<CViewContainer*> (root))
-        if (CView* inner = container->getViewAt (where - root->getViewSize().getTopLeft(), true))
-            clicked = inner;
+    CView* clicked = viewUnder (where);
     setFocusView (clicked != nullptr && clicked->getWantsFocus() ? clicked : nullptr);
 
     if (root == nullptr)
@@ -244,8 +240,7 @@ CMouseEventResult CFrame::platformOnMouseDown (const CPoint& where, const CButto
 CMouseEventResult CFrame::platformOnMouseUp (const CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep (this);
-    mouseLocation = where;
-    hasMouseLocation = true;
+    noteMouse (where);
     CPoint point = where;
     if (mouseTarget != nullptr)
     {
@@ -259,8 +254,7 @@ CMouseEventResult CFrame::platformOnMouseUp (const CPoint& where, const CButtonS
 CMouseEventResult CFrame::platformOnMouseMoved (const CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep (this);
-    mouseLocation = where;
-    hasMouseLocation = true;
+    noteMouse (where);
     CPoint point = where;
     if (mouseTarget != nullptr)
     {
@@ -281,8 +275,7 @@ CMouseEventResult CFrame::platformOnMouseMoved (const CPoint& where, const CButt
 bool CFrame::platformOnMouseWheel (const CPoint& where, CMouseWheelAxis axis, float distance, const CButtonState& buttons)
 {
     SharedPointer<CFrame> keep (this);
-    mouseLocation = where;
-    hasMouseLocation = true;
+    noteMouse (where);
     hideTooltip();
     if (overlay != nullptr)
     {
@@ -311,21 +304,29 @@ bool CFrame::platformOnKeyDown (VstKeyCode& keyCode)
     return target->onKeyDown (keyCode) == 1;
 }
 
+void CFrame::noteMouse (const CPoint& where)
+{
+    mouseLocation = where;
+    hasMouseLocation = true;
+}
+
+CView* CFrame::viewUnder (const CPoint& where) const
+{
+    if (modalView == nullptr)
+        return getViewAt (where, true);
+    if (! modalView->isVisible() || ! modalView->hitTest (where))
+        return nullptr;
+    if (auto* container = dynamic_cast<CViewContainer*> (modalView))
+        if (CView* inner = container->getViewAt (where - modalView->getViewSize().getTopLeft(), true))
+            return inner;
+    return modalView;
+}
+
 void CFrame::updateTooltip (const CPoint& where)
 {
     if (! tooltipsEnabled)
         return;
-    CView* root = modalView;
-    CView* hovered = nullptr;
-    if (root == nullptr)
-        hovered = getViewAt (where, true);
-    else if (root->hitTest (where))
-    {
-        hovered = root;
-        if (auto* container = dynamic_cast<CViewContainer*> (root))
-            if (CView* inner = container->getViewAt (where - root->getViewSize().getTopLeft(), true))
-                hovered = inner;
-    }
+    CView* hovered = viewUnder (where);
     if (hovered == tooltipSource)
         return;
     hideTooltip();

@@ -75,6 +75,9 @@ protected:
 
 private:
     bool isInside (CView* view, CView* ancestor) const;
+    void noteMouse (const CPoint& where);
+    /** The deepest view under where that may get the mouse: inside the modal view while one exists. */
+    CView* viewUnder (const CPoint& where) const;
     void updateTooltip (const CPoint& where);
     void hideTooltip();
     void cancelFileSelectors();

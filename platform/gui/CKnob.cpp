@@ -44,16 +44,6 @@ float CKnob::angleOf (const CPoint& where) const
     return std::atan2 (float (where.y - centre.y), float (where.x - centre.x));
 }
 
-void CKnob::changeValue (float newValue)
-{
-    newValue = std::fmin (getMax(), std::fmax (getMin(), newValue));
-    if (newValue != value)
-    {
-        setValue (newValue);
-        valueChanged();
-    }
-}
-
 CMouseEventResult CKnob::onMouseDown (CPoint& where, const CButtonState& buttons)
 {
     if (! buttons.isLeftButton())
@@ -107,10 +97,7 @@ CMouseEventResult CKnob::onMouseUp (CPoint&, const CButtonState&)
 
 bool CKnob::onWheel (const CPoint&, const CMouseWheelAxis&, const float& distance, const CButtonState&)
 {
-    beginEdit();
-    changeValue (value + distance * 0.1f * getRange());
-    endEdit();
-    return true;
+    return stepByWheel (distance);
 }
 
 } // namespace VSTGUI

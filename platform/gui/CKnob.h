@@ -34,7 +34,6 @@ public:
 protected:
     /** The pointer's angle clockwise from the positive x axis, measured at the view's centre. */
     float angleOf (const CPoint& where) const;
-    void changeValue (float newValue);
 
     CBitmap* handleBitmap;
     CPoint offset;

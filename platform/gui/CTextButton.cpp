@@ -2,46 +2,28 @@
 
 namespace VSTGUI
 {
-namespace
-{
-void replace (CGradient*& kept, CGradient* newGradient)
-{
-    if (newGradient != nullptr)
-        newGradient->remember();
-    if (kept != nullptr)
-        kept->forget();
-    kept = newGradient;
-}
-}
-
 CTextButton::CTextButton (const CRect& rect, IControlListener* buttonListener, int32 buttonTag, const char* buttonTitle,
                           Style)
     : CKickButton (rect, buttonListener, buttonTag, nullptr), title (buttonTitle ? buttonTitle : "")
 {
 }
 
-CTextButton::~CTextButton()
-{
-    replace (gradient, nullptr);
-    replace (gradientHighlighted, nullptr);
-}
-
 void CTextButton::setGradient (CGradient* newGradient)
 {
-    replace (gradient, newGradient);
+    gradient.reset (newGradient);
     setDirty();
 }
 
 void CTextButton::setGradientHighlighted (CGradient* newGradient)
 {
-    replace (gradientHighlighted, newGradient);
+    gradientHighlighted.reset (newGradient);
     setDirty();
 }
 
 void CTextButton::draw (CDrawContext* context)
 {
     const bool pressed = value >= getMax() && getMax() > getMin();
-    CGradient* fill = pressed ? gradientHighlighted : gradient;
+    CGradient* fill = pressed ? gradientHighlighted.get() : gradient.get();
     if (fill != nullptr)
         context->fillLinearGradient (fill, size, CPoint (size.left, size.top), CPoint (size.left, size.bottom));
     if (frameWidth > 0)

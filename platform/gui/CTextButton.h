@@ -17,7 +17,6 @@ public:
 
     CTextButton (const CRect& size, IControlListener* listener = nullptr, int32 tag = -1,
                  const char* title = nullptr, Style style = kKickStyle);
-    ~CTextButton() override;
 
     void setTitle (const char* newTitle)                { title = newTitle ? newTitle : ""; setDirty(); }
     const std::string& getTitle() const                 { return title; }
@@ -33,9 +32,9 @@ public:
     const CColor& getFrameColorHighlighted() const      { return frameColorHighlighted; }
     /** Takes a reference to the new gradient and drops the one to the old. */
     virtual void setGradient (CGradient* gradient);
-    CGradient* getGradient() const                      { return gradient; }
+    CGradient* getGradient() const                      { return gradient.get(); }
     virtual void setGradientHighlighted (CGradient* gradient);
-    CGradient* getGradientHighlighted() const           { return gradientHighlighted; }
+    CGradient* getGradientHighlighted() const           { return gradientHighlighted.get(); }
     void setRoundRadius (CCoord radius)                 { roundRadius = radius; setDirty(); }
     void setFrameWidth (CCoord width)                   { frameWidth = width; setDirty(); }
 
@@ -46,8 +45,7 @@ private:
     CFontRef font = kSystemFont;
     CColor textColor = kBlackCColor, textColorHighlighted = kWhiteCColor;
     CColor frameColor = kBlackCColor, frameColorHighlighted = kWhiteCColor;
-    CGradient* gradient = nullptr;
-    CGradient* gradientHighlighted = nullptr;
+    SharedPointer<CGradient> gradient, gradientHighlighted;
     CCoord roundRadius = 6, frameWidth = 1;
 };
 

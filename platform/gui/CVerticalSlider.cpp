@@ -50,12 +50,7 @@ void CVerticalSlider::moveHandleTo (CCoord y)
     t = std::fmin (1.0, std::fmax (0.0, t));
     if (! (style & kTop))
         t = 1 - t;
-    const float newValue = getMin() + float (t) * getRange();
-    if (newValue != value)
-    {
-        setValue (newValue);
-        valueChanged();
-    }
+    changeValue (getMin() + float (t) * getRange());
 }
 
 CMouseEventResult CVerticalSlider::onMouseDown (CPoint& where, const CButtonState& buttons)
@@ -82,15 +77,7 @@ CMouseEventResult CVerticalSlider::onMouseUp (CPoint&, const CButtonState&)
 
 bool CVerticalSlider::onWheel (const CPoint&, const CMouseWheelAxis&, const float& distance, const CButtonState&)
 {
-    const float newValue = std::fmin (getMax(), std::fmax (getMin(), value + distance * 0.1f * getRange()));
-    beginEdit();
-    if (newValue != value)
-    {
-        setValue (newValue);
-        valueChanged();
-    }
-    endEdit();
-    return true;
+    return stepByWheel (distance);
 }
 
 } // namespace VSTGUI
