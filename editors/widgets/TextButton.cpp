@@ -29,7 +29,6 @@ TextButton::TextButton (const CRect& rect, IControlListener* buttonListener, int
     setGradientHighlighted (pressed);
     normal->forget();
     pressed->forget();
-    setRoundRadius (0);
 }
 
 void TextButton::setGradient (CGradient* newGradient)

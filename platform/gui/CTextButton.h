@@ -7,8 +7,8 @@
 namespace VSTGUI
 {
 /**
-    A kick button drawn from a title, a gradient and a frame, each with a pressed variant. The
-    button holds one reference to each gradient it is given.
+    A kick button drawn from a title, a gradient and a frame, each with a pressed variant, in a
+    rectangle with square corners. The button holds one reference to each gradient it is given.
 */
 class CTextButton : public CKickButton
 {
@@ -35,7 +35,6 @@ public:
     CGradient* getGradient() const                      { return gradient.get(); }
     virtual void setGradientHighlighted (CGradient* gradient);
     CGradient* getGradientHighlighted() const           { return gradientHighlighted.get(); }
-    void setRoundRadius (CCoord radius)                 { roundRadius = radius; setDirty(); }
     void setFrameWidth (CCoord width)                   { frameWidth = width; setDirty(); }
 
     void draw (CDrawContext* context) override;
@@ -46,7 +45,7 @@ private:
     CColor textColor = kBlackCColor, textColorHighlighted = kWhiteCColor;
     CColor frameColor = kBlackCColor, frameColorHighlighted = kWhiteCColor;
     SharedPointer<CGradient> gradient, gradientHighlighted;
-    CCoord roundRadius = 6, frameWidth = 1;
+    CCoord frameWidth = 1;
 };
 
 } // namespace VSTGUI
