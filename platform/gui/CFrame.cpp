@@ -1,0 +1,370 @@
+#include "platform/gui/CFrame.h"
+
+#include "platform/gui/CNewFileSelector.h"
+#include "platform/gui/CTooltipView.h"
+#include "platform/gui/X11Frame.h"
+
+#include <algorithm>
+
+namespace VSTGUI
+{
+CFrame::CFrame (const CRect& rect, VSTGUIEditorInterface* frameEditor)
+    : CViewContainer (rect), editor (frameEditor), runLoop (IRunLoop::getCurrent())
+{
+    frame = this;
+}
+
+CFrame::~CFrame()
+{
+    cancelFileSelectors();
+    hideOverlay();
+    hideTooltip();
+    if (tooltipTimer != nullptr)
+        tooltipTimer->forget();
+    modalView = nullptr;
+    removeAll (true);
+    if (platformFrame != nullptr)
+        platformFrame->close();
+}
+
+bool CFrame::open (void* parent, PlatformType, IPlatformFrameConfig* config)
+{
+    if (platformFrame != nullptr || parent == nullptr)
+        return false;
+    if (config != nullptr && config->runLoop != nullptr)
+        runLoop = config->runLoop;
+    if (runLoop == nullptr)
+        runLoop = IRunLoop::getCurrent();
+    if (runLoop == nullptr)
+        return false;
+    platformFrame = X11Frame::create (this, reinterpret_cast<uintptr_t> (parent), *runLoop);
+    return platformFrame != nullptr;
+}
+
+void CFrame::close()
+{
+    // A late answer must never reach an editor that is going away.
+    cancelFileSelectors();
+    hideOverlay();
+    hideTooltip();
+    if (tooltipTimer != nullptr)
+        tooltipTimer->stop();
+    setModalView (nullptr);
+    removeAll (true);
+    // The window unregisters from the run loop before its display goes.
+    if (platformFrame != nullptr)
+        platformFrame->close();
+    platformFrame = nullptr;
+    forget();
+}
+
+void CFrame::addFileSelector (CNewFileSelector* selector)
+{
+    fileSelectors.push_back (selector);
+}
+
+void CFrame::removeFileSelector (CNewFileSelector* selector)
+{
+    fileSelectors.erase (std::remove (fileSelectors.begin(), fileSelectors.end(), selector), fileSelectors.end());
+}
+
+void CFrame::cancelFileSelectors()
+{
+    while (! fileSelectors.empty())
+        fileSelectors.back()->cancel();
+}
+
+void CFrame::idle()
+{
+    if (editor != nullptr)
+        editor->doIdleStuff();
+}
+
+bool CFrame::setZoom (double zoomFactor)
+{
+    if (! std::isfinite (zoomFactor) || zoomFactor <= 0)
+        return false;
+    zoom = zoomFactor;
+    if (platformFrame != nullptr)
+        platformFrame->setSize (CRect (0, 0, size.getWidth() * zoom, size.getHeight() * zoom));
+    invalid();
+    return true;
+}
+
+bool CFrame::setModalView (CView* view)
+{
+    if (view == nullptr)
+    {
+        if (modalView != nullptr)
+            removeView (modalView, true);
+        return true;
+    }
+    if (modalView != nullptr || ! addView (view))
+    {
+        // The caller handed its reference over: a refused view is released here.
+        view->forget();
+        return false;
+    }
+    modalView = view;
+    hideOverlay();
+    return true;
+}
+
+bool CFrame::removeView (CView* view, bool withForget)
+{
+    if (view == modalView)
+        modalView = nullptr;
+    return CViewContainer::removeView (view, withForget);
+}
+
+void CFrame::setFocusView (CView* view)
+{
+    if (view == focusView)
+        return;
+    CView* old = focusView;
+    focusView = view;
+    if (old != nullptr)
+        old->looseFocus();
+    if (focusView != nullptr)
+        focusView->takeFocus();
+}
+
+bool CFrame::getCurrentMouseLocation (CPoint& where) const
+{
+    where = mouseLocation;
+    return hasMouseLocation;
+}
+
+void CFrame::enableTooltips (bool state, uint32 delayMilliseconds)
+{
+    tooltipsEnabled = state;
+    tooltipDelay = delayMilliseconds;
+    if (! state)
+        hideTooltip();
+}
+
+void CFrame::showOverlay (CView* view)
+{
+    hideOverlay();
+    hideTooltip();
+    overlay = view;
+    if (overlay != nullptr)
+    {
+        overlay->attached (this);
+        overlay->invalid();
+    }
+}
+
+void CFrame::hideOverlay()
+{
+    if (overlay == nullptr)
+        return;
+    CView* old = overlay;
+    overlay = nullptr;
+    if (mouseTarget == old)
+        mouseTarget = nullptr;
+    old->invalid();
+    old->removed (this);
+    old->forget();
+}
+
+void CFrame::invalidRect (const CRect& rect)
+{
+    if (platformFrame != nullptr && rect.isFinite())
+        platformFrame->invalidRect (CRect (rect.left * zoom, rect.top * zoom, rect.right * zoom, rect.bottom * zoom));
+}
+
+bool CFrame::isInside (CView* view, CView* ancestor) const
+{
+    for (; view != nullptr; view = view->getParentView())
+        if (view == ancestor)
+            return true;
+    return false;
+}
+
+void CFrame::onViewRemoved (CView* view)
+{
+    if (isInside (focusView, view))
+        focusView = nullptr;
+    if (isInside (mouseTarget, view))
+        mouseTarget = nullptr;
+    if (isInside (tooltipSource, view))
+        hideTooltip();
+    if (modalView != nullptr && isInside (modalView, view) && view != this)
+        modalView = nullptr;
+}
+
+void CFrame::platformDrawRect (CDrawContext* context, const CRect& rect)
+{
+    context->saveGlobalState();
+    CViewContainer::drawRect (context, rect);
+    for (CView* top : { overlay, static_cast<CView*> (tooltipView) })
+        if (top != nullptr && top->isVisible())
+        {
+            context->saveGlobalState();
+            top->drawRect (context, rect);
+            context->restoreGlobalState();
+        }
+    context->restoreGlobalState();
+}
+
+CMouseEventResult CFrame::platformOnMouseDown (const CPoint& where, const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep (this);
+    noteMouse (where);
+    hideTooltip();
+    CPoint point = where;
+    if (overlay != nullptr)
+    {
+        SharedPointer<CView> target (overlay);
+        mouseTarget = overlay;
+        return target->onMouseDown (point, buttons);
+    }
+    CView* root = modalView;
+    if (root != nullptr && ! (root->isVisible() && root->hitTest (where, buttons)))
+        return kMouseEventNotHandled;
+
+    // A click gives the focus to the view under it that wants it, and takes it from any other.
+    CView* clicked = viewUnder (where);
+    setFocusView (clicked != nullptr && clicked->getWantsFocus() ? clicked : nullptr);
+
+    if (root == nullptr)
+        return CViewContainer::onMouseDown (point, buttons);
+    SharedPointer<CView> target (root);
+    CMouseEventResult result = target->onMouseDown (point, buttons);
+    if (result == kMouseEventHandled && target->getParentView() == this)
+        mouseTarget = root;
+    return result;
+}
+
+CMouseEventResult CFrame::platformOnMouseUp (const CPoint& where, const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep (this);
+    noteMouse (where);
+    CPoint point = where;
+    if (mouseTarget != nullptr)
+    {
+        SharedPointer<CView> target (mouseTarget);
+        mouseTarget = nullptr;
+        return target->onMouseUp (point, buttons);
+    }
+    return CViewContainer::onMouseUp (point, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseMoved (const CPoint& where, const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep (this);
+    noteMouse (where);
+    CPoint point = where;
+    if (mouseTarget != nullptr)
+    {
+        SharedPointer<CView> target (mouseTarget);
+        return target->onMouseMoved (point, buttons);
+    }
+    if (overlay != nullptr)
+    {
+        SharedPointer<CView> target (overlay);
+        return target->onMouseMoved (point, buttons);
+    }
+    CMouseEventResult result = CViewContainer::onMouseMoved (point, buttons);
+    if (! buttons.isLeftButton())
+        updateTooltip (where);
+    return result;
+}
+
+bool CFrame::platformOnMouseWheel (const CPoint& where, CMouseWheelAxis axis, float distance, const CButtonState& buttons)
+{
+    SharedPointer<CFrame> keep (this);
+    noteMouse (where);
+    hideTooltip();
+    if (overlay != nullptr)
+    {
+        SharedPointer<CView> target (overlay);
+        return target->onWheel (where, axis, distance, buttons);
+    }
+    if (modalView != nullptr)
+    {
+        SharedPointer<CView> target (modalView);
+        return target->hitTest (where, buttons) && target->onWheel (where, axis, distance, buttons);
+    }
+    return CViewContainer::onWheel (where, axis, distance, buttons);
+}
+
+bool CFrame::platformOnKeyDown (VstKeyCode& keyCode)
+{
+    SharedPointer<CFrame> keep (this);
+    if (overlay != nullptr)
+    {
+        SharedPointer<CView> target (overlay);
+        return target->onKeyDown (keyCode) == 1;
+    }
+    if (focusView == nullptr)
+        return false;
+    SharedPointer<CView> target (focusView);
+    return target->onKeyDown (keyCode) == 1;
+}
+
+void CFrame::noteMouse (const CPoint& where)
+{
+    mouseLocation = where;
+    hasMouseLocation = true;
+}
+
+CView* CFrame::viewUnder (const CPoint& where) const
+{
+    if (modalView == nullptr)
+        return getViewAt (where, true);
+    if (! modalView->isVisible() || ! modalView->hitTest (where))
+        return nullptr;
+    if (auto* container = dynamic_cast<CViewContainer*> (modalView))
+        if (CView* inner = container->getViewAt (where - modalView->getViewSize().getTopLeft(), true))
+            return inner;
+    return modalView;
+}
+
+void CFrame::updateTooltip (const CPoint& where)
+{
+    if (! tooltipsEnabled)
+        return;
+    CView* hovered = viewUnder (where);
+    if (hovered == tooltipSource)
+        return;
+    hideTooltip();
+    if (hovered == nullptr || hovered->getTooltipText().empty())
+        return;
+    tooltipSource = hovered;
+    if (tooltipTimer == nullptr)
+        tooltipTimer = new CVSTGUITimer (this, tooltipDelay);
+    tooltipTimer->setFireTime (tooltipDelay);
+    tooltipTimer->start();
+}
+
+void CFrame::hideTooltip()
+{
+    tooltipSource = nullptr;
+    if (tooltipTimer != nullptr)
+        tooltipTimer->stop();
+    if (tooltipView != nullptr)
+    {
+        invalidRect (tooltipView->getViewSize());
+        tooltipView->forget();
+        tooltipView = nullptr;
+    }
+}
+
+CMessageResult CFrame::notify (CBaseObject* sender, IdStringPtr message)
+{
+    if (sender == tooltipTimer && isSameMessage (message, kMsgTimer))
+    {
+        tooltipTimer->stop();
+        if (tooltipSource != nullptr && tooltipView == nullptr)
+        {
+            tooltipView = new CTooltipView (tooltipSource->getTooltipText(), mouseLocation, size);
+            invalidRect (tooltipView->getViewSize());
+        }
+        return kMessageNotified;
+    }
+    return CViewContainer::notify (sender, message);
+}
+
+} // namespace VSTGUI

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/gui/CVSTGUITimer.h"
+#include "platform/gui/CViewContainer.h"
+#include "platform/gui/IPlatformFrame.h"
+#include "platform/gui/VSTGUIEditorInterface.h"
+
+namespace VSTGUI
+{
+class CNewFileSelector;
+class CTooltipView;
+
+/**
+    The root view of an editor: it owns the view tree, draws it and hands it the mouse and key
+    events of its window. Opened on a host window it draws into a child window of its own; never
+    opened it still draws into any context (an offscreen image in tests) and takes the same
+    events through the platform entries below.
+
+    At most one modal view exists at a time; while it does, only it gets the mouse. A pop-up
+    overlay (an option menu's list) sits above everything and takes every mouse event until it
+    closes.
+*/
+class CFrame : public CViewContainer
+{
+public:
+    CFrame (const CRect& size, VSTGUIEditorInterface* editor);
+
+    /** Opens a child window of the host window parent (an X11 window id); false when it cannot. */
+    bool open (void* parent, PlatformType type = PlatformType::kDefaultNative, IPlatformFrameConfig* config = nullptr);
+    /** Removes every view, closes the window and releases the frame. */
+    void close();
+    bool isOpen() const                             { return platformFrame != nullptr; }
+    void idle();
+    bool setZoom (double zoomFactor);
+    double getZoom() const                          { return zoom; }
+    VSTGUIEditorInterface* getEditor() const        { return editor; }
+
+    /** Adds view as the modal view and takes over the caller's reference. A second modal view is
+        refused and released; null ends the modal state. */
+    bool setModalView (CView* view);
+    CView* getModalView() const                     { return modalView; }
+    bool removeView (CView* view, bool withForget = true) override;
+
+    void setFocusView (CView* view);
+    CView* getFocusView() const                     { return focusView; }
+    /** The last mouse position (frame coordinates); false before any mouse event. */
+    bool getCurrentMouseLocation (CPoint& where) const;
+    void enableTooltips (bool state, uint32 delayMilliseconds = 1000);
+
+    /** Shows view above everything, taking its reference, until hideOverlay; one at a time. */
+    void showOverlay (CView* view);
+    void hideOverlay();
+    CView* getOverlay() const                       { return overlay; }
+
+    void invalidRect (const CRect& rect);
+    /** Drops every pointer the frame keeps into a view that leaves the tree. */
+    void onViewRemoved (CView* view);
+    IRunLoop* getRunLoop() const                    { return runLoop; }
+    /** A running file selector, cancelled when the frame closes. */
+    void addFileSelector (CNewFileSelector* selector);
+    void removeFileSelector (CNewFileSelector* selector);
+
+    // Entries through which the window, or a test, drives the frame (frame coordinates).
+    void platformDrawRect (CDrawContext* context, const CRect& rect);
+    CMouseEventResult platformOnMouseDown (const CPoint& where, const CButtonState& buttons);
+    CMouseEventResult platformOnMouseUp (const CPoint& where, const CButtonState& buttons);
+    CMouseEventResult platformOnMouseMoved (const CPoint& where, const CButtonState& buttons);
+    bool platformOnMouseWheel (const CPoint& where, CMouseWheelAxis axis, float distance, const CButtonState& buttons);
+    bool platformOnKeyDown (VstKeyCode& keyCode);
+
+    CMessageResult notify (CBaseObject* sender, IdStringPtr message) override;
+
+protected:
+    ~CFrame() override;
+
+private:
+    bool isInside (CView* view, CView* ancestor) const;
+    void noteMouse (const CPoint& where);
+    /** The deepest view under where that may get the mouse: inside the modal view while one exists. */
+    CView* viewUnder (const CPoint& where) const;
+    void updateTooltip (const CPoint& where);
+    void hideTooltip();
+    void cancelFileSelectors();
+
+    VSTGUIEditorInterface* editor;
+    IPlatformFrame* platformFrame = nullptr;
+    IRunLoop* runLoop = nullptr;
+    CView* modalView = nullptr;
+    CView* focusView = nullptr;
+    CView* overlay = nullptr;
+    CView* mouseTarget = nullptr;
+    CView* tooltipSource = nullptr;
+    CTooltipView* tooltipView = nullptr;
+    CVSTGUITimer* tooltipTimer = nullptr;
+    bool tooltipsEnabled = false;
+    uint32 tooltipDelay = 1000;
+    CPoint mouseLocation;
+    bool hasMouseLocation = false;
+    double zoom = 1.0;
+    std::vector<CNewFileSelector*> fileSelectors;
+};
+
+} // namespace VSTGUI

@@ -1,0 +1,302 @@
+#include "platform/gui/X11Frame.h"
+
+#include "platform/gui/CFrame.h"
+#include "platform/gui/X11ErrorTrap.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+
+namespace VSTGUI
+{
+namespace
+{
+constexpr unsigned long doubleClickTime = 400;
+constexpr CCoord doubleClickDistance = 4;
+// About one paint per screen refresh.
+constexpr uint32 paintInterval = 16;
+
+int32 buttonsOf (unsigned int state)
+{
+    int32 buttons = 0;
+    if (state & Button1Mask) buttons |= kLButton;
+    if (state & Button2Mask) buttons |= kMButton;
+    if (state & Button3Mask) buttons |= kRButton;
+    if (state & ShiftMask) buttons |= kShift;
+    if (state & ControlMask) buttons |= kControl;
+    if (state & Mod1Mask) buttons |= kAlt;
+    return buttons;
+}
+
+int32 buttonFlag (unsigned int button)
+{
+    return button == Button1 ? kLButton : button == Button2 ? kMButton : button == Button3 ? kRButton : 0;
+}
+
+VstKeyCode keyCodeOf (KeySym symbol, unsigned int state)
+{
+    VstKeyCode code;
+    code.modifier = uint8_t ((state & ShiftMask ? 1 : 0) | (state & ControlMask ? 4 : 0) | (state & Mod1Mask ? 2 : 0));
+    switch (symbol)
+    {
+        case XK_BackSpace: code.virt = VKEY_BACK; return code;
+        case XK_Tab: code.virt = VKEY_TAB; return code;
+        case XK_Return: code.virt = VKEY_RETURN; return code;
+        case XK_KP_Enter: code.virt = VKEY_ENTER; return code;
+        case XK_Escape: code.virt = VKEY_ESCAPE; return code;
+        case XK_End: code.virt = VKEY_END; return code;
+        case XK_Home: code.virt = VKEY_HOME; return code;
+        case XK_Left: code.virt = VKEY_LEFT; return code;
+        case XK_Up: code.virt = VKEY_UP; return code;
+        case XK_Right: code.virt = VKEY_RIGHT; return code;
+        case XK_Down: code.virt = VKEY_DOWN; return code;
+        case XK_Delete: code.virt = VKEY_DELETE; return code;
+        default: break;
+    }
+    // Latin-1 key symbols are their code points; Unicode ones carry theirs below 0x1000000.
+    if (symbol >= 0x20 && symbol <= 0xff)
+        code.character = int32_t (symbol);
+    else if (symbol >= 0x1000100 && symbol <= 0x110ffff)
+        code.character = int32_t (symbol - 0x1000000);
+    return code;
+}
+}
+
+X11Frame* X11Frame::create (CFrame* frame, uintptr_t parentWindow, IRunLoop& runLoop)
+{
+    if (parentWindow == 0)
+        return nullptr;
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return nullptr;
+    auto* platformFrame = new X11Frame (frame, display, runLoop);
+    const CRect& size = frame->getViewSize();
+    if (! platformFrame->createWindow (parentWindow, int (std::lround (size.getWidth() * frame->getZoom())),
+                                       int (std::lround (size.getHeight() * frame->getZoom()))))
+    {
+        delete platformFrame;
+        return nullptr;
+    }
+    return platformFrame;
+}
+
+X11Frame::X11Frame (CFrame* owner, Display* connection, IRunLoop& loop)
+    : frame (owner), display (connection), runLoop (loop)
+{
+}
+
+bool X11Frame::createWindow (uintptr_t parent, int windowWidth, int windowHeight)
+{
+    if (windowWidth <= 0 || windowHeight <= 0)
+        return false;
+    X11ErrorTrap trap (display);
+    XWindowAttributes parentAttributes {};
+    if (XGetWindowAttributes (display, Window (parent), &parentAttributes) == 0 || ! trap.sync())
+        return false;
+
+    const int screen = DefaultScreen (display);
+    Visual* visual = DefaultVisual (display, screen);
+    XSetWindowAttributes attributes {};
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.colormap = DefaultColormap (display, screen);
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
+                          | KeyPressMask | StructureNotifyMask | LeaveWindowMask;
+    const Window child = XCreateWindow (display, Window (parent), 0, 0, unsigned (windowWidth), unsigned (windowHeight), 0,
+                                        DefaultDepth (display, screen), InputOutput, visual,
+                                        CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    if (! trap.sync())
+        return false;
+    window = child;
+    width = windowWidth;
+    height = windowHeight;
+    XMapWindow (display, window);
+    if (! trap.sync())
+        return false;
+    windowSurface = cairo_xlib_surface_create (display, window, visual, width, height);
+    registered = runLoop.registerEventHandler (ConnectionNumber (display), this);
+    timerRegistered = runLoop.registerTimer (paintInterval, this);
+    return registered && timerRegistered;
+}
+
+X11Frame::~X11Frame()
+{
+    if (registered)
+        runLoop.unregisterEventHandler (this);
+    if (timerRegistered)
+        runLoop.unregisterTimer (this);
+    if (windowSurface != nullptr)
+    {
+        cairo_surface_finish (windowSurface);
+        cairo_surface_destroy (windowSurface);
+    }
+    {
+        X11ErrorTrap trap (display);
+        if (window != 0)
+            XDestroyWindow (display, window);
+        trap.sync();
+    }
+    XCloseDisplay (display);
+}
+
+void X11Frame::invalidRect (const CRect& rect)
+{
+    CRect bounded = rect;
+    bounded.bound (CRect (0, 0, width, height));
+    if (bounded.isEmpty())
+        return;
+    pendingRedraw.unite (CRect (std::floor (bounded.left), std::floor (bounded.top), std::ceil (bounded.right),
+                                std::ceil (bounded.bottom)));
+}
+
+void X11Frame::setSize (const CRect& rect)
+{
+    const int newWidth = int (std::lround (rect.getWidth())), newHeight = int (std::lround (rect.getHeight()));
+    if (newWidth <= 0 || newHeight <= 0)
+        return;
+    X11ErrorTrap trap (display);
+    XResizeWindow (display, window, unsigned (newWidth), unsigned (newHeight));
+    cairo_xlib_surface_set_size (windowSurface, newWidth, newHeight);
+    width = newWidth;
+    height = newHeight;
+    trap.sync();
+    invalidRect (rect);
+}
+
+void X11Frame::close()
+{
+    if (registered)
+        runLoop.unregisterEventHandler (this);
+    if (timerRegistered)
+        runLoop.unregisterTimer (this);
+    registered = timerRegistered = false;
+    if (dispatching)
+        closeRequested = true;
+    else
+        delete this;
+}
+
+void X11Frame::onEvent()
+{
+    SharedPointer<CFrame> keep (frame);
+    dispatching = true;
+    {
+        X11ErrorTrap trap (display);
+        // A handler may close the frame, and with it this window.
+        while (! closeRequested && XEventsQueued (display, QueuedAfterReading) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            handleEvent (event);
+        }
+        if (! closeRequested)
+            redraw();
+    }
+    dispatching = false;
+    if (closeRequested)
+        delete this;
+}
+
+void X11Frame::onTimer()
+{
+    // Nothing queued and nothing to paint: no round trip.
+    if (XEventsQueued (display, QueuedAlready) == 0 && pendingRedraw.isEmpty())
+        return;
+    onEvent();
+}
+
+void X11Frame::handleEvent (XEvent& event)
+{
+    const double zoom = frame->getZoom();
+    switch (event.type)
+    {
+        case Expose:
+            pendingRedraw.unite (CRect (event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                        event.xexpose.y + event.xexpose.height));
+            break;
+        case ButtonPress:
+        {
+            const CPoint where (event.xbutton.x / zoom, event.xbutton.y / zoom);
+            const unsigned int button = event.xbutton.button;
+            int32 buttons = buttonsOf (event.xbutton.state) & ~(kLButton | kMButton | kRButton);
+            if (button >= 4 && button <= 7)
+            {
+                const float distance = (button == 4 || button == 6) ? 1.0f : -1.0f;
+                frame->platformOnMouseWheel (where, button <= 5 ? kMouseWheelAxisY : kMouseWheelAxisX, distance, buttons);
+                break;
+            }
+            // A click takes the keyboard focus, so that text fields get the keys that follow.
+            XSetInputFocus (display, window, RevertToParent, event.xbutton.time);
+            if (button == lastPressButton && event.xbutton.time - lastPressTime < doubleClickTime
+                && std::fabs (where.x - lastPressPoint.x) <= doubleClickDistance
+                && std::fabs (where.y - lastPressPoint.y) <= doubleClickDistance)
+            {
+                buttons |= kDoubleClick;
+                lastPressButton = 0;
+            }
+            else
+            {
+                lastPressButton = button;
+                lastPressTime = event.xbutton.time;
+                lastPressPoint = where;
+            }
+            frame->platformOnMouseDown (where, buttons | buttonFlag (button));
+            break;
+        }
+        case ButtonRelease:
+            if (event.xbutton.button <= 3)
+                frame->platformOnMouseUp (CPoint (event.xbutton.x / zoom, event.xbutton.y / zoom),
+                                          buttonFlag (event.xbutton.button) | (buttonsOf (event.xbutton.state) & ~(kLButton | kMButton | kRButton)));
+            break;
+        case MotionNotify:
+            frame->platformOnMouseMoved (CPoint (event.xmotion.x / zoom, event.xmotion.y / zoom), buttonsOf (event.xmotion.state));
+            break;
+        case KeyPress:
+        {
+            char text[16];
+            KeySym symbol = NoSymbol;
+            XLookupString (&event.xkey, text, sizeof (text), &symbol, nullptr);
+            VstKeyCode code = keyCodeOf (symbol, event.xkey.state);
+            if (code.character != 0 || code.virt != VKEY_NONE)
+                frame->platformOnKeyDown (code);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void X11Frame::redraw()
+{
+    CRect rect = pendingRedraw;
+    pendingRedraw = CRect();
+    rect.bound (CRect (0, 0, width, height));
+    if (rect.isEmpty() || windowSurface == nullptr)
+        return;
+    // Drawn in a back buffer first, so the window never shows a half-drawn frame.
+    const int bufferWidth = int (rect.getWidth()), bufferHeight = int (rect.getHeight());
+    cairo_surface_t* buffer = cairo_image_surface_create (CAIRO_FORMAT_ARGB32, bufferWidth, bufferHeight);
+    {
+        cairo_t* bufferCairo = cairo_create (buffer);
+        cairo_translate (bufferCairo, -rect.left, -rect.top);
+        cairo_scale (bufferCairo, frame->getZoom(), frame->getZoom());
+        CDrawContext context (bufferCairo);
+        cairo_destroy (bufferCairo);
+        const double zoom = frame->getZoom();
+        context.clipRect (CRect (rect.left / zoom, rect.top / zoom, rect.right / zoom, rect.bottom / zoom));
+        frame->platformDrawRect (&context, CRect (rect.left / zoom, rect.top / zoom, rect.right / zoom, rect.bottom / zoom));
+    }
+    cairo_surface_flush (buffer);
+    cairo_t* windowCairo = cairo_create (windowSurface);
+    cairo_set_operator (windowCairo, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface (windowCairo, buffer, rect.left, rect.top);
+    cairo_rectangle (windowCairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_fill (windowCairo);
+    cairo_destroy (windowCairo);
+    cairo_surface_destroy (buffer);
+    cairo_surface_flush (windowSurface);
+    XFlush (display);
+}
+
+} // namespace VSTGUI

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/gui/IPlatformFrame.h"
+
+#include <cstdint>
+
+typedef struct _XDisplay Display;
+typedef struct _cairo_surface cairo_surface_t;
+union _XEvent;
+
+namespace VSTGUI
+{
+class CFrame;
+
+/**
+    A frame's window: a child of the host's window on a display connection of our own, whose
+    descriptor is watched by the host's run loop. It paints through the same cairo path as an
+    offscreen image (into a back buffer that is then copied to the window) and turns X events
+    into the frame's mouse, wheel and key entries.
+
+    Every request we make ends with a round trip that checks it for errors, and a round trip
+    reads the events that have arrived into Xlib's queue, where the descriptor no longer shows
+    them. So a short timer drains that queue too, and paints what became invalid since.
+*/
+class X11Frame : public IPlatformFrame, private IRunLoop::IEventHandler, private IRunLoop::ITimerHandler
+{
+public:
+    /** Null when the display cannot be opened, the parent is not a window or the child fails. */
+    static X11Frame* create (CFrame* frame, uintptr_t parentWindow, IRunLoop& runLoop);
+    void close() override;
+    void invalidRect (const CRect& rect) override;
+    void setSize (const CRect& rect) override;
+
+    unsigned long getWindow() const     { return window; }
+
+private:
+    X11Frame (CFrame* frame, Display* display, IRunLoop& runLoop);
+    ~X11Frame() override;
+    bool createWindow (uintptr_t parent, int width, int height);
+    void onEvent() override;
+    void onTimer() override;
+    void handleEvent (_XEvent& event);
+    void redraw();
+
+    CFrame* frame;
+    Display* display;
+    IRunLoop& runLoop;
+    unsigned long window = 0;
+    int width = 0, height = 0;
+    cairo_surface_t* windowSurface = nullptr;
+    CRect pendingRedraw;
+    bool registered = false;
+    bool timerRegistered = false;
+    bool dispatching = false;
+    bool closeRequested = false;
+    unsigned long lastPressTime = 0;
+    CPoint lastPressPoint;
+    unsigned int lastPressButton = 0;
+};
+
+} // namespace VSTGUI
