@@ -1,9 +1,9 @@
 #include "foundation/data/JSON.h"
 
+#include "foundation/text/NumberScanner.h"
+
+#include <algorithm>
 #include <cstring>
-#include <locale>
-#include <sstream>
-#include <string>
 
 namespace
 {
@@ -84,16 +84,6 @@ namespace
             position.next += length;
 
         return Result::ok;
-    }
-
-    /** True when the whole token reads as a double through a classic-locale stream. */
-    bool readsAsNumber (const std::string& token)
-    {
-        std::istringstream stream (token);
-        stream.imbue (std::locale::classic());
-        double value = 0.0;
-        stream >> value;
-        return stream.eof() && ! stream.fail() && ! stream.bad();
     }
 }
 
@@ -309,15 +299,14 @@ Result JSON::parseNumber (ReadPosition& position, Variant& target)
            && *position.next != ',' && *position.next != '}' && *position.next != ']')
         ++position.next;
 
-    const std::string token (tokenStart, position.next);
-
-    if (! readsAsNumber (token))
+    if (! NumberScanner::isWholeNumber (tokenStart, position.next))
         return failure (target, String ("Number format not valid: ") + String::fromBytes (tokenStart, position.next));
 
-    if (token.find_first_of (".eE") != std::string::npos)
-        target = String::parseDouble (String::fromBytes (tokenStart, position.next));
+    // The token is followed by a byte that ends every number, so it is read in place.
+    if (std::find_if (tokenStart, position.next, [] (char c) { return c == '.' || c == 'e' || c == 'E'; }) != position.next)
+        target = NumberScanner::readDouble (tokenStart);
     else
-        target = String::parseInt (token.c_str());
+        target = String::parseInt (tokenStart);
 
     return Result::ok;
 }
