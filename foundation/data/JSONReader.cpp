@@ -18,19 +18,9 @@ namespace
             ++position.next;
     }
 
-    /** The character after the one at position, or null when its bytes reach past the end. */
-    const char* nextCharacter (const char* position) noexcept
-    {
-        const int trailing = Utf8Buffer::trailingBytes (*position);
-
-        for (int i = 1; i <= trailing; ++i)
-            if (position[i] == 0)
-                return nullptr;
-
-        return position + 1 + trailing;
-    }
-
-    /** Steps whole characters up to the next byte equal to wanted; false when the text ends. */
+    /** Steps whole characters up to the next byte equal to wanted; false when the text ends. A
+        character ends at the first byte that is no continuation byte, so an ASCII byte is never
+        taken into the character before it, whatever bytes precede it. */
     bool advanceTo (JSON::ReadPosition& position, char wanted) noexcept
     {
         while (*position.next != wanted)
@@ -38,12 +28,7 @@ namespace
             if (*position.next == 0)
                 return false;
 
-            const char* after = nextCharacter (position.next);
-
-            if (after == nullptr)
-                return false;
-
-            position.next = after;
+            position.next = Utf8Buffer::nextCodePoint (position.next);
         }
 
         return true;
@@ -278,12 +263,7 @@ Result JSON::parseString (ReadPosition& position, Variant& target)
             continue;
         }
 
-        const char* after = nextCharacter (position.next);
-
-        if (after == nullptr)
-            return failure (target, "Expected end of string character '\"'.");
-
-        position.next = after;
+        position.next = Utf8Buffer::nextCodePoint (position.next);
     }
 
     const String content = String::fromBytes (contentStart, position.next++);

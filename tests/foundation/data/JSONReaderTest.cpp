@@ -160,7 +160,6 @@ TEST (JSONReader, CharactersCutShortByTheEndOfTheTextEndTheScan)
 {
     const struct { std::string text; std::string message; } cases[] = {
         { "[\"\xE2\x82", "Expected end of string character '\"'." },
-        { "[\"\xC3\"]", "Expected end of string character '\"'." },   // the quote belongs to the character
         { "{\"\xE2\x82", "Expected terminating \" char." },
         { "{\"a\" \xE2\x82", "Expected ':' char." },
     };
@@ -170,6 +169,16 @@ TEST (JSONReader, CharactersCutShortByTheEndOfTheTextEndTheScan)
         Variant target;
         EXPECT_EQ (parsed (c.text, target).message.toStdString(), c.message) << c.text;
     }
+}
+
+TEST (JSONReader, ACharacterCutShortEndsBeforeTheQuoteAfterIt)
+{
+    Variant target;
+    ASSERT_TRUE (parsed ("{\"a\xC3\" : [\"\xE2\x82\", \"\xF0\"]}", target).success);
+    EXPECT_EQ (Variant::memberAt (target.getObjectRef(), 0).getName().toStdString(), "a\xC3");
+    const Variant& list = Variant::memberValueAt (target.getObjectRef(), 0);
+    EXPECT_EQ (list.getElement (0).getString().toStdString(), "\xE2\x82");
+    EXPECT_EQ (list.getElement (1).getString().toStdString(), "\xF0");
 }
 
 TEST (JSONReader, TargetAfterFailure)

@@ -237,6 +237,21 @@ TEST (ZipFile, AStrayLeadByteDoesNotHideAParentStep)
     EXPECT_FALSE (pathExists (output + "/y\xF0"));
 }
 
+TEST (ZipFile, EntriesInFoldersWhoseNamesAreNotUtf8AreExtracted)
+{
+    const TemporaryFolder folder;
+    const std::string archive = folder / "latin1.zip";
+    for (const std::string name : { "caf\xE9/a.txt", "\xF0/b.txt", "d\xE2\x82/c.txt" })
+        ASSERT_TRUE (ZipFile::addFileToArchive (text (archive), text (name), name.data(), name.size()));
+
+    ZipFile zip (text (archive));
+    const std::string output = folder / "out";
+    EXPECT_TRUE (zip.extractAll (folderFile (output)).success);
+
+    for (const std::string name : { "caf\xE9/a.txt", "\xF0/b.txt", "d\xE2\x82/c.txt" })
+        EXPECT_EQ (fileText (output + "/" + name), name);
+}
+
 TEST (ZipFile, ListPositionsMapToTheirOwnArchiveEntries)
 {
     const TemporaryFolder folder;
