@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -54,6 +57,78 @@ namespace
 
     private:
         JSON::ReadPosition& position;
+    };
+
+    /** Finds an Object's members by name while it is read, so that a repeated name keeps its first
+        position and takes the last value: a scan while the Object is small, then an open-addressed
+        table of positions, so that reading stays linear in the number of members. */
+    class MemberIndex
+    {
+    public:
+        explicit MemberIndex (Array<NamedVariant>& objectMembers) noexcept : members (objectMembers) {}
+
+        /** The value of the member named name, appended as a void value when it is new. */
+        Variant& valueFor (const String& name)
+        {
+            const int count = members.getCount();
+
+            if (count > largestScanned && 2 * count >= static_cast<int> (slots.size()))
+                rebuild (4 * count);
+
+            int* slot = slots.empty() ? nullptr : &slotFor (name);
+            const int found = slot != nullptr ? *slot - 1 : scan (name);
+
+            if (found >= 0)
+                return members[found].getValue();
+
+            members.add (NamedVariant (name, Variant::nullVariant));
+
+            if (slot != nullptr)
+                *slot = count + 1;
+
+            return members[count].getValue();
+        }
+
+    private:
+        static constexpr int largestScanned = 16;
+
+        int scan (const String& name) const noexcept
+        {
+            for (int i = 0; i < members.getCount(); ++i)
+                if (members[i].getName() == name)
+                    return i;
+
+            return -1;
+        }
+
+        /** The slot holding name's position plus one, or the empty slot (0) where it would go. */
+        int& slotFor (const String& name) noexcept
+        {
+            const size_t mask = slots.size() - 1;
+            const uint32_t mixed = static_cast<uint32_t> (name.hashCode()) * 2654435769u;   // Fibonacci hashing: the top bits
+
+            for (size_t i = mixed >> shift;; i = (i + 1) & mask)
+                if (slots[i] == 0 || members[slots[i] - 1].getName() == name)
+                    return slots[i];
+        }
+
+        void rebuild (int capacity)
+        {
+            size_t size = 64;
+            shift = 26;
+
+            for (; size < static_cast<size_t> (capacity); size *= 2)
+                --shift;
+
+            slots.assign (size, 0);
+
+            for (int i = 0; i < members.getCount(); ++i)
+                slotFor (members[i].getName()) = i + 1;
+        }
+
+        Array<NamedVariant>& members;
+        std::vector<int> slots;
+        int shift = 32;
     };
 
     static_assert (JSON::maximumNestingDepth == 512, "the message below names the limit");
@@ -109,6 +184,8 @@ Result JSON::parseObject (ReadPosition& position, Variant& target)
     else
         target = Variant (Variant::Type::Object);
 
+    MemberIndex members (target.getObjectRef());
+
     for (;;)
     {
         skipBlanks (position);
@@ -150,7 +227,8 @@ Result JSON::parseObject (ReadPosition& position, Variant& target)
         if (! valueRead.success)
             return valueRead;
 
-        Variant::setMember (target.getObjectRef(), name, value);
+        // Moved into place: copying would make deep nesting cost its depth times the text.
+        members.valueFor (name) = std::move (value);
 
         skipBlanks (position);
         const char separator = *position.next;
@@ -196,7 +274,9 @@ Result JSON::parseArray (ReadPosition& position, Variant& target)
         if (! elementRead.success)
             return elementRead;
 
-        target.getArrayRef().push (element);
+        Array<Variant>& elements = target.getArrayRef();
+        elements.add (Variant::nullVariant);
+        elements[elements.getCount() - 1] = std::move (element);
 
         skipBlanks (position);
         const char separator = *position.next;

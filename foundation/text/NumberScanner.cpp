@@ -26,7 +26,8 @@ namespace
 
     /** The end of the longest run a stream collects for a floating-point value: a sign, digits
         with at most one point, then an exponent once a digit has been seen. The run is only a
-        number when it converts whole ("1e" does not). */
+        number when it converts whole ("1e" does not). With end null the text's terminator ends
+        the run, which no byte of a number can be. */
     const char* endOfFloatingRun (const char* p, const char* end) noexcept
     {
         if (p != end && (*p == '+' || *p == '-'))
@@ -133,13 +134,8 @@ namespace
             return 0;
 
         const char* begin = skipSpace (text);
-        const char* end = begin;
-
-        while (*end != 0)
-            ++end;
-
         Floating value;
-        convertRun (begin, endOfFloatingRun (begin, end), value);
+        convertRun (begin, endOfFloatingRun (begin, nullptr), value);
         return value;
     }
 }

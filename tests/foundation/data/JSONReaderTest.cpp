@@ -181,6 +181,24 @@ TEST (JSONReader, ACharacterCutShortEndsBeforeTheQuoteAfterIt)
     EXPECT_EQ (list.getElement (1).getString().toStdString(), "\xF0");
 }
 
+TEST (JSONReader, RepeatedNamesInLargeObjectsKeepTheFirstPositionAndTheLastValue)
+{
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i)
+        text += "\"m" + std::to_string (i % 40) + "\" : " + std::to_string (i) + ",";
+    text += "\"m3\" : { \"x\" : [ 1, 2 ] } }";
+
+    Variant target;
+    ASSERT_TRUE (parsed (text, target).success);
+    ASSERT_EQ (target.getObjectRef().getCount(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ (Variant::memberAt (target.getObjectRef(), i).getName().toStdString(), "m" + std::to_string (i));
+
+    EXPECT_EQ (target.getMember ("m0").getInt(), 80);
+    EXPECT_EQ (target.getMember ("m39").getInt(), 79);
+    EXPECT_EQ (target.getMember ("m3").getMember ("x").getElement (1).getInt(), 2);
+}
+
 TEST (JSONReader, TargetAfterFailure)
 {
     Variant untouched (5);
@@ -191,6 +209,11 @@ TEST (JSONReader, TargetAfterFailure)
     EXPECT_FALSE (parsed ("{\"a\":1,\"b\":[1,x]}", partial).success);
     EXPECT_EQ (partial.getMember ("a").getInt(), 1);
     EXPECT_FALSE (Variant::hasMember (partial.getObjectRef(), "b"));
+
+    Variant partialList;
+    EXPECT_FALSE (parsed ("[1,[2,[3,x]]]", partialList).success);
+    EXPECT_EQ (partialList.getArrayRef().getCount(), 1);
+    EXPECT_EQ (partialList.getElement (0).getInt(), 1);
 
     Variant ownFailure;
     EXPECT_FALSE (parsed ("{\"a\":1,,}", ownFailure).success);
