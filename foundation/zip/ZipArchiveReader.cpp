@@ -115,10 +115,44 @@ bool ZipArchiveReader::readCentralDirectory()
             return false;
 
         recordOffsets.push_back (at);
+        entriesInFileOrder.emplace_back (read32 (header + Central::localHeaderOffset), i);
         at += recordSize;
     }
 
+    std::sort (entriesInFileOrder.begin(), entriesInFileOrder.end());
     return true;
+}
+
+bool ZipArchiveReader::findDataOffset (const EntryDetails& details, uint64_t& dataOffset)
+{
+    uint8_t local[localHeaderSize];
+    if (! readAt (details.localHeaderOffset, local, localHeaderSize) || read32 (local) != localHeaderSignature)
+        return false;
+
+    dataOffset = details.localHeaderOffset + localHeaderSize + read16 (local + 26) + read16 (local + 28);
+    return true;
+}
+
+bool ZipArchiveReader::ownsItsBytes (uint64_t start, uint64_t end)
+{
+    if (start > end || end > centralDirectoryOffset)
+        return false;
+
+    const auto first = std::lower_bound (entriesInFileOrder.begin(), entriesInFileOrder.end(), std::make_pair (start, uint32_t { 0 }));
+    const auto after = std::upper_bound (first, entriesInFileOrder.end(), std::make_pair (start, UINT32_MAX));
+
+    // Another record for the same header, or a header inside this entry's bytes.
+    if (after - first != 1 || (after != entriesInFileOrder.end() && after->first < end))
+        return false;
+
+    if (first == entriesInFileOrder.begin())
+        return true;
+
+    // The entry before must end where this one begins; one that cannot be read yields nothing.
+    EntryDetails before;
+    uint64_t beforeData = 0;
+    return ! getDetails ((first - 1)->second, before) || ! findDataOffset (before, beforeData)
+        || (beforeData <= start && before.compressedSize <= start - beforeData);
 }
 
 bool ZipArchiveReader::getDetails (uint32_t index, EntryDetails& details) const
@@ -195,12 +229,10 @@ bool ZipArchiveReader::extract (uint32_t index, void* destination, uint64_t capa
     if ((read16 (header + 8) & encryptedFlag) != 0)
         return false;
 
-    uint8_t local[localHeaderSize];
-    if (! readAt (details.localHeaderOffset, local, localHeaderSize) || read32 (local) != localHeaderSignature)
-        return false;
-
-    const uint64_t dataOffset = details.localHeaderOffset + localHeaderSize + read16 (local + 26) + read16 (local + 28);
-    if (dataOffset > centralDirectoryOffset || details.compressedSize > centralDirectoryOffset - dataOffset)
+    uint64_t dataOffset = 0;
+    if (! findDataOffset (details, dataOffset)
+        || dataOffset > centralDirectoryOffset || details.compressedSize > centralDirectoryOffset - dataOffset
+        || ! ownsItsBytes (details.localHeaderOffset, dataOffset + details.compressedSize))
         return false;
 
     auto* output = static_cast<uint8_t*> (destination);
