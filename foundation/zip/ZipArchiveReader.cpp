@@ -141,18 +141,10 @@ bool ZipArchiveReader::ownsItsBytes (uint64_t start, uint64_t end)
     const auto first = std::lower_bound (entriesInFileOrder.begin(), entriesInFileOrder.end(), std::make_pair (start, uint32_t { 0 }));
     const auto after = std::upper_bound (first, entriesInFileOrder.end(), std::make_pair (start, UINT32_MAX));
 
-    // Another record for the same header, or a header inside this entry's bytes.
-    if (after - first != 1 || (after != entriesInFileOrder.end() && after->first < end))
-        return false;
-
-    if (first == entriesInFileOrder.begin())
-        return true;
-
-    // The entry before must end where this one begins; one that cannot be read yields nothing.
-    EntryDetails before;
-    uint64_t beforeData = 0;
-    return ! getDetails ((first - 1)->second, before) || ! findDataOffset (before, beforeData)
-        || (beforeData <= start && before.compressedSize <= start - beforeData);
+    // Another record for the same header, or a header inside this entry's bytes. Checked for
+    // every entry, this keeps the bytes of any two extracted entries apart; an entry whose own
+    // bytes are intact stays readable when a damaged one before it claims them.
+    return after - first == 1 && (after == entriesInFileOrder.end() || after->first >= end);
 }
 
 bool ZipArchiveReader::getDetails (uint32_t index, EntryDetails& details) const

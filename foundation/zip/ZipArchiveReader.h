@@ -68,8 +68,8 @@ private:
     /** Where the entry's data begins, from its local header; false when that cannot be read. */
     bool findDataOffset (const EntryDetails& details, uint64_t& dataOffset);
 
-    /** True when the entry's header and data, from start to end, share no byte with another
-        entry or the central directory. */
+    /** True when the entry's header and data, from start to end, hold no other entry's header
+        nor the central directory, and no other record names the same header. */
     bool ownsItsBytes (uint64_t start, uint64_t end);
     bool readAt (uint64_t offset, void* destination, uint64_t count);
     const uint8_t* record (uint32_t index) const  { return centralDirectory.data() + recordOffsets[index]; }

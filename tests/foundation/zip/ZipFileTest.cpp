@@ -264,12 +264,12 @@ TEST (ZipFile, EntriesWhoseBytesOverlapAreRefused)
     for (int field : { crcField, compressedSizeField, uncompressedSizeField, localHeaderOffsetField })
         setCentralField32 (twice, 2, field, centralField32 (twice, 0, field));
 
-    // "a" claims its compressed bytes run on into "b".
+    // "a" claims its compressed bytes run on into "b", which keeps its own.
     const TemporaryFolder otherFolder;
     const std::string runOn = threeEntryArchive (otherFolder);
     setCentralField32 (runOn, 0, compressedSizeField, centralField32 (runOn, 0, compressedSizeField) + 40);
 
-    for (const auto& [archive, refused] : { std::pair { twice, std::vector<int> { 0, 2 } }, std::pair { runOn, std::vector<int> { 0, 1 } } })
+    for (const auto& [archive, refused] : { std::pair { twice, std::vector<int> { 0, 2 } }, std::pair { runOn, std::vector<int> { 0 } } })
     {
         ZipFile zip (text (archive));
         const std::string output = archive + ".out";
@@ -279,6 +279,7 @@ TEST (ZipFile, EntriesWhoseBytesOverlapAreRefused)
         EXPECT_FALSE (zip.extractAll (folderFile (output)).success) << archive;
         for (int index : refused)
             EXPECT_FALSE (pathExists (output + "/" + zip.getEntry (index)->getName().toStdString())) << archive << " " << index;
+        EXPECT_TRUE (pathExists (output + "/b")) << archive;
     }
 }
 
