@@ -2,6 +2,7 @@
 
 #include "dsp/audiofile/AudioFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -89,6 +90,11 @@ int AiffHeaderReader::read (ChunkFile& file, AudioFileHeader& header)
     const int64_t announcedBytes = int64_t (frames) * header.bytesPerFrame();
     if (announcedBytes > file.length() - header.firstFrameOffset)
         return AudioFile::chunkError;
+
+    // Only the frames the sound-data chunk holds are read, never the bytes of the chunk after it.
+    const int64_t soundBytes = int64_t (size) - 8 - int64_t (offset);
+    const int64_t framesInChunk = soundBytes > 0 ? soundBytes / header.bytesPerFrame() : 0;
+    header.framesInFile = uint32_t (std::min<int64_t> (frames, framesInChunk));
 
     return 0;
 }

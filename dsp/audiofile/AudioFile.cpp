@@ -387,9 +387,11 @@ float AudioFile::peak() const
     if (data == nullptr)
         return 0.0f;
 
+    // Over the finite samples: one infinity or NaN must not scale every other sample to silence.
     float loudest = 0.0f;
     const size_t count = size_t (frames) * channels;
     for (size_t i = 0; i < count; ++i)
-        loudest = std::max (loudest, std::fabs (data[i]));
+        if (std::isfinite (data[i]))
+            loudest = std::max (loudest, std::fabs (data[i]));
     return loudest;
 }

@@ -84,7 +84,7 @@ public:
         ready. markInUse true holds the buffer until a call with markInUse false. */
     float* channelData (uint16_t channel, bool markInUse);
 
-    /** The largest magnitude of all samples, 0 for none. */
+    /** The largest magnitude of the finite samples, 0 for none. */
     float peak() const;
 
     uint32_t frameCount() const { return frames; }

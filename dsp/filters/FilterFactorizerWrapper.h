@@ -81,9 +81,12 @@ public:
         Main thread: gives the filter the new rate and posts the redesign, which the next
         process() call picks up. The crossfade keeps its duration in milliseconds. May run
         while the audio thread processes: the posted record is all the two threads share.
+        A rate that is not positive and finite is ignored, as by the delay lines.
     */
     void setSampleRate(float rate)
     {
+        if (!(rate > 0.0f) || !std::isfinite(rate))
+            return;
         double milliseconds = static_cast<double>(reciprocalRate)
                               * static_cast<double>(mainCrossfadeLength) * 1000.0;
         if (!(milliseconds > 0.0) || !std::isfinite(milliseconds))
@@ -216,6 +219,12 @@ private:
 
         if (isUpdate && stateMode != 1)
             carryOverHistories();
+
+        // Histories that ran away (a non-finite input or design) would sound on for ever: such
+        // a section starts the new design from silence instead.
+        for (int i = 0; i < otherCount; ++i)
+            if (!other[i]->hasFiniteState())
+                other[i]->resetState();
 
         std::swap(active, other);
         std::swap(activeCount, otherCount);

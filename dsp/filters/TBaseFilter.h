@@ -2,6 +2,8 @@
 
 #include "dsp/filters/TFilterCoefficients.h"
 
+#include <cmath>
+
 /**
     A filter section of order N that runs in direct form I, with input and output histories of
     state order M (element 1 holds the previous value, element 2 the one before; element 0 is
@@ -49,6 +51,15 @@ public:
             inputHistory.data[i] = other.inputHistory.data[i];
             outputHistory.data[i] = other.outputHistory.data[i];
         }
+    }
+
+    /** True when no history value is infinite or NaN. */
+    bool hasFiniteState() const
+    {
+        for (int i = 0; i <= stateOrder; ++i)
+            if (!std::isfinite(inputHistory.data[i]) || !std::isfinite(outputHistory.data[i]))
+                return false;
+        return true;
     }
 
     /** A gain that normalises the analog numerator; see each section. */

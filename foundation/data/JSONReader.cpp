@@ -1,9 +1,12 @@
 #include "foundation/data/JSON.h"
 
+#include "foundation/text/NumberScanner.h"
+
+#include <algorithm>
 #include <cstring>
-#include <locale>
-#include <sstream>
-#include <string>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -18,19 +21,9 @@ namespace
             ++position.next;
     }
 
-    /** The character after the one at position, or null when its bytes reach past the end. */
-    const char* nextCharacter (const char* position) noexcept
-    {
-        const int trailing = Utf8Buffer::trailingBytes (*position);
-
-        for (int i = 1; i <= trailing; ++i)
-            if (position[i] == 0)
-                return nullptr;
-
-        return position + 1 + trailing;
-    }
-
-    /** Steps whole characters up to the next byte equal to wanted; false when the text ends. */
+    /** Steps whole characters up to the next byte equal to wanted; false when the text ends. A
+        character ends at the first byte that is no continuation byte, so an ASCII byte is never
+        taken into the character before it, whatever bytes precede it. */
     bool advanceTo (JSON::ReadPosition& position, char wanted) noexcept
     {
         while (*position.next != wanted)
@@ -38,12 +31,7 @@ namespace
             if (*position.next == 0)
                 return false;
 
-            const char* after = nextCharacter (position.next);
-
-            if (after == nullptr)
-                return false;
-
-            position.next = after;
+            position.next = Utf8Buffer::nextCodePoint (position.next);
         }
 
         return true;
@@ -71,6 +59,78 @@ namespace
         JSON::ReadPosition& position;
     };
 
+    /** Finds an Object's members by name while it is read, so that a repeated name keeps its first
+        position and takes the last value: a scan while the Object is small, then an open-addressed
+        table of positions, so that reading stays linear in the number of members. */
+    class MemberIndex
+    {
+    public:
+        explicit MemberIndex (Array<NamedVariant>& objectMembers) noexcept : members (objectMembers) {}
+
+        /** The value of the member named name, appended as a void value when it is new. */
+        Variant& valueFor (const String& name)
+        {
+            const int count = members.getCount();
+
+            if (count > largestScanned && 2 * count >= static_cast<int> (slots.size()))
+                rebuild (4 * count);
+
+            int* slot = slots.empty() ? nullptr : &slotFor (name);
+            const int found = slot != nullptr ? *slot - 1 : scan (name);
+
+            if (found >= 0)
+                return members[found].getValue();
+
+            members.add (NamedVariant (name, Variant::nullVariant));
+
+            if (slot != nullptr)
+                *slot = count + 1;
+
+            return members[count].getValue();
+        }
+
+    private:
+        static constexpr int largestScanned = 16;
+
+        int scan (const String& name) const noexcept
+        {
+            for (int i = 0; i < members.getCount(); ++i)
+                if (members[i].getName() == name)
+                    return i;
+
+            return -1;
+        }
+
+        /** The slot holding name's position plus one, or the empty slot (0) where it would go. */
+        int& slotFor (const String& name) noexcept
+        {
+            const size_t mask = slots.size() - 1;
+            const uint32_t mixed = static_cast<uint32_t> (name.hashCode()) * 2654435769u;   // Fibonacci hashing: the top bits
+
+            for (size_t i = mixed >> shift;; i = (i + 1) & mask)
+                if (slots[i] == 0 || members[slots[i] - 1].getName() == name)
+                    return slots[i];
+        }
+
+        void rebuild (int capacity)
+        {
+            size_t size = 64;
+            shift = 26;
+
+            for (; size < static_cast<size_t> (capacity); size *= 2)
+                --shift;
+
+            slots.assign (size, 0);
+
+            for (int i = 0; i < members.getCount(); ++i)
+                slotFor (members[i].getName()) = i + 1;
+        }
+
+        Array<NamedVariant>& members;
+        std::vector<int> slots;
+        int shift = 32;
+    };
+
     static_assert (JSON::maximumNestingDepth == 512, "the message below names the limit");
     const char* const tooDeepMessage = "Nesting deeper than 512 levels is not supported.";
 
@@ -84,16 +144,6 @@ namespace
             position.next += length;
 
         return Result::ok;
-    }
-
-    /** True when the whole token reads as a double through a classic-locale stream. */
-    bool readsAsNumber (const std::string& token)
-    {
-        std::istringstream stream (token);
-        stream.imbue (std::locale::classic());
-        double value = 0.0;
-        stream >> value;
-        return stream.eof() && ! stream.fail() && ! stream.bad();
     }
 }
 
@@ -133,6 +183,8 @@ Result JSON::parseObject (ReadPosition& position, Variant& target)
         target.getObjectRef().clearAndReserve (0);
     else
         target = Variant (Variant::Type::Object);
+
+    MemberIndex members (target.getObjectRef());
 
     for (;;)
     {
@@ -175,7 +227,8 @@ Result JSON::parseObject (ReadPosition& position, Variant& target)
         if (! valueRead.success)
             return valueRead;
 
-        Variant::setMember (target.getObjectRef(), name, value);
+        // Moved into place: copying would make deep nesting cost its depth times the text.
+        members.valueFor (name) = std::move (value);
 
         skipBlanks (position);
         const char separator = *position.next;
@@ -221,7 +274,9 @@ Result JSON::parseArray (ReadPosition& position, Variant& target)
         if (! elementRead.success)
             return elementRead;
 
-        target.getArrayRef().push (element);
+        Array<Variant>& elements = target.getArrayRef();
+        elements.add (Variant::nullVariant);
+        elements[elements.getCount() - 1] = std::move (element);
 
         skipBlanks (position);
         const char separator = *position.next;
@@ -288,12 +343,7 @@ Result JSON::parseString (ReadPosition& position, Variant& target)
             continue;
         }
 
-        const char* after = nextCharacter (position.next);
-
-        if (after == nullptr)
-            return failure (target, "Expected end of string character '\"'.");
-
-        position.next = after;
+        position.next = Utf8Buffer::nextCodePoint (position.next);
     }
 
     const String content = String::fromBytes (contentStart, position.next++);
@@ -309,15 +359,14 @@ Result JSON::parseNumber (ReadPosition& position, Variant& target)
            && *position.next != ',' && *position.next != '}' && *position.next != ']')
         ++position.next;
 
-    const std::string token (tokenStart, position.next);
-
-    if (! readsAsNumber (token))
+    if (! NumberScanner::isWholeNumber (tokenStart, position.next))
         return failure (target, String ("Number format not valid: ") + String::fromBytes (tokenStart, position.next));
 
-    if (token.find_first_of (".eE") != std::string::npos)
-        target = String::parseDouble (String::fromBytes (tokenStart, position.next));
+    // The token is followed by a byte that ends every number, so it is read in place.
+    if (std::find_if (tokenStart, position.next, [] (char c) { return c == '.' || c == 'e' || c == 'E'; }) != position.next)
+        target = NumberScanner::readDouble (tokenStart);
     else
-        target = String::parseInt (token.c_str());
+        target = String::parseInt (tokenStart);
 
     return Result::ok;
 }

@@ -37,6 +37,12 @@ Variant::Variant (const Variant& other)
     copyFrom (other);
 }
 
+Variant::Variant (Variant&& other) noexcept : type (other.type), payload (other.payload)
+{
+    other.type = Type::Void;
+    other.payload.bits = 0;
+}
+
 Variant::~Variant()
 {
     releasePayload();
@@ -86,6 +92,18 @@ Variant& Variant::operator= (const Variant& other)
         // Copied before anything is released: other may live inside this payload.
         Variant copy (other);
         takeOver (copy);
+    }
+
+    return *this;
+}
+
+Variant& Variant::operator= (Variant&& other) noexcept
+{
+    if (this != &other)
+    {
+        // Taken out first: other may live inside the payload that is released.
+        Variant taken (static_cast<Variant&&> (other));
+        takeOver (taken);
     }
 
     return *this;

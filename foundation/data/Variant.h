@@ -68,11 +68,18 @@ public:
     /** A deep copy. */
     Variant (const Variant& other);
 
+    /** Takes other's payload without copying it; other is left void. */
+    Variant (Variant&& other) noexcept;
+
     ~Variant();
 
     //==============================================================================
     /** A deep copy of other; other may be a value inside this Variant's own payload. */
     Variant& operator= (const Variant& other);
+
+    /** Takes other's payload without copying it, leaving other void; other may be a value
+        inside this Variant's own payload. */
+    Variant& operator= (Variant&& other) noexcept;
 
     Variant& operator= (bool value);
     Variant& operator= (int32_t value);

@@ -64,6 +64,10 @@ int64_t File::getSize() const
 //==============================================================================
 Result File::create() const
 {
+    // A folder is no file: asked for a file, finding one is a failure.
+    if (isDirectory())
+        return Result (false, systemErrorText (EISDIR));
+
     if (exists())
         return Result (true, "File already exists");
 
@@ -99,10 +103,15 @@ Result File::makeDirectory (const String& folderPath)
 
 Result File::deleteFile() const
 {
-    if (! exists())
+    const char* bytes = pathForSystem (path);
+    struct stat info {};
+
+    // lstat, not access or stat: a symbolic link is deleted itself, also when it dangles or loops,
+    // and never its target.
+    if (bytes == nullptr || lstat (bytes, &info) != 0)
         return withoutMessage (true);
 
-    const int outcome = isDirectory() ? rmdir (path.toCString()) : std::remove (path.toCString());
+    const int outcome = S_ISDIR (info.st_mode) ? rmdir (bytes) : unlink (bytes);
     return withoutMessage (outcome == 0);
 }
 

@@ -30,10 +30,15 @@ int Utf8Buffer::trailingBytes (char firstByte) noexcept
 
 const char* Utf8Buffer::nextCodePoint (const char* position) noexcept
 {
-    // The table says how far to step; a text cut short inside a sequence ends at its terminator.
-    const int steps = trailingBytes (*position) + 1;
+    if (*position == 0)
+        return position;
 
-    for (int i = 0; i < steps && *position != 0; ++i)
+    // The table says how many bytes may follow; a sequence cut short ends at the first byte that
+    // is no continuation byte (the terminator included), so a stray lead byte never swallows
+    // the "/", "." or quote after it.
+    const int trailing = trailingBytes (*position++);
+
+    for (int i = 0; i < trailing && isContinuationByte (static_cast<unsigned char> (*position)); ++i)
         ++position;
 
     return position;

@@ -81,7 +81,8 @@ public:
     /** How many bytes follow a character's first byte (0 to 5). */
     static int trailingBytes (char firstByte) noexcept;
 
-    /** The first byte of the next code point; never steps past the terminator. */
+    /** The first byte of the next code point: past the first byte and the continuation bytes
+        that follow it, at most as many as the table announces; never past the terminator. */
     static const char* nextCodePoint (const char* position) noexcept;
 
     /** Steps count code points forward, stopping at the terminator. */

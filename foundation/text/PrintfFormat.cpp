@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <sys/types.h>
 
 namespace
@@ -19,10 +20,33 @@ namespace
         return c >= '0' && c <= '9';
     }
 
+    /** The C locale for this thread while a number is printed, whatever locale the host has set
+        for the process: a decimal point stays a point. Only this thread's choice changes, and
+        the locale object is glibc's own, so nothing is allocated or locked. */
+    class ClassicNumbers
+    {
+    public:
+        ClassicNumbers() noexcept : previous (uselocale (classic()))   {}
+        ~ClassicNumbers()                                              { uselocale (previous); }
+
+        ClassicNumbers (const ClassicNumbers&) = delete;
+        ClassicNumbers& operator= (const ClassicNumbers&) = delete;
+
+    private:
+        static locale_t classic() noexcept
+        {
+            static const locale_t locale = newlocale (LC_ALL_MASK, "C", locale_t {});
+            return locale;
+        }
+
+        locale_t previous;
+    };
+
     /** Prints twice: once to learn the length, once into a block of exactly that size. */
     template <typename Value>
     char* printToNewBytes (const char* format, Value value)
     {
+        const ClassicNumbers classicNumbers;
         const int length = std::snprintf (nullptr, 0, format, value);
 
         if (length < 0)

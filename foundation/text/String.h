@@ -356,8 +356,8 @@ public:
 
     //==============================================================================
     /** Zero-terminated code points of UTF-8 bytes, from malloc; the caller frees it. The decoder
-        is lenient: a sequence cut short swallows the bytes it announced (C3 41 42 gives U+0003
-        U+0042), overlong forms and surrogates are kept (C0 80 gives 0), a stray continuation
+        is lenient: a sequence cut short ends at the first byte that is no continuation byte and
+        keeps the bits gathered so far (C3 41 42 gives U+0003 U+0041 U+0042), overlong forms and surrogates are kept (C0 80 gives 0), a stray continuation
         byte gives its Latin-1 value, and a first byte F8 to FF gives 0. */
     static int32_t* decodeUTF8 (const char* text);
 

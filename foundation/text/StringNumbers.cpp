@@ -1,27 +1,13 @@
 #include "foundation/text/String.h"
 
+#include "foundation/text/NumberScanner.h"
 #include "foundation/text/PrintfFormat.h"
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
 namespace
 {
-    /** Reads one value with a default input stream: white space skipped, the longest number
-        taken, the rest ignored; no number gives 0 and a value out of range the nearest limit. */
-    template <typename Number>
-    Number readNumber (const char* text)
-    {
-        if (text == nullptr)
-            return 0;
-
-        std::istringstream stream { std::string (text) };
-        Number value {};
-        stream >> value;
-        return value;
-    }
-
     char* printInteger (uint64_t bits, const char* format, const char* fallback)
     {
         const PrintfFormat caller (format);
@@ -79,16 +65,16 @@ String::String (bool value, bool asWords)
 }
 
 //==============================================================================
-int32_t String::parseInt (const char* text)        { return readNumber<int32_t> (text); }
-float String::parseFloat (const char* text)        { return readNumber<float> (text); }
-double String::parseDouble (const String& text)    { return readNumber<double> (text.toCString()); }
+int32_t String::parseInt (const char* text)        { return NumberScanner::readInteger<int32_t> (text); }
+float String::parseFloat (const char* text)        { return NumberScanner::readFloat (text); }
+double String::parseDouble (const String& text)    { return NumberScanner::readDouble (text.toCString()); }
 
 int32_t String::getIntValue() const                { return parseInt (toCString()); }
-int16_t String::getShortValue() const              { return readNumber<int16_t> (toCString()); }
-int64_t String::getLongLongValue() const           { return readNumber<int64_t> (toCString()); }
-uint16_t String::getUnsignedShortValue() const     { return readNumber<uint16_t> (toCString()); }
-uint32_t String::getUnsignedIntValue() const       { return readNumber<uint32_t> (toCString()); }
-uint64_t String::getUnsignedLongLongValue() const  { return readNumber<uint64_t> (toCString()); }
+int16_t String::getShortValue() const              { return NumberScanner::readInteger<int16_t> (toCString()); }
+int64_t String::getLongLongValue() const           { return NumberScanner::readInteger<int64_t> (toCString()); }
+uint16_t String::getUnsignedShortValue() const     { return NumberScanner::readInteger<uint16_t> (toCString()); }
+uint32_t String::getUnsignedIntValue() const       { return NumberScanner::readInteger<uint32_t> (toCString()); }
+uint64_t String::getUnsignedLongLongValue() const  { return NumberScanner::readInteger<uint64_t> (toCString()); }
 float String::getFloatValue() const                { return parseFloat (toCString()); }
 
 bool String::getBoolValue() const

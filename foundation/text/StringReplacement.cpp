@@ -9,17 +9,17 @@ namespace
         return text.isNull() ? "" : text.toCString();
     }
 
-    /** How far walking the code points of a replacement steps past its last byte: a sequence
-        cut short at its end swallows that many of the bytes that follow it in the result. */
-    size_t overhangOf (const char* replacement) noexcept
+    /** How many continuation bytes a sequence cut short at the replacement's end may still take
+        from the bytes that follow it in the result. */
+    int overhangOf (const char* replacement) noexcept
     {
-        const size_t size = std::strlen (replacement);
-        size_t offset = 0;
+        const char* last = replacement;
 
-        while (offset < size)
-            offset += static_cast<size_t> (Utf8Buffer::trailingBytes (replacement[offset])) + 1;
+        for (const char* p = replacement; *p != 0; p = Utf8Buffer::nextCodePoint (p))
+            last = p;
 
-        return offset - size;
+        const int present = static_cast<int> (std::strlen (last)) - 1;
+        return *last == 0 ? 0 : Utf8Buffer::trailingBytes (*last) - present;
     }
 
     /** The text with its first occurrence of needle replaced, and then, when every is set, each
@@ -38,7 +38,7 @@ namespace
             return text;
 
         const size_t needleBytes = std::strlen (needle.toCString());
-        const size_t overhang = overhangOf (replacementBytes);
+        const int overhang = overhangOf (replacementBytes);
 
         std::string result;
         const char* copied = text.toCString();
@@ -50,7 +50,7 @@ namespace
             copied = found.first + needleBytes;
 
             // The search resumes where the replacement's code points end.
-            for (size_t i = 0; i < overhang && *copied != 0; ++i)
+            for (int i = 0; i < overhang && (static_cast<unsigned char> (*copied) & 0xC0) == 0x80; ++i)
                 result.push_back (*copied++);
 
             if (! every)

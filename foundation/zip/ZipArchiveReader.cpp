@@ -115,10 +115,36 @@ bool ZipArchiveReader::readCentralDirectory()
             return false;
 
         recordOffsets.push_back (at);
+        entriesInFileOrder.emplace_back (read32 (header + Central::localHeaderOffset), i);
         at += recordSize;
     }
 
+    std::sort (entriesInFileOrder.begin(), entriesInFileOrder.end());
     return true;
+}
+
+bool ZipArchiveReader::findDataOffset (const EntryDetails& details, uint64_t& dataOffset)
+{
+    uint8_t local[localHeaderSize];
+    if (! readAt (details.localHeaderOffset, local, localHeaderSize) || read32 (local) != localHeaderSignature)
+        return false;
+
+    dataOffset = details.localHeaderOffset + localHeaderSize + read16 (local + 26) + read16 (local + 28);
+    return true;
+}
+
+bool ZipArchiveReader::ownsItsBytes (uint64_t start, uint64_t end)
+{
+    if (start > end || end > centralDirectoryOffset)
+        return false;
+
+    const auto first = std::lower_bound (entriesInFileOrder.begin(), entriesInFileOrder.end(), std::make_pair (start, uint32_t { 0 }));
+    const auto after = std::upper_bound (first, entriesInFileOrder.end(), std::make_pair (start, UINT32_MAX));
+
+    // Another record for the same header, or a header inside this entry's bytes. Checked for
+    // every entry, this keeps the bytes of any two extracted entries apart; an entry whose own
+    // bytes are intact stays readable when a damaged one before it claims them.
+    return after - first == 1 && (after == entriesInFileOrder.end() || after->first >= end);
 }
 
 bool ZipArchiveReader::getDetails (uint32_t index, EntryDetails& details) const
@@ -195,12 +221,10 @@ bool ZipArchiveReader::extract (uint32_t index, void* destination, uint64_t capa
     if ((read16 (header + 8) & encryptedFlag) != 0)
         return false;
 
-    uint8_t local[localHeaderSize];
-    if (! readAt (details.localHeaderOffset, local, localHeaderSize) || read32 (local) != localHeaderSignature)
-        return false;
-
-    const uint64_t dataOffset = details.localHeaderOffset + localHeaderSize + read16 (local + 26) + read16 (local + 28);
-    if (dataOffset > centralDirectoryOffset || details.compressedSize > centralDirectoryOffset - dataOffset)
+    uint64_t dataOffset = 0;
+    if (! findDataOffset (details, dataOffset)
+        || dataOffset > centralDirectoryOffset || details.compressedSize > centralDirectoryOffset - dataOffset
+        || ! ownsItsBytes (details.localHeaderOffset, dataOffset + details.compressedSize))
         return false;
 
     auto* output = static_cast<uint8_t*> (destination);

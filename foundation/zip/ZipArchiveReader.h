@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 /**
@@ -13,7 +14,8 @@
     Only what the foundation's archives need is read: stored and deflated entries of one-disk
     archives below 4 GiB. An entry that needs the 64-bit extensions has no readable details and
     cannot be extracted; the other entries stay usable. Extraction checks each entry's CRC-32
-    and never produces more bytes than its declared size.
+    and never produces more bytes than its declared size, and refuses an entry whose bytes overlap
+    another entry's or the central directory, so that no data is extracted twice.
 */
 class ZipArchiveReader : private Uncopyable
 {
@@ -62,6 +64,13 @@ public:
 
 private:
     bool readCentralDirectory();
+
+    /** Where the entry's data begins, from its local header; false when that cannot be read. */
+    bool findDataOffset (const EntryDetails& details, uint64_t& dataOffset);
+
+    /** True when the entry's header and data, from start to end, hold no other entry's header
+        nor the central directory, and no other record names the same header. */
+    bool ownsItsBytes (uint64_t start, uint64_t end);
     bool readAt (uint64_t offset, void* destination, uint64_t count);
     const uint8_t* record (uint32_t index) const  { return centralDirectory.data() + recordOffsets[index]; }
 
@@ -70,5 +79,6 @@ private:
     uint64_t centralDirectoryOffset = 0;
     std::vector<uint8_t> centralDirectory;
     std::vector<size_t> recordOffsets;
+    std::vector<std::pair<uint64_t, uint32_t>> entriesInFileOrder;   // local header offset, index
     std::string archiveComment;
 };

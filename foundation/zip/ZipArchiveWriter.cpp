@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -19,6 +20,7 @@ namespace
     constexpr uint32_t largestSize = 0xFFFFFFFE;     // 0xFFFFFFFF would announce 64-bit fields
     constexpr uint16_t versionNeeded = 20;           // 2.0: deflate and folders
     constexpr uint16_t versionMadeBy = 20;           // MS-DOS attributes, format 2.0
+    constexpr uint16_t utf8NamesFlag = 0x0800;       // general purpose bit 11
 
     bool deflateRaw (const void* data, uint64_t length, int level, std::vector<uint8_t>& compressed)
     {
@@ -92,9 +94,15 @@ bool ZipArchiveWriter::addEntry (const char* archivePath, const std::string& nam
     if (entryOffset + localHeaderSize + name.size() + storedSize > largestSize)
         return false;
 
+    // Names beyond ASCII are marked as UTF-8, so that other tools read the same names back.
+    const bool plainAscii = std::all_of (name.begin(), name.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x80; })
+                         && std::all_of (comment.begin(), comment.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x80; });
+    const uint16_t flags = plainAscii ? 0 : utf8NamesFlag;
+
     uint8_t local[localHeaderSize] {};
     write32 (local, localHeaderSignature);
     write16 (local + 4, versionNeeded);
+    write16 (local + 6, flags);
     write16 (local + 8, method);
     write32 (local + 10, dosStamp);
     write32 (local + 14, crc);
@@ -106,6 +114,7 @@ bool ZipArchiveWriter::addEntry (const char* archivePath, const std::string& nam
     write32 (central.data(), centralHeaderSignature);
     write16 (central.data() + 4, versionMadeBy);
     write16 (central.data() + 6, versionNeeded);
+    write16 (central.data() + 8, flags);
     write16 (central.data() + Central::method, method);
     write32 (central.data() + Central::time, dosStamp);
     write32 (central.data() + Central::crc, crc);

@@ -27,6 +27,17 @@ void ZipDecompressionInputStream::resetInflater()
     endInflater();
     inflater = z_stream {};
     hasInflater = inflateInit (&inflater) == Z_OK;
+
+    if (! hasInflater)
+        fail ("Unable to initialize inflate stream");
+}
+
+void ZipDecompressionInputStream::fail (const char* why)
+{
+    finished = true;
+
+    if (status.success)
+        status = Result (false, why);
 }
 
 int64_t ZipDecompressionInputStream::read (void* destination, int64_t count)
@@ -53,9 +64,15 @@ int64_t ZipDecompressionInputStream::read (void* destination, int64_t count)
         const int outcome = inflate (&inflater, Z_SYNC_FLUSH);
         if (outcome == Z_STREAM_END)
             finished = true;
+        else if (outcome == Z_BUF_ERROR)
+        {
+            // No progress with all the source has left: the data stops before its end.
+            fail ("Compressed data ends early");
+            break;
+        }
         else if (outcome != Z_OK)
         {
-            finished = true;
+            fail ("Compressed data is damaged");
             break;
         }
 

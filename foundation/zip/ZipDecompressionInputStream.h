@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/Uncopyable.h"
+#include "foundation/data/Result.h"
 #include "foundation/files/InputStream.h"
 
 #include <zlib.h>
@@ -16,7 +17,8 @@
         int64_t got = input.read (block, sizeof (block));
 
     Corrupt data or an early end of the source ends the stream: reads then return what was
-    inflated before. Moving back rewinds the source to where the compressed data began, so that
+    inflated before, and getStatus() tells such an end from the end of good data (a missing or
+    wrong checksum and foreign framing count as damage). Moving back rewinds the source to where the compressed data began, so that
     needs a source that can seek; moving forward inflates and drops the bytes in between.
     Compressed input waits in one fixed 32768-byte buffer.
 */
@@ -42,11 +44,18 @@ public:
     /** The inflated length is not known: -1. */
     int64_t getTotalLength() override               { return -1; }
 
+    /** "OK" while the data reads well and after its proper end; a failure saying why once the
+        data turned out damaged or cut short, or no decompressor could be made. A failure stays. */
+    const Result& getStatus() const noexcept        { return status; }
+
 private:
     static constexpr int bufferSize = 32768;
 
     void resetInflater();
     void endInflater();
+
+    /** Ends the stream and records why, unless a failure is recorded already. */
+    void fail (const char* why);
 
     std::unique_ptr<InputStream> source;
     z_stream inflater {};
@@ -56,4 +65,5 @@ private:
     int64_t position = 0;
     int64_t sourceStart = 0;
     int64_t fill = 0;
+    Result status { Result::ok };
 };

@@ -187,12 +187,30 @@ Result ZipFile::extractEntry (int index, const File& outputDirectory)
 
 Result ZipFile::extractAll (const File& outputDirectory)
 {
+    // An archive without a readable directory is no archive with nothing in it.
+    if (archive == nullptr || ! archive->isOpen())
+        return Result::ko;
+
     if (! prepareOutputDirectory (outputDirectory))
         return Result (false, outputDirectoryNotValid());
 
     bool ok = true;
+    uint64_t written = 0;
+
     for (int i = 0; i < entries.getCount(); ++i)
-        ok = writeEntry (*entries[i], outputDirectory, true).success && ok;
+    {
+        const auto size = static_cast<uint64_t> (entries[i]->uncompressedSize);
+
+        if (size > maximumExtractedTotal - written)
+        {
+            ok = false;
+            continue;
+        }
+
+        const bool entryWritten = writeEntry (*entries[i], outputDirectory, true).success;
+        written += entryWritten ? size : 0;
+        ok = entryWritten && ok;
+    }
 
     return Result (ok, String::nullString);
 }

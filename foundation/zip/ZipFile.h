@@ -26,7 +26,8 @@ class ZipArchiveReader;
 
     Extraction writes only inside the output folder: names that are absolute or climb out of it
     with ".." are refused. Each entry is expanded whole in memory, at most maximumEntrySize
-    bytes, and its CRC-32 is checked before anything is written.
+    bytes, and its CRC-32 is checked before anything is written; entries whose bytes overlap
+    another's are refused. An archive that cannot be read extracts nothing and fails.
 */
 class ZipFile : private Uncopyable
 {
@@ -73,6 +74,10 @@ public:
     /** Largest expanded entry that extraction accepts; a larger declared size is refused before
         anything is allocated. */
     static constexpr uint64_t maximumEntrySize = 1ull << 30;
+
+    /** Most bytes that one extractAll writes in all; an entry that would go beyond it is not
+        written and the extraction fails, so that a small archive cannot fill the disk. */
+    static constexpr uint64_t maximumExtractedTotal = 4ull << 30;
 
     /** What findEntry answers when no entry matches. */
     static Entry* const noEntry;

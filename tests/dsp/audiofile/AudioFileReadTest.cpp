@@ -187,6 +187,23 @@ TEST (AudioFileRead, ChunksBeforeAndBetweenAreSkipped)
     }
 }
 
+TEST (AudioFileRead, AShortSoundDataChunkGivesOnlyTheFramesItHolds)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "short.aiff";
+    // The header announces 6 frames; the sound data holds 2, and a chunk of other bytes follows.
+    form ("AIFF", Bytes().chunk ("COMM", aiffCommon (1, 6, 16), true)
+                         .chunk ("SSND", aiffSoundData (Bytes().u16be (0x4000).u16be (0xC000)), true)
+                         .chunk ("APPL", Bytes().u16be (0x7FFF).u16be (0x7FFF).u16be (0x7FFF).u16be (0x7FFF), true))
+        .writeTo (path);
+
+    AudioFile file;
+    ASSERT_EQ (file.read (path.c_str(), 0, 0, false), AudioFile::ok);
+    ASSERT_EQ (file.frameCount(), 2u);
+    EXPECT_EQ (file.channelData (0, false)[0], 0.5f);
+    EXPECT_EQ (file.channelData (0, false)[1], -0.5f);
+}
+
 TEST (AudioFileRead, RefusedFilesGiveTheirCodes)
 {
     TemporaryFolder folder;

@@ -141,7 +141,7 @@ TEST (AudioFileWrite, LoudSamplesAreScaledToFullScale)
     }
 }
 
-TEST (AudioFileWrite, NonFiniteSamplesBecomeSilenceInIntegerFiles)
+TEST (AudioFileWrite, NonFiniteSamplesBecomeSilenceInIntegerFilesAndLeaveTheOthersAlone)
 {
     TemporaryFolder folder;
     AudioFile file;
@@ -159,11 +159,24 @@ TEST (AudioFileWrite, NonFiniteSamplesBecomeSilenceInIntegerFiles)
     EXPECT_EQ (reread.channelData (0, false)[1], 0.5f);
     EXPECT_EQ (reread.channelData (0, false)[2], 0.0f);
 
-    samples[1] = std::numeric_limits<float>::infinity();
-    ASSERT_EQ (file.writeWav (path.c_str()), AudioFile::ok);
-    ASSERT_EQ (reread.read (path.c_str(), 0, 0, false), AudioFile::ok);
-    for (uint32_t frame = 0; frame < 3; ++frame)
-        EXPECT_EQ (reread.channelData (0, false)[frame], 0.0f);
+    // One infinite sample silences only itself: the peak is taken over the finite samples.
+    const struct { float first, last, expectedFirst, expectedLast; } cases[] = {
+        { 0.25f, -0.5f, 0.25f, -0.5f },
+        { 2.0f, -0.5f, 1.0f, -0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        samples[0] = c.first;
+        samples[1] = std::numeric_limits<float>::infinity();
+        samples[2] = c.last;
+        EXPECT_EQ (file.peak(), std::fabs (c.first) > std::fabs (c.last) ? std::fabs (c.first) : std::fabs (c.last));
+        ASSERT_EQ (file.writeWav (path.c_str()), AudioFile::ok);
+        ASSERT_EQ (reread.read (path.c_str(), 0, 0, false), AudioFile::ok);
+        EXPECT_NEAR (reread.channelData (0, false)[0], c.expectedFirst, 1.0f / 32768.0f) << c.first;
+        EXPECT_EQ (reread.channelData (0, false)[1], 0.0f) << c.first;
+        EXPECT_NEAR (reread.channelData (0, false)[2], c.expectedLast, 1.0f / 32768.0f) << c.first;
+    }
 }
 
 TEST (AudioFileWrite, AnEmptyRecordWritesTheHeaderOnly)

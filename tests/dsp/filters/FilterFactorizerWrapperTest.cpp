@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -113,6 +114,41 @@ TEST(FilterFactorizerWrapper, RateChangeRedesignsOnTheNextBlockAndCarriesEveryHi
         EXPECT_EQ(section.outputHistory.data[2], oldOutput[i]);
     }
     EXPECT_EQ(wrapper->getActiveSection(0).inputHistory.data[1], 0.25f);
+}
+
+TEST(FilterFactorizerWrapper, RatesThatAreNotPositiveAndFiniteAreIgnored)
+{
+    const auto signal = sine(100.0, 44100.0, 256);
+    std::vector<float> expected(256), out(256);
+    cabinetWrapper(44100.0f)->process(signal.data(), expected.data(), 256);
+
+    for (const float rate : { 0.0f, -48000.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE(rate);
+        auto wrapper = cabinetWrapper(44100.0f);
+        wrapper->setSampleRate(rate);
+        EXPECT_EQ(wrapper->getFilter().getSampleRate(), 44100.0f);
+        wrapper->process(signal.data(), out.data(), 256);
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(wrapper->getCrossfadeLength(), 441);
+    }
+}
+
+TEST(FilterFactorizerWrapper, NonFiniteHistoriesAreNotCarriedIntoTheNextDesign)
+{
+    auto wrapper = cabinetWrapper(44100.0f);
+    float x = std::numeric_limits<float>::infinity(), y = 0.0f;
+    wrapper->process(&x, &y, 1);
+    ASSERT_FALSE(wrapper->getActiveSection(0).hasFiniteState());
+
+    wrapper->setSampleRate(48000.0f);
+    const auto signal = sine(100.0, 48000.0, 256);
+    std::vector<float> out(256);
+    wrapper->process(signal.data(), out.data(), 256);
+    for (int i = 0; i < wrapper->getActiveSectionCount(); ++i)
+        EXPECT_TRUE(wrapper->getActiveSection(i).hasFiniteState()) << i;
+    for (const float sample : out)
+        ASSERT_TRUE(std::isfinite(sample));
 }
 
 TEST(FilterFactorizerWrapper, RedesignWithTheSameSettingsChangesNothingAudible)

@@ -160,7 +160,6 @@ TEST (JSONReader, CharactersCutShortByTheEndOfTheTextEndTheScan)
 {
     const struct { std::string text; std::string message; } cases[] = {
         { "[\"\xE2\x82", "Expected end of string character '\"'." },
-        { "[\"\xC3\"]", "Expected end of string character '\"'." },   // the quote belongs to the character
         { "{\"\xE2\x82", "Expected terminating \" char." },
         { "{\"a\" \xE2\x82", "Expected ':' char." },
     };
@@ -170,6 +169,34 @@ TEST (JSONReader, CharactersCutShortByTheEndOfTheTextEndTheScan)
         Variant target;
         EXPECT_EQ (parsed (c.text, target).message.toStdString(), c.message) << c.text;
     }
+}
+
+TEST (JSONReader, ACharacterCutShortEndsBeforeTheQuoteAfterIt)
+{
+    Variant target;
+    ASSERT_TRUE (parsed ("{\"a\xC3\" : [\"\xE2\x82\", \"\xF0\"]}", target).success);
+    EXPECT_EQ (Variant::memberAt (target.getObjectRef(), 0).getName().toStdString(), "a\xC3");
+    const Variant& list = Variant::memberValueAt (target.getObjectRef(), 0);
+    EXPECT_EQ (list.getElement (0).getString().toStdString(), "\xE2\x82");
+    EXPECT_EQ (list.getElement (1).getString().toStdString(), "\xF0");
+}
+
+TEST (JSONReader, RepeatedNamesInLargeObjectsKeepTheFirstPositionAndTheLastValue)
+{
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i)
+        text += "\"m" + std::to_string (i % 40) + "\" : " + std::to_string (i) + ",";
+    text += "\"m3\" : { \"x\" : [ 1, 2 ] } }";
+
+    Variant target;
+    ASSERT_TRUE (parsed (text, target).success);
+    ASSERT_EQ (target.getObjectRef().getCount(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ (Variant::memberAt (target.getObjectRef(), i).getName().toStdString(), "m" + std::to_string (i));
+
+    EXPECT_EQ (target.getMember ("m0").getInt(), 80);
+    EXPECT_EQ (target.getMember ("m39").getInt(), 79);
+    EXPECT_EQ (target.getMember ("m3").getMember ("x").getElement (1).getInt(), 2);
 }
 
 TEST (JSONReader, TargetAfterFailure)
@@ -182,6 +209,11 @@ TEST (JSONReader, TargetAfterFailure)
     EXPECT_FALSE (parsed ("{\"a\":1,\"b\":[1,x]}", partial).success);
     EXPECT_EQ (partial.getMember ("a").getInt(), 1);
     EXPECT_FALSE (Variant::hasMember (partial.getObjectRef(), "b"));
+
+    Variant partialList;
+    EXPECT_FALSE (parsed ("[1,[2,[3,x]]]", partialList).success);
+    EXPECT_EQ (partialList.getArrayRef().getCount(), 1);
+    EXPECT_EQ (partialList.getElement (0).getInt(), 1);
 
     Variant ownFailure;
     EXPECT_FALSE (parsed ("{\"a\":1,,}", ownFailure).success);

@@ -149,3 +149,38 @@ TEST (JSONRoundTrip, PythonReadsWhatTheWriterWrote)
 
     std::filesystem::remove_all (folder);
 }
+
+TEST (JSONRoundTrip, BytesThatAreNotUtf8ReadBackAsTheyWere)
+{
+    const auto bytes = [] (const std::string& s) { return String::fromBytes (s.data(), s.data() + s.size()); };
+    const auto stdBytes = [] (const String& s) { return s.toStdString(); };
+
+    // Each ending stands before a closing quote, before a comma and at the end of its container.
+    for (const std::string ending : { "\xE9", "\xFC", "\xF0", "\xE2\x82", "\xF0\x9F\x98" })
+    {
+        Variant list (Variant::Type::Array);
+        list.getArrayRef().add (bytes ("x" + ending));
+        list.getArrayRef().add (bytes ("y" + ending + "\"" + ending + "\\" + ending));
+
+        Variant tree (Variant::Type::Object);
+        Variant::setMember (tree.getObjectRef(), bytes ("a" + ending), bytes ("v" + ending));
+        Variant::setMember (tree.getObjectRef(), bytes ("b" + ending), list);
+        Variant::setMember (tree.getObjectRef(), bytes ("c" + ending), bytes (ending));
+
+        const String text = JSON::write (tree);
+        Variant read;
+        const Result result = JSON::parse (text, read);
+        ASSERT_TRUE (result.success) << result.message.toStdString() << " in " << stdBytes (text);
+
+        const auto& members = read.getObjectRef();
+        ASSERT_EQ (members.getCount(), 3);
+        EXPECT_EQ (stdBytes (Variant::memberAt (members, 0).getName()), "a" + ending);
+        EXPECT_EQ (stdBytes (Variant::memberValueAt (members, 0).getString()), "v" + ending);
+        EXPECT_EQ (stdBytes (Variant::memberAt (members, 1).getName()), "b" + ending);
+        EXPECT_EQ (stdBytes (Variant::memberValueAt (members, 1).getElement (0).getString()), "x" + ending);
+        EXPECT_EQ (stdBytes (Variant::memberValueAt (members, 1).getElement (1).getString()), "y" + ending + "\"" + ending + "\\" + ending);
+        EXPECT_EQ (stdBytes (Variant::memberAt (members, 2).getName()), "c" + ending);
+        EXPECT_EQ (stdBytes (Variant::memberValueAt (members, 2).getString()), ending);
+        EXPECT_EQ (JSON::write (read), text);
+    }
+}

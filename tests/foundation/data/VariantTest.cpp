@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <limits>
 #include <sstream>
 
@@ -278,6 +280,29 @@ TEST (Variant, AssigningAValueFromInsideItsOwnPayloadCopiesItFirst)
     Variant repeated = nestedObject();
     Variant::setMember (repeated.getObjectRef(), "s", repeated.getMember ("a"));
     EXPECT_EQ (repeated.getMember ("s").getMember ("b").getInt(), 1);
+}
+
+TEST (Variant, MovingTakesThePayloadAndLeavesTheSourceVoid)
+{
+    Variant source = nestedObject();
+    const auto* members = &source.getObjectRef();
+    Variant moved (std::move (source));
+    EXPECT_EQ (&moved.getObjectRef(), members);
+    EXPECT_TRUE (source.isVoid());
+
+    Variant target (3);
+    target = std::move (moved);
+    EXPECT_EQ (&target.getObjectRef(), members);
+    EXPECT_TRUE (moved.isVoid());
+
+    // A value from inside the target's own payload is taken out before the payload goes.
+    target = std::move (Variant::memberValueAt (target.getObjectRef(), 0));
+    EXPECT_EQ (target.getMember ("b").getInt(), 1);
+
+    Variant self = nestedObject();
+    Variant& alias = self;
+    self = std::move (alias);
+    EXPECT_EQ (self.getMember ("a").getMember ("b").getInt(), 1);
 }
 
 TEST (Variant, ToStringTable)

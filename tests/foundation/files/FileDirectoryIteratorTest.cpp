@@ -102,6 +102,22 @@ TEST (FileDirectoryIterator, NamesKeepTheirBytes)
     }
 }
 
+TEST (FileDirectoryIterator, EntriesOfAFolderWhoseNameIsNotUtf8KeepTheirNames)
+{
+    TemporaryFolder folder;
+    const std::string latin1Folder = folder / "caf\xE9";
+    std::filesystem::create_directories (latin1Folder);
+    writeFileBytes (latin1Folder + "/a.wav", "x");
+    writeFileBytes (latin1Folder + "/b\xF0.wav", "x");
+
+    const File start (String::fromBytes (latin1Folder.data(), latin1Folder.data() + latin1Folder.size()));
+    const std::multiset<std::string> expected { ".", "..", "a.wav", "b\xF0.wav" };
+    EXPECT_EQ (listedNames (start), expected);
+
+    for (File::DirectoryIterator entries (start); entries.hasNext();)
+        EXPECT_EQ (entries.next().getParentDirectory().getFullPathName().toStdString(), latin1Folder);
+}
+
 //==============================================================================
 namespace
 {

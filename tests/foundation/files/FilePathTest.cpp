@@ -138,6 +138,27 @@ TEST (FilePath, ParentsNamesAndExtensions)
     }
 }
 
+TEST (FilePath, BytesThatAreNotUtf8EndTheirCharacterBeforeASeparatorOrADot)
+{
+    struct Case { std::string path, parent, name, stem, extension; };
+
+    for (const auto& c : {
+             Case { "/a/caf\xE9/x.wav",   "/a/caf\xE9",   "x.wav",        "x",        ".wav" },
+             Case { "/a/b\xF0.txt",       "/a",           "b\xF0.txt",    "b\xF0",    ".txt" },
+             Case { "/a/\xE2\x82/x",      "/a/\xE2\x82",  "x",            "x",        "" },
+             Case { "/a/\xFC/b\xC3.c",    "/a/\xFC",      "b\xC3.c",      "b\xC3",    ".c" },
+             Case { "/\xC3",              "/",            "\xC3",         "\xC3",     "" },
+         })
+    {
+        const File file (String::fromBytes (c.path.data(), c.path.data() + c.path.size()));
+        EXPECT_EQ (file.getFullPathName().toStdString(), c.path);
+        EXPECT_EQ (file.getParentDirectory().getFullPathName().toStdString(), c.parent) << c.path;
+        EXPECT_EQ (file.getFileName (true).toStdString(), c.name) << c.path;
+        EXPECT_EQ (file.getFileName (false).toStdString(), c.stem) << c.path;
+        EXPECT_EQ (file.getFileExtension (true).toStdString(), c.extension) << c.path;
+    }
+}
+
 TEST (FilePath, NullAndEmptyFiles)
 {
     const File null;

@@ -69,14 +69,21 @@ TEST (FileSystemOperations, CreateLeavesWhatIsThere)
     TemporaryFolder folder;
     writeFileBytes (folder / "kept", "content");
 
-    for (const auto& path : { folder / "kept", folder.path() })
-    {
-        const Result outcome = fileAt (path).create();
-        EXPECT_TRUE (outcome.success);
-        EXPECT_EQ (outcome.message, "File already exists");
-    }
-
+    const Result outcome = fileAt (folder / "kept").create();
+    EXPECT_TRUE (outcome.success);
+    EXPECT_EQ (outcome.message, "File already exists");
     EXPECT_EQ (fileAt (folder / "kept").getSize(), 7);
+}
+
+TEST (FileSystemOperations, CreateOnAFolderFails)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directories (folder / "sub");
+
+    const Result outcome = fileAt (folder / "sub").create();
+    EXPECT_FALSE (outcome.success);
+    EXPECT_EQ (outcome.message, "Is a directory");
+    EXPECT_TRUE (std::filesystem::is_directory (folder / "sub"));
 }
 
 TEST (FileSystemOperations, CreateDirectory)
@@ -161,6 +168,29 @@ TEST (FileSystemOperations, DeleteFilesAndEmptyFolders)
         EXPECT_TRUE (outcome.message.isNull()) << c.path;
         EXPECT_EQ (std::filesystem::exists (c.path), c.stillThere) << c.path;
     }
+}
+
+TEST (FileSystemOperations, DeletingASymbolicLinkDeletesTheLinkItself)
+{
+    TemporaryFolder folder;
+    writeFileBytes (folder / "target", "x");
+    std::filesystem::create_directories (folder / "targetFolder/inside");
+    std::filesystem::create_symlink (folder / "target", folder / "toFile");
+    std::filesystem::create_directory_symlink (folder / "targetFolder", folder / "toFolder");
+    std::filesystem::create_symlink (folder / "nothing", folder / "dangling");
+    std::filesystem::create_symlink (folder / "loopB", folder / "loopA");
+    std::filesystem::create_symlink (folder / "loopA", folder / "loopB");
+
+    for (const char* name : { "toFile", "toFolder", "dangling", "loopA" })
+    {
+        const Result outcome = fileAt (folder / name).deleteFile();
+        EXPECT_TRUE (outcome.success) << name;
+        EXPECT_FALSE (std::filesystem::is_symlink (std::filesystem::symlink_status (folder / name))) << name;
+        EXPECT_FALSE (std::filesystem::exists (std::filesystem::symlink_status (folder / name))) << name;
+    }
+
+    EXPECT_EQ (fileAt (folder / "target").getSize(), 1);
+    EXPECT_TRUE (std::filesystem::exists (folder / "targetFolder/inside"));
 }
 
 TEST (FileSystemOperations, RenameInTheSameFolder)

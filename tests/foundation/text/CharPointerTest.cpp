@@ -37,7 +37,11 @@ TEST (CharPointer, WalksWithTheTrailingByteTableAndStopsAtTheTerminator)
         { "abc", 3 },
         { "\xC3\xA9", 1 },
         { "\x80", 1 },                      // a stray continuation byte is one character
-        { "\xC3\x41\x42", 2 },              // a cut-short sequence swallows the next byte
+        { "\xC3\x41\x42", 3 },              // a cut-short sequence ends at the first byte that is no continuation
+        { "\xE9/a", 3 },
+        { "\xE9\x80/", 2 },
+        { "\xF0\x9F\x98.x", 3 },
+        { "\xF8\x80\x41", 2 },
         { "\xF8\x80\x80\x80\x80\x41", 2 },  // the five-byte form is stepped over whole
         { "\x41\xE9", 2 },                  // ends inside a three-byte sequence
         { "\xF0\x9F", 1 },

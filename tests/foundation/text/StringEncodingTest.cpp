@@ -38,7 +38,9 @@ TEST (StringEncoding, DecodesUtf8Leniently)
         { "\xC3\xA9", { 0xE9 } },
         { "\xE2\x82\xAC", { 0x20AC } },
         { "\xF0\x9F\x98\x80", { 0x1F600 } },
-        { "\xC3\x41\x42", { 0x03, 0x42 } },            // a cut-short sequence swallows what it announced
+        { "\xC3\x41\x42", { 0x03, 0x41, 0x42 } },      // a cut-short sequence keeps the bytes after it
+        { "\xE9\"", { 0x09, '"' } },
+        { "\xF0\x9F/", { 0x1F, '/' } },
         { "\xC0\x80" "A", { 0, 'A' } },                // overlong zero is kept as 0
         { "\xE0\x80\x80", { 0 } },
         { "\xED\xA0\x80", { 0xD800 } },                // surrogates pass unchecked

@@ -134,12 +134,18 @@ TEST (StringNumbers, OtherIntegerReadersClampToTheirTypes)
     EXPECT_EQ (String ("4294967295").getUnsignedIntValue(), 4294967295u);
     EXPECT_EQ (String ("99999999999").getUnsignedIntValue(), 4294967295u);
     EXPECT_EQ (String ("18446744073709551615").getUnsignedLongLongValue(), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ (String ("-1").getUnsignedIntValue(), 4294967295u);
+    EXPECT_EQ (String ("-18446744073709551616").getUnsignedLongLongValue(), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ (String ("-9223372036854775808").getLongLongValue(), std::numeric_limits<int64_t>::min());
 }
 
 TEST (StringNumbers, ParseFloatingPoint)
 {
     const struct { const char* text; double expected; } cases[] = {
         { "1.5e3", 1500.0 }, { ".5", 0.5 }, { "x", 0.0 }, { "", 0.0 }, { " -2.25kg", -2.25 }, { "7", 7.0 },
+        { "-.5", -0.5 }, { "5.", 5.0 }, { "+2e1", 20.0 }, { "1.5.5", 1.5 }, { "2E-1x", 0.2 },
+        { "1e", 0.0 }, { "1e+", 0.0 }, { ".", 0.0 }, { "-", 0.0 }, { "e5", 0.0 },
+        { "inf", 0.0 }, { "nan", 0.0 }, { "0x1p3", 0.0 }, { "1e-999", 0.0 },
     };
 
     for (const auto& c : cases)
@@ -150,6 +156,9 @@ TEST (StringNumbers, ParseFloatingPoint)
     }
 
     EXPECT_EQ (String::parseDouble ("0.1"), 0.1);
+    EXPECT_EQ (String::parseDouble ("1e999"), std::numeric_limits<double>::max());
+    EXPECT_EQ (String::parseDouble ("-1e999"), -std::numeric_limits<double>::max());
+    EXPECT_EQ (String::parseFloat ("1e39"), std::numeric_limits<float>::max());
 }
 
 TEST (StringNumbers, NullStringReadsAsZero)

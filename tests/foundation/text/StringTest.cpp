@@ -31,7 +31,7 @@ TEST (String, ConstructionTable)
 {
     const struct { const char* name; String text; std::string bytes; int64_t length; } cases[] = {
         { "text", String ("abc"), "abc", 3 },
-        { "text re-encoded", String ("\xC3\x41\x42"), "\x03\x42", 2 },
+        { "text re-encoded", String ("\xC3\x41\x42"), "\x03\x41\x42", 3 },
         { "text with stray byte", String ("\x80"), "\xC2\x80", 1 },
         { "text from start", String ("a\xC3\xA9" "bc", 2), "bc", 2 },
         { "text from start to end", String ("a\xC3\xA9" "bc", 1, 3), "\xC3\xA9" "b", 2 },

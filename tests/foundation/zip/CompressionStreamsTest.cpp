@@ -176,10 +176,16 @@ TEST (CompressionStreams, DestinationFailureWhileWritingFailsTheWrite)
     EXPECT_FALSE (stream.write (plain.data(), static_cast<int64_t> (plain.size())));
 }
 
-TEST (CompressionStreams, DamagedDataEndsTheStreamWithWhatCameBefore)
+TEST (CompressionStreams, DamagedDataEndsTheStreamWithWhatCameBeforeAndSaysSo)
 {
     const auto plain = sampleBytes (300000);
     const auto packed = compressed (plain, 6);
+
+    ZipDecompressionInputStream good (std::make_unique<MemoryInput> (packed));
+    EXPECT_EQ (readAll (good, 10000), plain);
+    EXPECT_TRUE (good.isExhausted());
+    EXPECT_TRUE (good.getStatus().success);
+    EXPECT_EQ (good.getStatus().message.toStdString(), "OK");
 
     std::vector<uint8_t> half (packed.begin(), packed.begin() + static_cast<long> (packed.size() / 2));
     ZipDecompressionInputStream truncated (std::make_unique<MemoryInput> (half));
@@ -188,15 +194,29 @@ TEST (CompressionStreams, DamagedDataEndsTheStreamWithWhatCameBefore)
     EXPECT_GT (partial.size(), 0u);
     EXPECT_LT (partial.size(), plain.size());
     EXPECT_TRUE (std::equal (partial.begin(), partial.end(), plain.begin()));
+    EXPECT_EQ (truncated.getStatus().message.toStdString(), "Compressed data ends early");
 
-    ZipDecompressionInputStream garbage (std::make_unique<MemoryInput> (std::vector<uint8_t> (1000, 0x55)));
-    uint8_t piece[100];
-    EXPECT_EQ (garbage.read (piece, sizeof (piece)), 0);
-    EXPECT_TRUE (garbage.isExhausted());
+    std::vector<uint8_t> wrongChecksum = packed;
+    wrongChecksum.back() ^= 0x01;
+    std::vector<uint8_t> noChecksum (packed.begin(), packed.end() - 4);
+    std::vector<uint8_t> rawDeflate (packed.begin() + 2, packed.end());
 
-    ZipDecompressionInputStream empty (std::make_unique<MemoryInput> (std::vector<uint8_t>()));
-    EXPECT_EQ (empty.read (piece, sizeof (piece)), 0);
-    EXPECT_TRUE (empty.isExhausted());
+    const struct { const char* what; std::vector<uint8_t> bytes; const char* message; } damaged[] = {
+        { "wrong checksum", wrongChecksum, "Compressed data is damaged" },
+        { "no checksum", noChecksum, "Compressed data ends early" },
+        { "foreign framing", rawDeflate, "Compressed data is damaged" },
+        { "garbage", std::vector<uint8_t> (1000, 0x55), "Compressed data is damaged" },
+        { "nothing", std::vector<uint8_t>(), "Compressed data ends early" },
+    };
+
+    for (const auto& c : damaged)
+    {
+        ZipDecompressionInputStream input (std::make_unique<MemoryInput> (c.bytes));
+        readAll (input, 10000);
+        EXPECT_TRUE (input.isExhausted()) << c.what;
+        EXPECT_FALSE (input.getStatus().success) << c.what;
+        EXPECT_EQ (input.getStatus().message.toStdString(), c.message) << c.what;
+    }
 }
 
 TEST (CompressionStreams, RewindReturnsToWhereTheCompressedDataBegan)

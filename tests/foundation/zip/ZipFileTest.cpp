@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -237,6 +239,66 @@ TEST (ZipFile, AStrayLeadByteDoesNotHideAParentStep)
     EXPECT_FALSE (pathExists (output + "/y\xF0"));
 }
 
+TEST (ZipFile, EntriesInFoldersWhoseNamesAreNotUtf8AreExtracted)
+{
+    const TemporaryFolder folder;
+    const std::string archive = folder / "latin1.zip";
+    for (const std::string name : { "caf\xE9/a.txt", "\xF0/b.txt", "d\xE2\x82/c.txt" })
+        ASSERT_TRUE (ZipFile::addFileToArchive (text (archive), text (name), name.data(), name.size()));
+
+    ZipFile zip (text (archive));
+    const std::string output = folder / "out";
+    EXPECT_TRUE (zip.extractAll (folderFile (output)).success);
+
+    for (const std::string name : { "caf\xE9/a.txt", "\xF0/b.txt", "d\xE2\x82/c.txt" })
+        EXPECT_EQ (fileText (output + "/" + name), name);
+}
+
+TEST (ZipFile, EntriesWhoseBytesOverlapAreRefused)
+{
+    constexpr int crcField = 16, localHeaderOffsetField = 42;
+    const TemporaryFolder folder;
+
+    // "c" becomes a second record of "a", sizes and checksum included.
+    const std::string twice = threeEntryArchive (folder);
+    for (int field : { crcField, compressedSizeField, uncompressedSizeField, localHeaderOffsetField })
+        setCentralField32 (twice, 2, field, centralField32 (twice, 0, field));
+
+    // "a" claims its compressed bytes run on into "b", which keeps its own.
+    const TemporaryFolder otherFolder;
+    const std::string runOn = threeEntryArchive (otherFolder);
+    setCentralField32 (runOn, 0, compressedSizeField, centralField32 (runOn, 0, compressedSizeField) + 40);
+
+    for (const auto& [archive, refused] : { std::pair { twice, std::vector<int> { 0, 2 } }, std::pair { runOn, std::vector<int> { 0 } } })
+    {
+        ZipFile zip (text (archive));
+        const std::string output = archive + ".out";
+        for (int index : refused)
+            EXPECT_EQ (zip.extractEntry (index, folderFile (output)).message.toStdString(), "KO") << archive << " " << index;
+
+        EXPECT_FALSE (zip.extractAll (folderFile (output)).success) << archive;
+        for (int index : refused)
+            EXPECT_FALSE (pathExists (output + "/" + zip.getEntry (index)->getName().toStdString())) << archive << " " << index;
+        EXPECT_TRUE (pathExists (output + "/b")) << archive;
+    }
+}
+
+TEST (ZipFile, NamesBeyondAsciiCarryTheUtf8Flag)
+{
+    const TemporaryFolder folder;
+    const std::string archive = folder / "names.zip";
+    for (const std::string name : { "plain.txt", "caf\xC3\xA9.txt" })
+        ASSERT_TRUE (ZipFile::addFileToArchive (text (archive), text (name), "x", 1));
+
+    constexpr int flagsField = 8;
+    EXPECT_EQ (centralField32 (archive, 0, flagsField) & 0x0800, 0u);
+    EXPECT_EQ (centralField32 (archive, 1, flagsField) & 0x0800, 0x0800u);
+
+    const CommandOutput listed = runCommand ("python3 -c 'import sys, zipfile; print(\"|\".join(zipfile.ZipFile(sys.argv[1]).namelist()).encode(\"utf-8\").hex())' " + archive);
+    ASSERT_EQ (listed.status, 0);
+    EXPECT_EQ (listed.text, "706c61696e2e7478747c636166c3a92e747874\n");
+}
+
 TEST (ZipFile, ListPositionsMapToTheirOwnArchiveEntries)
 {
     const TemporaryFolder folder;
@@ -328,9 +390,9 @@ TEST (ZipFile, AnUnreadableArchiveListsNothingAndExtractsNothing)
 
     const std::string output = folder / "made";
     const Result all = zip.extractAll (folderFile (output));
-    EXPECT_TRUE (all.success);
-    EXPECT_TRUE (all.message.isNull());
-    EXPECT_TRUE (pathExists (output));
+    EXPECT_FALSE (all.success);
+    EXPECT_EQ (all.message.toStdString(), "KO");
+    EXPECT_FALSE (pathExists (output));
 
     EXPECT_EQ (zip.extractEntry (0, folderFile (output)).message.toStdString(), "Entry index out of bound");
 
