@@ -1,0 +1,77 @@
+#include "framework/programs/BankFile.h"
+
+#include "support/FileBytes.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST(BankFileTest, TextIsWrittenAsItsOwnBytesAndReadBack)
+{
+    TemporaryFolder folder;
+    const File file(String(folder / "Bank.json"));
+    writeFileBytes(folder / "Bank.json", "an older and much longer text");
+    const std::string text = "{ \"Name\" : \"Böse\nZeile\" }";
+
+    ASSERT_TRUE(BankFile::writeText(file, String(text)).success);
+
+    const std::vector<uint8_t> bytes = readFileBytes(folder / "Bank.json");
+    EXPECT_EQ(text, std::string(bytes.begin(), bytes.end())); // UTF-8, no byte-order mark, LF kept
+    String read;
+    ASSERT_TRUE(BankFile::readText(file, read).success);
+    EXPECT_EQ(text, read.toStdString());
+
+    // Nothing is left beside the bank file.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        entries += entry.is_regular_file() ? 1 : 100;
+    EXPECT_EQ(1, entries);
+}
+
+TEST(BankFileTest, OnlyRegularFilesOfASaneSizeAreRead)
+{
+    TemporaryFolder folder;
+    ASSERT_EQ(0, mkfifo((folder / "pipe.json").c_str(), 0600));
+    std::filesystem::create_directory(folder / "folder.json");
+    writeFileBytes(folder / "huge.json", "");
+    ASSERT_EQ(0, truncate((folder / "huge.json").c_str(), 100 * 1024 * 1024));
+
+    const struct { std::string path; std::string message; } cases[] = {
+        {folder / "pipe.json", ""},
+        {folder / "folder.json", ""},
+        {"/dev/zero", ""},
+        {folder / "missing.json", ""},
+        {folder / "huge.json", "Bank file is too large."},
+    };
+    for (const auto& c : cases)
+    {
+        String text("unchanged");
+        const Result result = BankFile::readText(File(String(c.path)), text);
+        EXPECT_FALSE(result.success) << c.path;
+        EXPECT_FALSE(result.message.isNullOrEmpty()) << c.path;
+        if (! c.message.empty())
+        {
+            EXPECT_EQ(c.message, result.message.toStdString());
+        }
+        EXPECT_EQ("unchanged", text.toStdString()) << c.path;
+    }
+}
+
+TEST(BankFileTest, AFailedWriteKeepsTheOldFile)
+{
+    TemporaryFolder folder;
+    writeFileBytes(folder / "Bank.json", "old");
+    std::filesystem::create_directory(folder / ".Bank.json.saving");
+    writeFileBytes(folder / ".Bank.json.saving/blocker", "x");
+
+    EXPECT_FALSE(BankFile::writeText(File(String(folder / "Bank.json")), "new").success);
+    EXPECT_FALSE(BankFile::writeText(File(String(folder / "missing/Bank.json")), "new").success);
+
+    const std::vector<uint8_t> bytes = readFileBytes(folder / "Bank.json");
+    EXPECT_EQ("old", std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
