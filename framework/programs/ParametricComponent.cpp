@@ -156,12 +156,14 @@ int ParametricComponent::indexOfParameter(const String& name) const
 
 float ParametricComponent::getParameterValueByName(const String& name) const
 {
-    return parameters[indexOfParameter(name)]->value;
+    const int index = indexOfParameter(name);
+    return index >= 0 ? parameters[index]->value : 0.0f;
 }
 
 float ParametricComponent::getParameterPlainValueByName(const String& name) const
 {
-    return parameters[indexOfParameter(name)]->getPlainValue();
+    const int index = indexOfParameter(name);
+    return index >= 0 ? parameters[index]->getPlainValue() : 0.0f;
 }
 
 const ParametricComponent::Metadata& ParametricComponent::getMetadata(const String& key) const

@@ -116,7 +116,7 @@ public:
     /** The index of the first parameter of that name; -1 when none has it or name is null. */
     int indexOfParameter(const String& name) const;
 
-    /** The name must be a parameter's. */
+    /** 0 for a name that no parameter has. */
     float getParameterValueByName(const String& name) const;
     float getParameterPlainValueByName(const String& name) const;
 

@@ -139,26 +139,28 @@ int PersistingProgramBankManager::indexOfHandle(const String& bankName) const
     return -1;
 }
 
-PersistingProgramBankManager::BankHandle* PersistingProgramBankManager::reloadedHandle(const String& bankName, int& code)
+int PersistingProgramBankManager::changeBank(const String& bankName, const std::function<int(ProgramBank&)>& change)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
+
     const int index = indexOfHandle(bankName);
     if (index < 0)
-    {
-        code = noSuchBank;
-        return nullptr;
-    }
+        return noSuchBank;
 
     // A file that no longer reads is not overwritten with an older copy of its bank.
-    code = handles[index].load();
-    return code == done ? &handles[index] : nullptr;
-}
+    BankHandle& handle = handles[index];
+    const int loaded = handle.load();
+    if (loaded != done)
+        return loaded;
 
-int PersistingProgramBankManager::saveChanged(BankHandle& handle)
-{
-    const int code = handle.save();
-    if (code == done)
+    const int changed = change(*handle.bank);
+    if (changed != done)
+        return changed;
+
+    const int saved = handle.save();
+    if (saved == done)
         ++changeCount;
-    return code;
+    return saved;
 }
 
 //==============================================================================
@@ -226,77 +228,53 @@ int PersistingProgramBankManager::renameBank(const String& oldName, const String
 
 int PersistingProgramBankManager::renameProgram(const String& bankName, const String& oldProgramName, const String& newProgramName)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    return changeBank(bankName, [&](ProgramBank& bank) {
+        Program* const program = bank.getProgram(bank.indexOfProgram(oldProgramName));
+        if (program == nullptr)
+            return noSuchProgram;
+        if (bank.hasProgramNamed(newProgramName))
+            return programExists;
 
-    int code = done;
-    BankHandle* const handle = reloadedHandle(bankName, code);
-    if (handle == nullptr)
-        return code;
-
-    ProgramBank& bank = *handle->bank;
-    Program* const program = bank.getProgram(bank.indexOfProgram(oldProgramName));
-    if (program == nullptr)
-        return noSuchProgram;
-    if (bank.hasProgramNamed(newProgramName))
-        return programExists;
-
-    program->setName(newProgramName);
-    return saveChanged(*handle);
+        program->setName(newProgramName);
+        return done;
+    });
 }
 
 int PersistingProgramBankManager::addProgram(const String& bankName, const Program& program)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    return changeBank(bankName, [&](ProgramBank& bank) {
+        if (bank.hasProgramNamed(program.getName()))
+            return programExists;
 
-    int code = done;
-    BankHandle* const handle = reloadedHandle(bankName, code);
-    if (handle == nullptr)
-        return code;
-
-    ProgramBank& bank = *handle->bank;
-    if (bank.hasProgramNamed(program.getName()))
-        return programExists;
-
-    bank.addProgram(program, false);
-    return saveChanged(*handle);
+        bank.addProgram(program, false);
+        return done;
+    });
 }
 
 int PersistingProgramBankManager::removeProgram(const String& bankName, const Program& program)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    return changeBank(bankName, [&](ProgramBank& bank) {
+        const int index = bank.indexOfProgram(program.getName());
+        if (index < 0)
+            return noSuchProgram;
+        if (bank.getProgramCount() == 1)
+            return lastProgram;
 
-    int code = done;
-    BankHandle* const handle = reloadedHandle(bankName, code);
-    if (handle == nullptr)
-        return code;
-
-    ProgramBank& bank = *handle->bank;
-    const int index = bank.indexOfProgram(program.getName());
-    if (index < 0)
-        return noSuchProgram;
-    if (bank.getProgramCount() == 1)
-        return lastProgram;
-
-    bank.removeProgram(index);
-    return saveChanged(*handle);
+        bank.removeProgram(index);
+        return done;
+    });
 }
 
 int PersistingProgramBankManager::updateProgram(const String& bankName, const Program& program)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    return changeBank(bankName, [&](ProgramBank& bank) {
+        Program* const stored = bank.getProgram(bank.indexOfProgram(program.getName()));
+        if (stored == nullptr)
+            return noSuchProgram;
 
-    int code = done;
-    BankHandle* const handle = reloadedHandle(bankName, code);
-    if (handle == nullptr)
-        return code;
-
-    ProgramBank& bank = *handle->bank;
-    Program* const stored = bank.getProgram(bank.indexOfProgram(program.getName()));
-    if (stored == nullptr)
-        return noSuchProgram;
-
-    stored->copyValuesFrom(program);
-    return saveChanged(*handle);
+        stored->copyValuesFrom(program);
+        return done;
+    });
 }
 
 ProgramBankAggregator& PersistingProgramBankManager::getAggregator()

@@ -5,6 +5,7 @@
 #include "foundation/files/File.h"
 #include "framework/programs/ProgramBankAggregator.h"
 
+#include <functional>
 #include <mutex>
 
 /**
@@ -108,11 +109,9 @@ public:
 private:
     int indexOfHandle(const String& bankName) const;
 
-    /** The handle of the bank, read again from its file; null with code set when that fails. */
-    BankHandle* reloadedHandle(const String& bankName, int& code);
-
-    /** Saves the handle's bank and counts the change when that worked. */
-    int saveChanged(BankHandle& handle);
+    /** Under the lock: reads the bank from its file, lets change work on it and, when change
+        answers done, saves it and counts the change. */
+    int changeBank(const String& bankName, const std::function<int(ProgramBank&)>& change);
 
     File folder;
     String extension;
