@@ -9,9 +9,7 @@
 
 PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const char* path, double engineRate)
 {
-    samples.resize (0);
-    length = 0;
-    rate = 0;
+    clear();
 
     // The header first: the sizes it announces decide whether the samples may be read at all.
     AudioFile file;
@@ -40,9 +38,7 @@ PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const char* p
 PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const float* channel0, uint32_t frames,
                                                                    int32_t fileRate, double engineRate)
 {
-    samples.resize (0);
-    length = 0;
-    rate = 0;
+    clear();
 
     if (! std::all_of (channel0, channel0 + frames, [] (float x) { return std::isfinite (x); }))
         return Refusal::notFinite;
@@ -77,6 +73,13 @@ PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const float* 
     }
     rate = engineRate <= atFileRate ? fileRate : int32_t (engineRate);
     return Refusal::none;
+}
+
+void PreparedImpulseResponse::clear()
+{
+    samples.resize (0);
+    length = 0;
+    rate = 0;
 }
 
 bool PreparedImpulseResponse::normalise (float* response, int count) noexcept

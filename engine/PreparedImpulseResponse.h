@@ -58,6 +58,9 @@ public:
         rate, made ready again for a new engine rate without reading the file). */
     Refusal prepare (const float* channel0, uint32_t frames, int32_t sourceRate, double engineRate);
 
+    /** Holds no response any more. */
+    void clear();
+
     const float* getSamples() const noexcept { return samples.data; }
     int getLength() const noexcept { return length; }
     /** The rate of the samples held: the engine's, or the file's when kept at it. */
