@@ -23,6 +23,13 @@ namespace
 
     bool isOn (float value) { return value >= 0.5f; }
 
+    /** Before the first block size there is no scratch to run the routines in. */
+    void silence (float* left, float* right, int frames)
+    {
+        std::fill (left, left + frames, 0.0f);
+        std::fill (right, right + frames, 0.0f);
+    }
+
     void add (const float* a, const float* b, float* sum, int frames)
     {
         for (int i = 0; i < frames; ++i)
@@ -169,14 +176,13 @@ void Orlek<float, 2>::setConsolidated (bool on)
     routines.store (on ? &consolidatedRoutines : &liveRoutines, std::memory_order_release);
 }
 
-int Orlek<float, 2>::consolidationRenderLength() const
+int Orlek<float, 2>::consolidationRenderLength()
 {
     // Long responses at high rates run past 20000 samples; a delayed one later still.
     int longest = minimumRenderLength;
     for (int slot = 0; slot < slotCount; ++slot)
     {
-        auto& stage = const_cast<CabinetConsolidationStage&> (consolidation);
-        const int responseLength = stage.getSlot (slot).getLeft().getLastPublished().getLength();
+        const int responseLength = consolidation.getSlot (slot).getLeft().getLastPublished().getLength();
         const float milliseconds = getParameterPlainValue (slotParameter (slot, delay));
         const int delaySamples = int (std::ceil (double (milliseconds) * getSampleRate() / 1000.0));
         longest = std::max (longest, responseLength + delaySamples + 1);
@@ -233,22 +239,28 @@ void Orlek<float, 2>::routingModeChanged (int)
 //==============================================================================
 void Orlek<float, 2>::processMono (const float* input, float* output, int frames)
 {
+    if (scratchCapacity == 0)
+    {
+        std::fill (output, output + frames, 0.0f);
+        return;
+    }
     const Routines& inUse = *routines.load (std::memory_order_acquire);
     for (int done = 0; done < frames; done += scratchCapacity)
     {
-        if (scratchCapacity == 0)
-            return;
         (this->*inUse.mono) (input + done, output + done, std::min (scratchCapacity, frames - done));
     }
 }
 
 void Orlek<float, 2>::processStereo (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
 {
+    if (scratchCapacity == 0)
+    {
+        silence (outLeft, outRight, frames);
+        return;
+    }
     const Routines& inUse = *routines.load (std::memory_order_acquire);
     for (int done = 0; done < frames; done += scratchCapacity)
     {
-        if (scratchCapacity == 0)
-            return;
         (this->*inUse.stereo) (inLeft + done, inRight + done, outLeft + done, outRight + done,
                                std::min (scratchCapacity, frames - done));
     }
@@ -256,11 +268,14 @@ void Orlek<float, 2>::processStereo (const float* inLeft, const float* inRight, 
 
 void Orlek<float, 2>::processDualMono (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
 {
+    if (scratchCapacity == 0)
+    {
+        silence (outLeft, outRight, frames);
+        return;
+    }
     const Routines& inUse = *routines.load (std::memory_order_acquire);
     for (int done = 0; done < frames; done += scratchCapacity)
     {
-        if (scratchCapacity == 0)
-            return;
         (this->*inUse.dualMono) (inLeft + done, inRight + done, outLeft + done, outRight + done,
                                  std::min (scratchCapacity, frames - done));
     }

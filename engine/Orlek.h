@@ -101,7 +101,7 @@ private:
     void applySlotParameter (int slot, int k, float value);
     void updateSlotStates();
     void setConsolidated (bool on);
-    int consolidationRenderLength() const;
+    int consolidationRenderLength();
 
     template <typename Action>
     void forEachCabinet (int slot, Action&& action)
