@@ -245,40 +245,31 @@ void Orlek<float, 2>::processMono (const float* input, float* output, int frames
         return;
     }
     const Routines& inUse = *routines.load (std::memory_order_acquire);
-    for (int done = 0; done < frames; done += scratchCapacity)
-    {
-        (this->*inUse.mono) (input + done, output + done, std::min (scratchCapacity, frames - done));
-    }
+    runInPieces (frames, [&] (int done, int count) { (this->*inUse.mono) (input + done, output + done, count); });
 }
 
 void Orlek<float, 2>::processStereo (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
 {
-    if (scratchCapacity == 0)
-    {
-        silence (outLeft, outRight, frames);
-        return;
-    }
-    const Routines& inUse = *routines.load (std::memory_order_acquire);
-    for (int done = 0; done < frames; done += scratchCapacity)
-    {
-        (this->*inUse.stereo) (inLeft + done, inRight + done, outLeft + done, outRight + done,
-                               std::min (scratchCapacity, frames - done));
-    }
+    processTwoChannels (&Routines::stereo, inLeft, inRight, outLeft, outRight, frames);
 }
 
 void Orlek<float, 2>::processDualMono (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
+{
+    processTwoChannels (&Routines::dualMono, inLeft, inRight, outLeft, outRight, frames);
+}
+
+void Orlek<float, 2>::processTwoChannels (TwoChannelRoutine Routines::*routine, const float* inLeft, const float* inRight,
+                                          float* outLeft, float* outRight, int frames)
 {
     if (scratchCapacity == 0)
     {
         silence (outLeft, outRight, frames);
         return;
     }
-    const Routines& inUse = *routines.load (std::memory_order_acquire);
-    for (int done = 0; done < frames; done += scratchCapacity)
-    {
-        (this->*inUse.dualMono) (inLeft + done, inRight + done, outLeft + done, outRight + done,
-                                 std::min (scratchCapacity, frames - done));
-    }
+    const auto run = routines.load (std::memory_order_acquire)->*routine;
+    runInPieces (frames, [&] (int done, int count) {
+        (this->*run) (inLeft + done, inRight + done, outLeft + done, outRight + done, count);
+    });
 }
 
 // The routines read all input into the scratch buffers before writing any output, so that

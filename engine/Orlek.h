@@ -80,11 +80,13 @@ protected:
     Result checkMetadata (const String& key, const Variant& value) override;
 
 private:
+    using TwoChannelRoutine = void (Orlek::*) (const float*, const float*, float*, float*, int);
+
     struct Routines
     {
         void (Orlek::*mono) (const float*, float*, int);
-        void (Orlek::*stereo) (const float*, const float*, float*, float*, int);
-        void (Orlek::*dualMono) (const float*, const float*, float*, float*, int);
+        TwoChannelRoutine stereo;
+        TwoChannelRoutine dualMono;
     };
 
     static const Routines liveRoutines;
@@ -96,6 +98,17 @@ private:
     void consolidatedMono (const float* input, float* output, int frames);
     void consolidatedStereo (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames);
     void consolidatedDualMono (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames);
+
+    void processTwoChannels (TwoChannelRoutine Routines::*routine, const float* inLeft, const float* inRight, float* outLeft,
+                             float* outRight, int frames);
+
+    /** A block longer than the scratch (a host beyond its declared size) runs in pieces. */
+    template <typename Piece>
+    void runInPieces (int frames, Piece&& piece)
+    {
+        for (int done = 0; done < frames; done += scratchCapacity)
+            piece (done, frames - done < scratchCapacity ? frames - done : scratchCapacity);
+    }
 
     void declareSlotParameters (int slot);
     void applySlotParameter (int slot, int k, float value);
