@@ -1,15 +1,21 @@
-// The zero-latency convolver against the convolvers people would otherwise pick: a plain
-// uniformly partitioned convolver on FFTW and zita-convolver in its uniform mode. After the usual
-// benchmark lines it prints the time per output sample of the three side by side with the ratios
-// (measured in turns, so that load from other programs falls on all alike), the cost of host calls
-// shorter than the block, and the slowest 1 % of blocks against the median block.
+// The zero-latency convolver against the convolvers people would otherwise pick, each at its best:
+// a plain uniformly partitioned FFTW convolver built with AVX2 and FMA at -O3 (and, for scale, the
+// same source built for the baseline x86-64), and zita-convolver with measured plans in its vector
+// mode. After the usual benchmark lines it prints, per response length N and block size B:
+// ns per output sample from interleaved turns, the ratios, the ratio to the arithmetic floor of
+// the uniform scheme, the slowest 1 % of blocks against the median block, and a cold-cache row.
+//
+// Every contender's output is checked against a double-precision direct convolution first; a wrong
+// output makes the run exit non-zero, and so does a missed target unless --report-target-misses
+// is given (for machines too busy to hold a measurement still).
 
 #include "dsp/convolution/FFTConvolver.h"
 
+#include "UniformFftwReference.h"
+#include "ZitaReference.h"
+
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
-#include <zita-convolver.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,18 +23,17 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace
 {
     const int responseLengths[] = { 2048, 8192, 20000 };
     const int blockSizes[] = { 32, 64, 128, 256, 512, 1024 };
-    constexpr int shortCall = 32;
-    constexpr int shortCallBlockSize = 128;
+    constexpr int coldCacheLength = 20000, coldCacheBlockSize = 128;
+    constexpr std::size_t otherPluginsData = 8 << 20;
+    constexpr double largestRelativeError = 1.0e-5;
 
     std::vector<float> makeResponse (int length)
     {
@@ -37,423 +42,471 @@ namespace
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
         std::vector<float> response (static_cast<std::size_t> (length));
         for (int i = 0; i < length; ++i)
-            response[i] = noise (generator) * std::exp (-3.0f * static_cast<float> (i) / static_cast<float> (length));
+            response[static_cast<std::size_t> (i)] = noise (generator) * std::exp (-3.0f * static_cast<float> (i) / static_cast<float> (length));
         return response;
     }
 
-    std::vector<float> makeInput (int length)
+    std::vector<float> makeInput (std::size_t length)
     {
         std::mt19937 generator (2);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-        std::vector<float> input (static_cast<std::size_t> (length));
+        std::vector<float> input (length);
         for (auto& value : input)
             value = noise (generator);
         return input;
     }
 
-    /** The plain way: uniform partitions, FFTW real transforms, one multiply-accumulate loop. */
-    class PlainFftwConvolver
+    using Clock = std::chrono::steady_clock;
+
+    double nanosecondsSince (Clock::time_point start)
     {
-    public:
-        PlainFftwConvolver (const std::vector<float>& response, int blockSize)
-            : size (blockSize),
-              bins (blockSize + 1),
-              stride ((bins + 7) / 8 * 8),
-              partitions ((static_cast<int> (response.size()) + blockSize - 1) / blockSize),
-              time (fftwf_alloc_real (2 * static_cast<std::size_t> (blockSize))),
-              sum (fftwf_alloc_complex (static_cast<std::size_t> (bins))),
-              inputs (fftwf_alloc_complex (static_cast<std::size_t> (stride * partitions))),
-              filters (fftwf_alloc_complex (static_cast<std::size_t> (stride * partitions))),
-              overlap (static_cast<std::size_t> (blockSize), 0.0f)
-        {
-            forward = fftwf_plan_dft_r2c_1d (2 * size, time, inputs, FFTW_MEASURE);
-            inverse = fftwf_plan_dft_c2r_1d (2 * size, sum, time, FFTW_MEASURE);
-            std::memset (inputs, 0, sizeof (fftwf_complex) * static_cast<std::size_t> (stride * partitions));
-
-            const float scale = 1.0f / static_cast<float> (2 * size);
-            for (int p = 0; p < partitions; ++p)
-            {
-                std::fill (time, time + 2 * size, 0.0f);
-                const int start = p * size;
-                const int count = std::min (size, static_cast<int> (response.size()) - start);
-                for (int i = 0; i < count; ++i)
-                    time[i] = response[static_cast<std::size_t> (start + i)] * scale;
-                fftwf_execute_dft_r2c (forward, time, filters + p * stride);
-            }
-        }
-
-        ~PlainFftwConvolver()
-        {
-            fftwf_destroy_plan (forward);
-            fftwf_destroy_plan (inverse);
-            fftwf_free (time);
-            fftwf_free (sum);
-            fftwf_free (inputs);
-            fftwf_free (filters);
-        }
-
-        /** Exactly one block of the block size. */
-        void process (const float* input, float* output)
-        {
-            std::memcpy (time, input, sizeof (float) * static_cast<std::size_t> (size));
-            std::fill (time + size, time + 2 * size, 0.0f);
-            fftwf_execute_dft_r2c (forward, time, inputs + newest * stride);
-
-            std::memset (sum, 0, sizeof (fftwf_complex) * static_cast<std::size_t> (bins));
-            for (int p = 0; p < partitions; ++p)
-            {
-                const float* __restrict x = inputs[((newest + p) % partitions) * stride];
-                const float* __restrict h = filters[p * stride];
-                float* __restrict accumulator = sum[0];
-                for (int k = 0; k < 2 * bins; k += 2)
-                {
-                    accumulator[k] += x[k] * h[k] - x[k + 1] * h[k + 1];
-                    accumulator[k + 1] += x[k] * h[k + 1] + x[k + 1] * h[k];
-                }
-            }
-
-            fftwf_execute_dft_c2r (inverse, sum, time);
-            for (int i = 0; i < size; ++i)
-            {
-                output[i] = time[i] + overlap[static_cast<std::size_t> (i)];
-                overlap[static_cast<std::size_t> (i)] = time[size + i];
-            }
-
-            newest = (newest == 0 ? partitions : newest) - 1;
-        }
-
-    private:
-        int size, bins, stride, partitions, newest = 0;   // spectra start on 64-byte boundaries, as FFTW's plans expect
-        float* time;
-        fftwf_complex* sum;
-        fftwf_complex* inputs;
-        fftwf_complex* filters;
-        std::vector<float> overlap;
-        fftwf_plan forward, inverse;
-    };
-
-    /** zita-convolver with one partition size, processed in the calling thread. */
-    class ZitaConvolver
-    {
-    public:
-        ZitaConvolver (std::vector<float> response, int blockSize)
-            : samples (std::move (response)), size (blockSize)
-        {
-            const auto length = static_cast<unsigned> (samples.size());
-            const auto block = static_cast<unsigned> (blockSize);
-            ready = processor.configure (1, 1, length, block, block, block, 0.0f) == 0
-                 && processor.impdata_create (0, 0, 1, samples.data(), 0, static_cast<int> (length)) == 0
-                 && processor.start_process (0, 0) == 0;
-        }
-
-        ~ZitaConvolver()
-        {
-            processor.stop_process();
-            processor.cleanup();
-        }
-
-        bool isReady() const { return ready; }
-
-        void process (const float* input, float* output)
-        {
-            std::memcpy (processor.inpdata (0), input, sizeof (float) * static_cast<std::size_t> (size));
-            processor.process (false);
-            std::memcpy (output, processor.outdata (0), sizeof (float) * static_cast<std::size_t> (size));
-        }
-
-    private:
-        std::vector<float> samples;
-        int size;
-        Convproc processor;
-        bool ready = false;
-    };
-
-    /** Feeds blocks of callSize samples through one convolver, a few seconds of audio around. */
-    template <typename Convolver>
-    void runBlocks (benchmark::State& state, Convolver& convolver, int callSize)
-    {
-        const auto input = makeInput (1 << 16);
-        std::vector<float> output (static_cast<std::size_t> (callSize));
-        std::size_t position = 0;
-
-        for (auto _ : state)
-        {
-            convolver.process (input.data() + position, output.data(), callSize);
-            benchmark::DoNotOptimize (output.data());
-            position = (position + static_cast<std::size_t> (callSize)) % (input.size() - static_cast<std::size_t> (callSize));
-        }
-
-        state.SetItemsProcessed (state.iterations() * callSize);
+        return std::chrono::duration<double, std::nano> (Clock::now() - start).count();
     }
 
-    struct BlockAdapter
+    double percentile (std::vector<double> values, double fraction)
     {
-        template <typename Convolver>
-        struct Of
-        {
-            Convolver& convolver;
-            void process (const float* input, float* output, int) { convolver.process (input, output); }
-        };
-    };
-
-    void benchmarkVelto (benchmark::State& state, int length, int blockSize, int callSize)
-    {
-        FFTConvolver<float> convolver (makeResponse (length).data(), length, blockSize, 0.0f);
-        runBlocks (state, convolver, callSize);
+        std::sort (values.begin(), values.end());
+        return values[std::min (values.size() - 1, static_cast<std::size_t> (fraction * static_cast<double> (values.size())))];
     }
 
-    void benchmarkPlainFftw (benchmark::State& state, int length, int blockSize)
-    {
-        PlainFftwConvolver convolver (makeResponse (length), blockSize);
-        BlockAdapter::Of<PlainFftwConvolver> adapter { convolver };
-        runBlocks (state, adapter, blockSize);
-    }
+    // ---- the contenders ----
 
-    void benchmarkZita (benchmark::State& state, int length, int blockSize)
-    {
-        ZitaConvolver convolver (makeResponse (length), blockSize);
-        if (! convolver.isReady())
-        {
-            state.SkipWithError ("zita-convolver refused the configuration");
-            return;
-        }
-
-        BlockAdapter::Of<ZitaConvolver> adapter { convolver };
-        runBlocks (state, adapter, blockSize);
-    }
-
-    std::string cellName (const char* kind, int length, int blockSize)
-    {
-        return std::string (kind) + "/N:" + std::to_string (length) + "/B:" + std::to_string (blockSize);
-    }
-
-    void registerBenchmarks()
-    {
-        for (int length : responseLengths)
-        {
-            for (int blockSize : blockSizes)
-            {
-                benchmark::RegisterBenchmark (cellName ("velto", length, blockSize).c_str(), benchmarkVelto, length, blockSize, blockSize);
-                benchmark::RegisterBenchmark (cellName ("plainFFTW", length, blockSize).c_str(), benchmarkPlainFftw, length, blockSize);
-                if (blockSize >= static_cast<int> (Convproc::MINPART))
-                    benchmark::RegisterBenchmark (cellName ("zita", length, blockSize).c_str(), benchmarkZita, length, blockSize);
-            }
-
-            benchmark::RegisterBenchmark (cellName ("veltoCalls32", length, shortCallBlockSize).c_str(),
-                                          benchmarkVelto, length, shortCallBlockSize, shortCall);
-        }
-    }
-
-    /** One contender of a cell: a call of callSize samples. */
+    /** One convolver of a cell, fed whole blocks; all of them answer each block at once. */
     struct Contender
     {
-        std::function<void (const float*, float*)> call;
-        int callSize = 0;
+        std::string name;
+        std::function<void (const float*, float*)> processBlock;
     };
 
-    /** Nanoseconds per output sample of each contender, measured in turns: batches of about a
-        millisecond, one contender after the other, twenty times over, each keeping its fastest
-        batch. Taking turns exposes every contender to the same load of a busy machine. */
-    std::vector<double> nanosecondsPerSampleInTurns (const std::vector<Contender>& contenders)
+    struct Cell
     {
-        const auto input = makeInput (1 << 16);
-        std::vector<float> output (input.size());
-        std::vector<double> fastest (contenders.size(), 0.0);
-        std::vector<int> callsPerBatch (contenders.size(), 1);
+        int length, blockSize;
+        std::vector<float> response;
+        FFTConvolver<float> velto;
+        std::unique_ptr<UniformFftwReference> avx2, baseline;
+        std::unique_ptr<ZitaReference> zita;
 
-        auto runBatch = [&] (const Contender& contender, int calls)
+        Cell (int n, int b)
+            : length (n), blockSize (b), response (makeResponse (n)),
+              velto (response.data(), n, b, 0.0f),
+              avx2 (makeAvx2UniformFftwReference (response, b)),
+              baseline (makeBaselineUniformFftwReference (response, b))
         {
-            std::size_t position = 0;
-            const auto start = std::chrono::steady_clock::now();
-            for (int c = 0; c < calls; ++c)
-            {
-                contender.call (input.data() + position, output.data());
-                position = (position + static_cast<std::size_t> (contender.callSize)) % (input.size() - static_cast<std::size_t> (contender.callSize));
-            }
-            benchmark::DoNotOptimize (output.data());
-            return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
-        };
-
-        for (std::size_t i = 0; i < contenders.size(); ++i)
-        {
-            const double warmUp = runBatch (contenders[i], 16) / 16;
-            callsPerBatch[i] = std::max (4, static_cast<int> (1.0e6 / warmUp));
+            if (ZitaReference::supportsBlockSize (b))
+                zita = std::make_unique<ZitaReference> (response, b);
         }
 
-        for (int round = 0; round < 20; ++round)
+        std::vector<Contender> contenders()
         {
-            for (std::size_t i = 0; i < contenders.size(); ++i)
-            {
-                const double perSample = runBatch (contenders[i], callsPerBatch[i])
-                                       / (static_cast<double> (callsPerBatch[i]) * contenders[i].callSize);
-                if (round == 0 || perSample < fastest[i])
-                    fastest[i] = perSample;
-            }
+            std::vector<Contender> all {
+                { "velto", [this] (const float* in, float* out) { velto.process (in, out, blockSize); } },
+                { "FFTW avx2", [this] (const float* in, float* out) { avx2->process (in, out); } },
+                { "FFTW base", [this] (const float* in, float* out) { baseline->process (in, out); } },
+            };
+            if (zita != nullptr && zita->isReady())
+                all.push_back ({ "zita", [this] (const float* in, float* out) { zita->process (in, out); } });
+            return all;
         }
+    };
 
-        return fastest;
+    // ---- output check ----
+
+    std::vector<double> convolveDirectly (const std::vector<float>& signal, const std::vector<float>& response)
+    {
+        std::vector<double> output (signal.size(), 0.0);
+        for (std::size_t i = 0; i < signal.size(); ++i)
+        {
+            const std::size_t taps = std::min (response.size(), i + 1);
+            double sum = 0.0;
+            for (std::size_t j = 0; j < taps; ++j)
+                sum += static_cast<double> (response[j]) * static_cast<double> (signal[i - j]);
+            output[i] = sum;
+        }
+        return output;
     }
 
-    /** Both convolvers must compute the same thing for the comparison to mean anything. */
-    void checkAgreement (FFTConvolver<float>& velto, PlainFftwConvolver& plain, int blockSize)
+    /** A signal that covers the whole response at every block size, and its exact convolution. */
+    struct CheckSignal
     {
-        const auto input = makeInput (8 * blockSize);
-        std::vector<float> fromVelto (input.size()), fromPlain (input.size());
-        double largestDifference = 0, peak = 0;
+        std::vector<float> input;
+        std::vector<double> expected;
+        double peak = 0;
 
-        for (std::size_t start = 0; start < input.size(); start += static_cast<std::size_t> (blockSize))
+        explicit CheckSignal (const std::vector<float>& response)
+            : input (makeInput ((response.size() + 1023) / 1024 * 1024 + 2048)),
+              expected (convolveDirectly (input, response))
         {
-            velto.process (input.data() + start, fromVelto.data() + start, blockSize);
-            plain.process (input.data() + start, fromPlain.data() + start);
+            for (double value : expected)
+                peak = std::max (peak, std::abs (value));
         }
+    };
 
-        for (std::size_t i = 0; i < input.size(); ++i)
-        {
-            largestDifference = std::max (largestDifference, static_cast<double> (std::abs (fromVelto[i] - fromPlain[i])));
-            peak = std::max (peak, static_cast<double> (std::abs (fromPlain[i])));
-        }
+    /** The largest error relative to the peak, contender fed from a fresh state. */
+    double relativeError (const Contender& contender, const CheckSignal& check, int blockSize)
+    {
+        std::vector<float> output (check.input.size());
+        for (std::size_t start = 0; start < check.input.size(); start += static_cast<std::size_t> (blockSize))
+            contender.processBlock (check.input.data() + start, output.data() + start);
 
-        if (largestDifference > 1.0e-4 * peak)
-            std::printf ("warning: velto and plain FFTW differ by %g (peak %g) at B = %d\n", largestDifference, peak, blockSize);
+        double largest = 0;
+        for (std::size_t i = 0; i < output.size(); ++i)
+            largest = std::max (largest, std::abs (static_cast<double> (output[i]) - check.expected[i]));
+        return largest / check.peak;
     }
 
-    void printRatioTable()
+    // ---- timing ----
+
+    struct Timing
     {
-        std::printf ("\nns per output sample, contenders measured in turns (fastest of 20 batches each);\n"
-                     "velto / plain FFTW (target <= 0.80, <= 0.60 where N/B >= 32) and velto / zita\n");
-        std::printf ("%6s %5s %5s %9s %9s %9s %9s %9s %s\n", "N", "B", "N/B", "velto", "FFTW", "zita", "v/FFTW", "v/zita", "");
+        double nanosecondsPerSample = 0, medianBlock = 0, slowBlock = 0;
+    };
 
-        for (int length : responseLengths)
-        {
-            const auto response = makeResponse (length);
-            for (int blockSize : blockSizes)
-            {
-                FFTConvolver<float> velto (response.data(), length, blockSize, 0.0f);
-                PlainFftwConvolver plain (response, blockSize);
-                ZitaConvolver zita (response, blockSize);
-                checkAgreement (velto, plain, blockSize);
-
-                std::vector<Contender> contenders {
-                    { [&] (const float* in, float* out) { velto.process (in, out, blockSize); }, blockSize },
-                    { [&] (const float* in, float* out) { plain.process (in, out); }, blockSize },
-                };
-                if (blockSize >= static_cast<int> (Convproc::MINPART) && zita.isReady())
-                    contenders.push_back ({ [&] (const float* in, float* out) { zita.process (in, out); }, blockSize });
-
-                const auto times = nanosecondsPerSampleInTurns (contenders);
-                const double ratio = times[0] / times[1];
-                const double target = length / blockSize >= 32 ? 0.6 : 0.8;
-
-                char zitaText[16] = "n/a", zitaRatio[16] = "n/a";
-                if (times.size() > 2)
-                {
-                    std::snprintf (zitaText, sizeof zitaText, "%.2f", times[2]);
-                    std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", times[0] / times[2]);
-                }
-
-                std::printf ("%6d %5d %5d %9.2f %9.2f %9s %9.2f %9s %s\n", length, blockSize, length / blockSize,
-                             times[0], times[1], zitaText, ratio, zitaRatio, ratio <= target ? "" : "above target");
-            }
-        }
-
-        std::printf ("\nHost calls of %d samples into B = %d (two transforms per call), ns per output sample\n", shortCall, shortCallBlockSize);
-        std::printf ("%6s %12s %12s %12s\n", "N", "calls of 32", "velto B=32", "FFTW B=32");
-        for (int length : responseLengths)
-        {
-            const auto response = makeResponse (length);
-            FFTConvolver<float> shortCalls (response.data(), length, shortCallBlockSize, 0.0f);
-            FFTConvolver<float> velto (response.data(), length, shortCall, 0.0f);
-            PlainFftwConvolver plain (response, shortCall);
-
-            const auto times = nanosecondsPerSampleInTurns ({
-                { [&] (const float* in, float* out) { shortCalls.process (in, out, shortCall); }, shortCall },
-                { [&] (const float* in, float* out) { velto.process (in, out, shortCall); }, shortCall },
-                { [&] (const float* in, float* out) { plain.process (in, out); }, shortCall },
-            });
-            std::printf ("%6d %12.2f %12.2f %12.2f\n", length, times[0], times[1], times[2]);
-        }
-    }
-
-    /** The median and the 99th percentile of single-call times, from the least disturbed of
-        nine short rounds: other programs on the machine preempt some calls. */
-    template <typename Call>
-    std::pair<double, double> timeCalls (Call&& call)
-    {
-        constexpr int calls = 1000, warmUp = 100;
-        double median = 0, slowest = 0;
-
-        for (int round = 0; round < 9; ++round)
-        {
-            std::vector<double> times;
-            times.reserve (calls);
-
-            for (int c = 0; c < calls + warmUp; ++c)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                call (c);
-                const auto end = std::chrono::steady_clock::now();
-                if (c >= warmUp)
-                    times.push_back (std::chrono::duration<double, std::nano> (end - start).count());
-            }
-
-            std::sort (times.begin(), times.end());
-            const double roundMedian = times[times.size() / 2];
-            const double roundSlowest = times[times.size() * 99 / 100];
-            if (round == 0 || roundSlowest / roundMedian < slowest / median)
-            {
-                median = roundMedian;
-                slowest = roundSlowest;
-            }
-        }
-
-        return { median, slowest };
-    }
-
-    /** Fixed work of about the given duration: what the machine does to a call that never varies. */
-    double fixedWork (int steps)
+    /** Fixed work whose time never varies: what the machine itself adds to a block's time. */
+    double fixedWork (long steps)
     {
         double x = 1.0;
-        for (int i = 0; i < steps; ++i)
+        for (long i = 0; i < steps; ++i)
             x = x * 1.0000001 + 1.0e-9;
         return x;
     }
 
-    /** Times single blocks: the slowest 1 % against the median, next to the same measure of
-        fixed work that takes as long, which shows what the machine itself adds. */
-    void printBlockTimeSpread()
+    /** The contenders take turns, so that the load of a busy machine falls on all alike: each round,
+        every contender runs a batch of blocks timed as a whole (its speed), then every contender runs
+        a batch timed block by block (its spread). The speed is the median batch; the first block of
+        every timed batch is left out, it only shows the cache the other contenders left behind. */
+    std::vector<Timing> measureInTurns (const std::vector<Contender>& contenders, int blockSize)
     {
-        std::printf ("\nvelto block times: slowest 1 %% against the median (target <= 1.5), least disturbed of 9 rounds;\n"
-                     "the control is fixed work of the same median length, timed the same way\n");
-        std::printf ("%6s %5s %12s %12s %7s %9s\n", "N", "B", "median ns", "99th pct ns", "ratio", "control");
+        constexpr int rounds = 24, blocksPerTurn = 256;
+        const auto input = makeInput (1 << 17);
+        std::vector<float> output (static_cast<std::size_t> (blockSize));
+        const std::size_t wrap = input.size() - static_cast<std::size_t> (blockSize);
 
-        const auto input = makeInput (1 << 16);
-        const auto stepsPerNanosecond = [&]
+        std::vector<std::vector<double>> batches (contenders.size()), blocks (contenders.size());
+        std::vector<std::size_t> positions (contenders.size(), 0);
+
+        auto next = [&] (std::size_t c)
         {
-            const auto [median, slowest] = timeCalls ([] (int) { benchmark::DoNotOptimize (fixedWork (10000)); });
-            return 10000.0 / median;
-        }();
+            const float* in = input.data() + positions[c];
+            positions[c] = (positions[c] + static_cast<std::size_t> (blockSize)) % wrap;
+            return in;
+        };
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (std::size_t c = 0; c < contenders.size(); ++c)
+            {
+                const auto start = Clock::now();
+                for (int b = 0; b < blocksPerTurn; ++b)
+                    contenders[c].processBlock (next (c), output.data());
+                benchmark::DoNotOptimize (output.data());
+                batches[c].push_back (nanosecondsSince (start) / (blocksPerTurn * blockSize));
+            }
+
+            for (std::size_t c = 0; c < contenders.size(); ++c)
+            {
+                for (int b = 0; b < blocksPerTurn; ++b)
+                {
+                    const auto start = Clock::now();
+                    contenders[c].processBlock (next (c), output.data());
+                    benchmark::DoNotOptimize (output.data());
+                    const double time = nanosecondsSince (start);
+                    if (b > 0)
+                        blocks[c].push_back (time);
+                }
+            }
+        }
+
+        std::vector<Timing> timings;
+        for (std::size_t c = 0; c < contenders.size(); ++c)
+            timings.push_back ({ percentile (batches[c], 0.5), percentile (blocks[c], 0.5), percentile (blocks[c], 0.99) });
+        return timings;
+    }
+
+    /** The spread of fixed work as long as a median block, timed as the blocks are. */
+    double controlSpread (double medianBlock, double stepsPerNanosecond)
+    {
+        const auto steps = static_cast<long> (medianBlock * stepsPerNanosecond);
+        std::vector<double> times;
+        for (int i = 0; i < 24 * 255; ++i)
+        {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize (fixedWork (steps));
+            times.push_back (nanosecondsSince (start));
+        }
+        return percentile (times, 0.99) / percentile (times, 0.5);
+    }
+
+    double measureStepsPerNanosecond()
+    {
+        double best = 0;
+        for (int i = 0; i < 20; ++i)
+        {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize (fixedWork (200000));
+            best = std::max (best, 200000.0 / nanosecondsSince (start));
+        }
+        return best;
+    }
+
+    // ---- the arithmetic floor of the uniform scheme ----
+
+    // Twelve independent chains keep every FMA unit busy whatever its latency; the best of ten runs.
+    constexpr long peakIterations = 1 << 20;
+    constexpr int peakChains = 12;
+
+    __attribute__ ((target ("avx2,fma"))) double avx2PeakFlops()
+    {
+        const __m256 m = _mm256_set1_ps (0.999999f), a = _mm256_set1_ps (1.0e-7f);
+        double best = 0;
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            __m256 chains[peakChains];
+            for (auto& c : chains)
+                c = _mm256_set1_ps (1.0f);
+            const auto begin = Clock::now();
+            for (long i = 0; i < peakIterations; ++i)
+                for (auto& c : chains)
+                    c = _mm256_fmadd_ps (c, m, a);
+            const double elapsed = nanosecondsSince (begin);
+            for (auto& c : chains)
+                benchmark::DoNotOptimize (_mm256_cvtss_f32 (c));
+            best = std::max (best, 2.0 * 8 * peakChains * static_cast<double> (peakIterations) / elapsed);
+        }
+        return best;
+    }
+
+    __attribute__ ((target ("avx512f"))) double avx512PeakFlops()
+    {
+        const __m512 m = _mm512_set1_ps (0.999999f), a = _mm512_set1_ps (1.0e-7f);
+        double best = 0;
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            __m512 chains[peakChains];
+            for (auto& c : chains)
+                c = _mm512_set1_ps (1.0f);
+            const auto begin = Clock::now();
+            for (long i = 0; i < peakIterations; ++i)
+                for (auto& c : chains)
+                    c = _mm512_fmadd_ps (c, m, a);
+            const double elapsed = nanosecondsSince (begin);
+            float lanes[16];
+            for (auto& c : chains)
+            {
+                _mm512_storeu_ps (lanes, c);
+                benchmark::DoNotOptimize (lanes[0]);
+            }
+            best = std::max (best, 2.0 * 16 * peakChains * static_cast<double> (peakIterations) / elapsed);
+        }
+        return best;
+    }
+
+    /** Peak single-precision FMA rate of this core, in flops per nanosecond. */
+    double peakFlopsPerNanosecond()
+    {
+        __builtin_cpu_init();
+        double peak = 0;
+        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+            peak = avx2PeakFlops();
+        if (__builtin_cpu_supports ("avx512f"))
+            peak = std::max (peak, avx512PeakFlops());
+        return peak;
+    }
+
+    /** Two real FFTs of 2B (2.5 n log2 n flops each) and ceil(N/B) (B + 1) complex multiply-adds
+        (8 flops each) per block, at the peak rate: ns per output sample. */
+    double floorPerSample (int length, int blockSize, double peakFlops)
+    {
+        const double n = 2.0 * blockSize;
+        const double transforms = 2 * 2.5 * n * std::log2 (n);
+        const double products = std::ceil (static_cast<double> (length) / blockSize) * (blockSize + 1) * 8.0;
+        return (transforms + products) / peakFlops / blockSize;
+    }
+
+    // ---- the cold-cache row ----
+
+    /** Block times when 8 MB of other data pass through the caches between blocks. */
+    std::vector<Timing> measureColdBlocks (const std::vector<Contender>& contenders, int blockSize)
+    {
+        constexpr int rounds = 600;
+        std::vector<unsigned char> otherData (otherPluginsData, 1);
+        const auto input = makeInput (1 << 16);
+        std::vector<float> output (static_cast<std::size_t> (blockSize));
+        std::vector<std::vector<double>> times (contenders.size());
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto offset = static_cast<std::size_t> (round * blockSize) % (input.size() - static_cast<std::size_t> (blockSize));
+            for (std::size_t c = 0; c < contenders.size(); ++c)
+            {
+                for (std::size_t i = 0; i < otherData.size(); i += 64)
+                    otherData[i] = static_cast<unsigned char> (otherData[i] + 1);
+                benchmark::DoNotOptimize (otherData.data());
+
+                const auto start = Clock::now();
+                contenders[c].processBlock (input.data() + offset, output.data());
+                benchmark::DoNotOptimize (output.data());
+                times[c].push_back (nanosecondsSince (start));
+            }
+        }
+
+        std::vector<Timing> timings;
+        for (auto& t : times)
+            timings.push_back ({ percentile (t, 0.5) / blockSize, percentile (t, 0.5), percentile (t, 0.99) });
+        return timings;
+    }
+
+    // ---- the report ----
+
+    struct Verdict
+    {
+        bool wrongOutput = false;
+        int targetMisses = 0;
+    };
+
+    void checkOutputs (Cell& cell, const CheckSignal& check, Verdict& verdict)
+    {
+        for (const auto& contender : cell.contenders())
+        {
+            const double error = relativeError (contender, check, cell.blockSize);
+            if (! (error <= largestRelativeError))
+            {
+                std::printf ("WRONG OUTPUT: %s at N = %d, B = %d is off the direct convolution by %.3g of the peak\n",
+                             contender.name.c_str(), cell.length, cell.blockSize, error);
+                verdict.wrongOutput = true;
+            }
+        }
+    }
+
+    void printTable (Verdict& verdict)
+    {
+        const double peakFlops = peakFlopsPerNanosecond();
+        const double stepsPerNanosecond = measureStepsPerNanosecond();
+
+        std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns\n", peakFlops);
+        std::printf ("ns per output sample (median of 24 interleaved turns of 256 blocks); ratios of velto to each;\n"
+                     "floor = the uniform scheme's arithmetic at the peak rate; spread = 99th percentile over median block\n"
+                     "time of velto (control: fixed work as long as its median block, timed alike).\n"
+                     "Targets: v/avx2 <= 0.6 where N/B >= 32, else <= 0.8; v/floor <= 2.5; v/zita <= 0.5; spread <= 1.5\n\n");
+        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s | %6s %7s | %s\n", "N", "B", "N/B",
+                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "spread", "control", "misses");
 
         for (int length : responseLengths)
         {
+            const CheckSignal check (makeResponse (length));
             for (int blockSize : blockSizes)
             {
-                FFTConvolver<float> convolver (makeResponse (length).data(), length, blockSize, 0.0f);
-                std::vector<float> output (static_cast<std::size_t> (blockSize));
+                Cell cell (length, blockSize);
+                checkOutputs (cell, check, verdict);
 
-                const auto [median, slowest] = timeCalls ([&] (int call)
+                const auto contenders = cell.contenders();
+                const auto t = measureInTurns (contenders, blockSize);
+                const bool hasZita = t.size() > 3;
+                const double toAvx2 = t[0].nanosecondsPerSample / t[1].nanosecondsPerSample;
+                const double toBaseline = t[0].nanosecondsPerSample / t[2].nanosecondsPerSample;
+                const double toZita = hasZita ? t[0].nanosecondsPerSample / t[3].nanosecondsPerSample : 0.0;
+                const double toFloor = t[0].nanosecondsPerSample / floorPerSample (length, blockSize, peakFlops);
+                const double spread = t[0].slowBlock / t[0].medianBlock;
+                const double control = controlSpread (t[0].medianBlock, stepsPerNanosecond);
+
+                std::string misses;
+                if (toAvx2 > (length / blockSize >= 32 ? 0.6 : 0.8))
+                    misses += " avx2";
+                if (toFloor > 2.5)
+                    misses += " floor";
+                if (hasZita && toZita > 0.5)
+                    misses += " zita";
+                if (spread > 1.5)
+                    misses += " spread";
+                verdict.targetMisses += misses.empty() ? 0 : 1;
+
+                char zitaTime[16] = "-", zitaRatio[16] = "-";
+                if (hasZita)
                 {
-                    const auto offset = static_cast<std::size_t> (call * blockSize) % (input.size() - static_cast<std::size_t> (blockSize));
-                    convolver.process (input.data() + offset, output.data(), blockSize);
-                    benchmark::DoNotOptimize (output.data());
-                });
+                    std::snprintf (zitaTime, sizeof zitaTime, "%.2f", t[3].nanosecondsPerSample);
+                    std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", toZita);
+                }
 
-                const int steps = static_cast<int> (median * stepsPerNanosecond);
-                const auto [controlMedian, controlSlowest] = timeCalls ([&] (int) { benchmark::DoNotOptimize (fixedWork (steps)); });
-
-                std::printf ("%6d %5d %12.0f %12.0f %7.2f %9.2f\n", length, blockSize, median, slowest, slowest / median,
-                             controlSlowest / controlMedian);
+                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f | %6.2f %7.2f |%s\n",
+                             length, blockSize, length / blockSize, t[0].nanosecondsPerSample, t[1].nanosecondsPerSample,
+                             t[2].nanosecondsPerSample, zitaTime, toAvx2, toBaseline, zitaRatio, toFloor, spread, control,
+                             misses.c_str());
+                std::fflush (stdout);
             }
         }
+    }
+
+    void printColdCacheRow (Verdict& verdict)
+    {
+        Cell cell (coldCacheLength, coldCacheBlockSize);
+        const auto contenders = cell.contenders();
+        const auto t = measureColdBlocks (contenders, coldCacheBlockSize);
+
+        std::printf ("\nCold caches: %zu MB of other data touched before every block, N = %d, B = %d;\n"
+                     "median and 99th percentile block time in ns (target: velto's median no worse than avx2's)\n",
+                     otherPluginsData >> 20, coldCacheLength, coldCacheBlockSize);
+        for (std::size_t c = 0; c < contenders.size(); ++c)
+            std::printf ("%10s %9.0f %9.0f\n", contenders[c].name.c_str(), t[c].medianBlock, t[c].slowBlock);
+
+        const bool missed = t[0].medianBlock > t[1].medianBlock;
+        std::printf ("velto / avx2: %.2f%s\n", t[0].medianBlock / t[1].medianBlock, missed ? "  (missed)" : "");
+        verdict.targetMisses += missed ? 1 : 0;
+    }
+
+    // ---- Google Benchmark cells ----
+
+    template <typename Process>
+    void runBlocks (benchmark::State& state, int blockSize, Process&& process)
+    {
+        const auto input = makeInput (1 << 16);
+        std::vector<float> output (static_cast<std::size_t> (blockSize));
+        std::size_t position = 0;
+
+        for (auto _ : state)
+        {
+            process (input.data() + position, output.data());
+            benchmark::DoNotOptimize (output.data());
+            position = (position + static_cast<std::size_t> (blockSize)) % (input.size() - static_cast<std::size_t> (blockSize));
+        }
+
+        state.SetItemsProcessed (state.iterations() * blockSize);
+    }
+
+    void benchmarkContender (benchmark::State& state, int length, int blockSize, std::size_t which)
+    {
+        Cell cell (length, blockSize);
+        const auto contenders = cell.contenders();
+        if (which >= contenders.size())
+        {
+            state.SkipWithError ("not available at this block size");
+            return;
+        }
+        runBlocks (state, blockSize, contenders[which].processBlock);
+    }
+
+    void registerBenchmarks()
+    {
+        const char* names[] = { "velto", "fftwAvx2", "fftwBaseline", "zita" };
+        for (int length : responseLengths)
+            for (int blockSize : blockSizes)
+                for (std::size_t which = 0; which < 4; ++which)
+                    if (which < 3 || ZitaReference::supportsBlockSize (blockSize))
+                        benchmark::RegisterBenchmark ((std::string (names[which]) + "/N:" + std::to_string (length) + "/B:" + std::to_string (blockSize)).c_str(),
+                                                      benchmarkContender, length, blockSize, which);
+    }
+
+    /** Takes our own option out of the arguments before Google Benchmark reads them. */
+    bool takeOption (int& argc, char** argv, const char* option)
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            if (std::strcmp (argv[i], option) == 0)
+            {
+                std::copy (argv + i + 1, argv + argc, argv + i);
+                --argc;
+                return true;
+            }
+        }
+        return false;
     }
 }
 
@@ -462,6 +515,7 @@ int main (int argc, char** argv)
     // As in the plug-in's processing: denormals flushed, for every contender alike.
     _mm_setcsr (_mm_getcsr() | 0x8040);
 
+    const bool reportTargetMisses = takeOption (argc, argv, "--report-target-misses");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -470,7 +524,22 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    printRatioTable();
-    printBlockTimeSpread();
+    Verdict verdict;
+    printTable (verdict);
+    printColdCacheRow (verdict);
+
+    if (verdict.wrongOutput)
+    {
+        std::printf ("\nFAILED: wrong output\n");
+        return 1;
+    }
+
+    if (verdict.targetMisses > 0)
+    {
+        std::printf ("\n%d rows missed their targets%s\n", verdict.targetMisses, reportTargetMisses ? " (reported only)" : "");
+        return reportTargetMisses ? 0 : 1;
+    }
+
+    std::printf ("\nAll targets met\n");
     return 0;
 }

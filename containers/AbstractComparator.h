@@ -12,6 +12,9 @@ template <typename T>
 class AbstractComparator
 {
 public:
+    /** Comparators hold nothing to release: their singletons stay alive through process exit. */
+    static constexpr bool destroyedAtExit = false;
+
     virtual ~AbstractComparator() = default;
 
     virtual int compare(const T& a, const T& b) const = 0;

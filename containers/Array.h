@@ -9,6 +9,7 @@
 #include <functional>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 /**
     The system's dynamic array, and the root of its container family.
@@ -341,6 +342,14 @@ public:
             quickSort(comparator, left, j, ascending);
         if (i < right)
             quickSort(comparator, i, right, ascending);
+    }
+
+    /** Exchanges elements and storage with other without copying, so it cannot fail. */
+    void swapWith(Array& other) noexcept
+    {
+        std::swap(count, other.count);
+        std::swap(storage.data, other.storage.data);
+        std::swap(storage.capacity, other.storage.capacity);
     }
 
     int getCount() const noexcept { return count; }

@@ -57,15 +57,24 @@ public:
     {
         buckets.setCount(other.buckets.getCount());
 
-        for (int i = 0; i < buckets.getCount(); ++i)
+        try
         {
-            Entry** tail = &buckets[i];
-
-            for (const Entry* source = other.buckets[i]; source != nullptr; source = source->next)
+            for (int i = 0; i < buckets.getCount(); ++i)
             {
-                *tail = new Entry { source->key, source->value, nullptr };
-                tail = &(*tail)->next;
+                Entry** tail = &buckets[i];
+
+                for (const Entry* source = other.buckets[i]; source != nullptr; source = source->next)
+                {
+                    *tail = new Entry { source->key, source->value, nullptr };
+                    tail = &(*tail)->next;
+                }
             }
+        }
+        catch (...)
+        {
+            // No destructor runs for a constructor that throws: the entries copied so far go here.
+            deleteAllChains();
+            throw;
         }
     }
 
@@ -89,8 +98,7 @@ public:
 
     virtual ~HashMap()
     {
-        for (int i = 0; i < buckets.getCount(); ++i)
-            deleteChain(buckets[i]);
+        deleteAllChains();
     }
 
     int size() const noexcept { return entryCount; }
@@ -117,7 +125,10 @@ public:
         return absentValue();
     }
 
-    /** Inserts the pair, or replaces the value of an existing key (which never grows the table). */
+    /**
+        Inserts the pair, or replaces the value of an existing key (which never grows the table).
+        When memory runs out, the map is left as it was before the call.
+    */
     void set(const K& key, const V& value)
     {
         const int index = bucketIndexOf(key);
@@ -254,7 +265,8 @@ protected:
 
     /**
         Re-inserts every entry, in iteration order, into a fresh plain map of newCapacity buckets
-        (so no hook runs) and takes that map's contents over.
+        (so no hook runs) and takes that map's contents over. The fresh map is complete before
+        anything is exchanged, so running out of memory leaves this map as it was.
     */
     virtual void rehash(int newCapacity)
     {
@@ -264,13 +276,16 @@ protected:
             fresh.set(entry.key, entry.value);
 
         // The fresh map leaves with the old entries and destroys them.
-        std::swap(buckets, fresh.buckets);
+        buckets.swapWith(fresh.buckets);
         std::swap(entryCount, fresh.entryCount);
         std::swap(threshold, fresh.threshold);
         std::swap(loadFactor, fresh.loadFactor);
     }
 
-    /** Links a new entry at the head of the bucket, then counts it and grows the table if due. */
+    /**
+        Links a new entry at the head of the bucket, then counts it and grows the table if due.
+        Growth that fails takes the new entry out again, so the map is as it was.
+    */
     void insertNew(const K& key, const V& value, int bucketIndex)
     {
         Entry* entry = new Entry { key, value, buckets[bucketIndex] };
@@ -279,7 +294,20 @@ protected:
 
         // Past 2^30 buckets the chains just get longer.
         if (entryCount++ >= threshold && buckets.getCount() < maximumBucketCount)
-            rehash(2 * buckets.getCount());
+        {
+            try
+            {
+                rehash(2 * buckets.getCount());
+            }
+            catch (...)
+            {
+                buckets[bucketIndex] = entry->next;
+                --entryCount;
+                entryRemoved(entry);
+                deleteEntry(entry);
+                throw;
+            }
+        }
     }
 
     /** Destroys the entry's value, then its key, and frees it. */
@@ -308,13 +336,16 @@ private:
         threshold = static_cast<int>(static_cast<float>(bucketCount) * loadFactor);
     }
 
-    void deleteChain(Entry* entry)
+    void deleteAllChains() noexcept
     {
-        while (entry != nullptr)
+        for (int i = 0; i < buckets.getCount(); ++i)
         {
-            Entry* next = entry->next;
-            deleteEntry(entry);
-            entry = next;
+            for (Entry* entry = buckets[i]; entry != nullptr;)
+            {
+                Entry* next = entry->next;
+                deleteEntry(entry);
+                entry = next;
+            }
         }
     }
 

@@ -1,14 +1,43 @@
 #include "dsp/audiofile/ChunkFile.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+namespace
+{
+    /** Opens without waiting (a FIFO would block until a writer came) and keeps only a regular
+        file, tested on the open descriptor so that the path cannot change in between. */
+    FILE* openRegularFileForReading (const char* path)
+    {
+        const int descriptor = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            return nullptr;
+
+        struct stat status;
+        const int flags = ::fcntl (descriptor, F_GETFL);
+        if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode) || flags < 0
+            || ::fcntl (descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        {
+            ::close (descriptor);
+            return nullptr;
+        }
+
+        FILE* handle = ::fdopen (descriptor, "rb");
+        if (handle == nullptr)
+            ::close (descriptor);
+        return handle;
+    }
+}
 
 ChunkFile::ChunkFile (const char* path, const char* mode)
 {
     if (path == nullptr || *path == '\0')
         return;
 
-    handle = std::fopen (path, mode);
+    handle = std::strcmp (mode, "rb") == 0 ? openRegularFileForReading (path) : std::fopen (path, mode);
     if (handle == nullptr)
         return;
 

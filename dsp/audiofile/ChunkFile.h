@@ -12,7 +12,8 @@
 class ChunkFile
 {
 public:
-    /** Opens with fopen's mode; a null or empty path opens nothing. */
+    /** Opens with fopen's mode; a null or empty path opens nothing, and reading ("rb") opens
+        regular files only. */
     ChunkFile (const char* path, const char* mode);
     ~ChunkFile();
 

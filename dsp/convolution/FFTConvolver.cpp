@@ -41,7 +41,9 @@ FFTConvolver<Sample>::FFTConvolver()
 }
 
 template <typename Sample>
-FFTConvolver<Sample>::FFTConvolver (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold)
+FFTConvolver<Sample>::FFTConvolver (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold,
+                                    PartitionPlan::Choice choice)
+    : partitioning (choice)
 {
     setBlockSize (requestedBlockSize, false);
 
@@ -69,6 +71,7 @@ FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other
     if (this != &other)
     {
         setBlockSize (other.blockSize, false);
+        partitioning = other.partitioning;
         copyResponse (other.response.get(), other.length);
         partition();
         clear (overlap.get(), blockSize);
@@ -106,29 +109,53 @@ void FFTConvolver<Sample>::partition()
     partitionCount = static_cast<int> ((static_cast<long long> (length) + blockSize - 1) / blockSize);
     complexSize = blockSize + 1;
 
-    inputSpectra = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (partitionCount));
-    for (int i = 0; i < partitionCount; ++i)
-        inputSpectra[i].resize (complexSize);
+    const auto plan = PartitionPlan::choose (length, blockSize, partitioning);
+    headPartitions = plan.headPartitions;
+    inputSpectra.resize (headPartitions, blockSize);
+    responseSpectra.resize (headPartitions, blockSize);
+    newestSpectrum.resize (complexSize);
+    headResponse.resize (complexSize);
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
 
-    responseSpectra = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (partitionCount));
-    for (int j = 0; j < partitionCount; ++j)
+    for (int j = 0; j < headPartitions; ++j)
     {
         const int start = j * blockSize;
         const int count = std::min (blockSize, length - start);
         copy (fftBuffer.get(), response.get() + start, count);
         clear (fftBuffer.get() + count, fftSize - count);
 
-        auto& spectrum = responseSpectra[j];
-        spectrum.resize (complexSize);
+        auto& spectrum = j == 0 ? headResponse : newestSpectrum;
         fftProcessor.forwardSplit (fftBuffer.get(), spectrum.real(), spectrum.imaginary());
         SpectrumMultiplyAccumulate::pack (spectrum, blockSize);
+        responseSpectra.store (j, spectrum.real(), spectrum.imaginary());
     }
+
+    newestSpectrum.clear();
+    tailCount = plan.tailCount;
+    tails = std::make_unique<TailSegment[]> (static_cast<std::size_t> (tailCount));
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize);
 
     preSummedSpectrum.resize (complexSize);
     outputSpectrum.resize (complexSize);
+    current = 0;
+    fill = 0;
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::reset() noexcept
+{
+    clear (overlap.get(), blockSize);
+    clear (inputBuffer.get(), 2 * blockSize);
+
+    inputSpectra.clear();
+    newestSpectrum.clear();
+    preSummedSpectrum.clear();
+    outputSpectrum.clear();
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].reset();
     current = 0;
     fill = 0;
 }
@@ -155,24 +182,25 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
 
         copy (inputBuffer.get() + fill, input + done, piece);
 
-        auto& newest = inputSpectra[current];
-        fftProcessor.forwardSplit (inputBuffer.get(), newest.real(), newest.imaginary());
-        SpectrumMultiplyAccumulate::pack (newest, blockSize);
+        fftProcessor.forwardSplit (inputBuffer.get(), newestSpectrum.real(), newestSpectrum.imaginary());
+        SpectrumMultiplyAccumulate::pack (newestSpectrum, blockSize);
+
+        // The ring takes a block's spectrum once the block is whole.
+        if (fill + piece == blockSize)
+            inputSpectra.store (current, newestSpectrum.real(), newestSpectrum.imaginary());
 
         if (piece == blockSize)
         {
             // A whole block in one piece: all partitions in one pass, nothing to keep for later pieces.
-            SpectrumMultiplyAccumulate::sumPartitions (outputSpectrum, responseSpectra.get(), inputSpectra.get(),
-                                                       partitionCount, current, 0, blockSize);
+            SpectrumMultiplyAccumulate::sumPartitions (outputSpectrum, responseSpectra, inputSpectra, current, 0);
         }
         else
         {
             // The older partitions do not change within a block: sum them at its first piece only.
             if (fill == 0)
-                SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra.get(), inputSpectra.get(),
-                                                           partitionCount, current, 1, blockSize);
+                SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
 
-            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newest, responseSpectra[0], blockSize);
+            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestSpectrum, headResponse, blockSize);
         }
 
         SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);
@@ -181,12 +209,18 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         for (int j = 0; j < piece; ++j)
             output[done + j] = fftBuffer[fill + j] + overlap[fill + j];
 
+        for (int t = 0; t < tailCount; ++t)
+            tails[t].addOutput (output + done, fill, piece);
+
         fill += piece;
         if (fill == blockSize)
         {
             fill = 0;
             copy (overlap.get(), fftBuffer.get() + blockSize, blockSize);
-            current = (current == 0 ? partitionCount : current) - 1;   // the next block takes the oldest slot
+            current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
+
+            for (int t = 0; t < tailCount; ++t)
+                tails[t].blockDone (inputBuffer.get());
         }
 
         done += piece;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "dsp/convolution/OouraFFTProcessor.h"
+#include "dsp/convolution/PartitionPlan.h"
+#include "dsp/convolution/PartitionedSpectra.h"
 #include "dsp/convolution/SplitComplexBuffer.h"
+#include "dsp/convolution/TailSegment.h"
 #include "platform/memory/AlignedMemory.h"
 
 #include <memory>
@@ -10,11 +13,13 @@
     Convolves a stream of samples with an impulse response of any length and adds no latency:
     every call returns, for each input sample, the output of the same instant.
 
-    The response is cut into partitions of one block size B (a power of two) whose spectra are
-    computed once; the input is transformed block by block with FFTs of size 2B and the
-    products are overlap-added. A call that ends inside a block transforms the partly filled
+    The head of the response is cut into partitions of one block size B (a power of two) whose
+    spectra are computed once; the input is transformed block by block with FFTs of size 2B and
+    the products are overlap-added. A call that ends inside a block transforms the partly filled
     block at once, so B only trades the cost per call against the cost per block. The older
-    partitions are summed once per block; each call adds the newest one.
+    partitions are summed once per block; each call adds the newest one. Where a long response
+    meets a small B, the rest of the response goes to tail segments of larger partitions whose
+    work is spread evenly over the blocks (PartitionPlan, TailSegment).
 
     A convolver serves one thread at a time. Building, re-blocking and assignment allocate and
     belong on the main thread; process() allocates nothing. ConvolverHandOver passes finished
@@ -34,14 +39,15 @@ public:
 
     /** A copy of the response with trailing samples below |threshold| trimmed (never below 64
         samples), at the requested block size rounded up to a power of two. An empty response
-        convolves to silence. */
-    FFTConvolver (const Sample* samples, int length, int requestedBlockSize, Sample threshold);
+        convolves to silence. The partitioning is chosen by PartitionPlan unless one is asked for. */
+    FFTConvolver (const Sample* samples, int length, int requestedBlockSize, Sample threshold,
+                  PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic);
 
     virtual ~FFTConvolver() = default;
 
     FFTConvolver (const FFTConvolver&) = delete;
 
-    /** Takes the other's block size and response with an empty history. */
+    /** Takes the other's block size, response and partitioning choice with an empty history. */
     FFTConvolver& operator= (const FFTConvolver& other);
 
     /** B becomes the requested size rounded up to a power of two (1 to 2^30); clears the overlap
@@ -50,6 +56,11 @@ public:
 
     /** Rebuilds the partition spectra from the response and B; clears the input spectra. */
     void partition();
+
+    /** Forgets all past input (overlap, the current block, the input spectra) so that nothing
+        that came in before, not even a NaN, reaches later output; the response stays. Allocates
+        nothing, so the audio thread may call it. */
+    void reset() noexcept;
 
     /** Convolves count samples; input and output may be the same buffer. */
     void process (const Sample* input, Sample* output, int count) noexcept;
@@ -61,6 +72,11 @@ public:
     int getBlockSize() const noexcept { return blockSize; }
     int getPartitionCount() const noexcept { return partitionCount; }
     int getLength() const noexcept { return length; }
+
+    /** The partitions at the block size, then the larger tail segments of a non-uniform plan. */
+    int getHeadPartitionCount() const noexcept { return headPartitions; }
+    int getTailCount() const noexcept { return tailCount; }
+    const TailSegment& getTail (int index) const noexcept { return tails[index]; }
     const Sample* getResponse() const noexcept { return response.get(); }
 
 private:
@@ -70,18 +86,24 @@ private:
     int length = 0;
     int blockSize = 0;
     int fftSize = 0;
-    int partitionCount = 0;
+    int partitionCount = 0;   // ceil(length / B): the partitions of a uniform plan
+    int headPartitions = 0;   // those the head convolves at B; the tails take the rest
     int complexSize = 0;
     int current = 0;   // ring slot of the newest input spectrum
     int fill = 0;      // samples of the current block received so far
-    std::unique_ptr<SplitComplexBuffer[]> inputSpectra;
-    std::unique_ptr<SplitComplexBuffer[]> responseSpectra;
+    PartitionedSpectra inputSpectra;      // ring of the last P blocks' spectra
+    PartitionedSpectra responseSpectra;
+    SplitComplexBuffer newestSpectrum;    // the current block as received so far
+    SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
     AlignedArray<Sample> fftBuffer;
     OouraFFTProcessor fftProcessor;
     SplitComplexBuffer preSummedSpectrum;
     SplitComplexBuffer outputSpectrum;
     AlignedArray<Sample> overlap;
     AlignedArray<Sample> inputBuffer;   // 2B: the current block, then B zeros, ready to transform
+    PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic;
+    std::unique_ptr<TailSegment[]> tails;
+    int tailCount = 0;
 };
 
 extern template class FFTConvolver<float>;

@@ -2,52 +2,178 @@
 
 #include <immintrin.h>
 
-// The vector paths keep four accumulators per vector of bins, the two real and the two
-// imaginary products apart: consecutive partitions then do not wait on one another's additions,
-// and lane 0 of the first vector ends with exactly the two real sums the packed bin 0 needs.
+#include <algorithm>
+
+// Every path keeps a chunk of 16 bins in registers over all partitions, with the two real and
+// the two imaginary products in accumulators of their own: consecutive partitions then do not
+// wait on one another's additions, and lane 0 ends with exactly the two real sums the packed bin 0
+// needs. The kernels spell out their registers, so they do not depend on the optimiser unrolling.
 
 namespace
 {
-    struct Partition
+    constexpr int chunkBins = PartitionedSpectra::chunkBins;
+    constexpr int chunkValues = PartitionedSpectra::chunkValues;
+
+    /** Partitions whose input slots follow one another: the ring splits the walk in at most two. */
+    struct Run
     {
-        const float* ar;
-        const float* ai;
-        const float* br;
-        const float* bi;
+        int response, input, count;
     };
 
-    inline Partition partitionAt (const SplitComplexBuffer* responses, const SplitComplexBuffer* inputs,
-                                  int count, int newest, int i, int bin) noexcept
+    int runsOf (int partitions, int newest, int first, Run* runs) noexcept
     {
-        int j = newest + i;
-        if (j >= count)
-            j -= count;
-
-        return { responses[i].real() + bin, responses[i].imaginary() + bin, inputs[j].real() + bin, inputs[j].imaginary() + bin };
+        int count = 0;
+        for (int i = first; i < partitions;)
+        {
+            const int j = newest + i < partitions ? newest + i : newest + i - partitions;
+            const int length = std::min (partitions - i, partitions - j);
+            runs[count++] = { i, j, length };
+            i += length;
+        }
+        return count;
     }
 
-    // ---- one bin at a time: short spectra ----
+    using ChunkKernel = void (*) (const float*, const float*, const Run*, int, float*, float*, bool) noexcept;
 
-    void sumPartitionsScalar (float* sumReal, float* sumImaginary,
-                                   const SplitComplexBuffer* responses, const SplitComplexBuffer* inputs,
-                                   int count, int newest, int first, int bins) noexcept
+    // ---- baseline: SSE2, a chunk in two halves of eight bins ----
+
+    void sumChunkSse2 (const float* responses, const float* inputs, const Run* runs, int runCount,
+                       float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
     {
-        for (int bin = 0; bin < bins; ++bin)
+        for (int half = 0; half < chunkBins; half += 8)
         {
-            float realA = 0, realB = 0, imagA = 0, imagB = 0;
-            for (int i = first; i < count; ++i)
+            __m128 realA0 = _mm_setzero_ps(), realA1 = _mm_setzero_ps(), realB0 = _mm_setzero_ps(), realB1 = _mm_setzero_ps();
+            __m128 imagA0 = _mm_setzero_ps(), imagA1 = _mm_setzero_ps(), imagB0 = _mm_setzero_ps(), imagB1 = _mm_setzero_ps();
+
+            for (int r = 0; r < runCount; ++r)
             {
-                const auto p = partitionAt (responses, inputs, count, newest, i, bin);
-                realA += *p.ar * *p.br;
-                realB += *p.ai * *p.bi;
-                imagA += *p.ar * *p.bi;
-                imagB += *p.ai * *p.br;
+                const float* a = responses + runs[r].response * chunkValues + half;
+                const float* b = inputs + runs[r].input * chunkValues + half;
+                for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+                {
+                    const __m128 aReal0 = _mm_load_ps (a), aReal1 = _mm_load_ps (a + 4);
+                    const __m128 aImag0 = _mm_load_ps (a + chunkBins), aImag1 = _mm_load_ps (a + chunkBins + 4);
+                    const __m128 bReal0 = _mm_load_ps (b), bReal1 = _mm_load_ps (b + 4);
+                    const __m128 bImag0 = _mm_load_ps (b + chunkBins), bImag1 = _mm_load_ps (b + chunkBins + 4);
+                    realA0 = _mm_add_ps (realA0, _mm_mul_ps (aReal0, bReal0));
+                    realA1 = _mm_add_ps (realA1, _mm_mul_ps (aReal1, bReal1));
+                    realB0 = _mm_add_ps (realB0, _mm_mul_ps (aImag0, bImag0));
+                    realB1 = _mm_add_ps (realB1, _mm_mul_ps (aImag1, bImag1));
+                    imagA0 = _mm_add_ps (imagA0, _mm_mul_ps (aReal0, bImag0));
+                    imagA1 = _mm_add_ps (imagA1, _mm_mul_ps (aReal1, bImag1));
+                    imagB0 = _mm_add_ps (imagB0, _mm_mul_ps (aImag0, bReal0));
+                    imagB1 = _mm_add_ps (imagB1, _mm_mul_ps (aImag1, bReal1));
+                }
             }
 
-            sumReal[bin] = bin == 0 ? realA : realA - realB;
-            sumImaginary[bin] = bin == 0 ? realB : imagA + imagB;
+            _mm_store_ps (sumReal + half, _mm_sub_ps (realA0, realB0));
+            _mm_store_ps (sumReal + half + 4, _mm_sub_ps (realA1, realB1));
+            _mm_store_ps (sumImaginary + half, _mm_add_ps (imagA0, imagB0));
+            _mm_store_ps (sumImaginary + half + 4, _mm_add_ps (imagA1, imagB1));
+
+            if (holdsBinZero && half == 0)
+            {
+                sumReal[0] = _mm_cvtss_f32 (realA0);
+                sumImaginary[0] = _mm_cvtss_f32 (realB0);
+            }
         }
     }
+
+    // ---- AVX2 with FMA: a chunk in two vectors ----
+
+    __attribute__ ((target ("avx2,fma")))
+    void sumChunkAvx2 (const float* responses, const float* inputs, const Run* runs, int runCount,
+                       float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
+    {
+        __m256 realA0 = _mm256_setzero_ps(), realA1 = _mm256_setzero_ps(), realB0 = _mm256_setzero_ps(), realB1 = _mm256_setzero_ps();
+        __m256 imagA0 = _mm256_setzero_ps(), imagA1 = _mm256_setzero_ps(), imagB0 = _mm256_setzero_ps(), imagB1 = _mm256_setzero_ps();
+
+        for (int r = 0; r < runCount; ++r)
+        {
+            const float* a = responses + runs[r].response * chunkValues;
+            const float* b = inputs + runs[r].input * chunkValues;
+            for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+            {
+                const __m256 aReal0 = _mm256_load_ps (a), aReal1 = _mm256_load_ps (a + 8);
+                const __m256 aImag0 = _mm256_load_ps (a + 16), aImag1 = _mm256_load_ps (a + 24);
+                const __m256 bReal0 = _mm256_load_ps (b), bReal1 = _mm256_load_ps (b + 8);
+                const __m256 bImag0 = _mm256_load_ps (b + 16), bImag1 = _mm256_load_ps (b + 24);
+                realA0 = _mm256_fmadd_ps (aReal0, bReal0, realA0);
+                realA1 = _mm256_fmadd_ps (aReal1, bReal1, realA1);
+                realB0 = _mm256_fmadd_ps (aImag0, bImag0, realB0);
+                realB1 = _mm256_fmadd_ps (aImag1, bImag1, realB1);
+                imagA0 = _mm256_fmadd_ps (aReal0, bImag0, imagA0);
+                imagA1 = _mm256_fmadd_ps (aReal1, bImag1, imagA1);
+                imagB0 = _mm256_fmadd_ps (aImag0, bReal0, imagB0);
+                imagB1 = _mm256_fmadd_ps (aImag1, bReal1, imagB1);
+            }
+        }
+
+        _mm256_store_ps (sumReal, _mm256_sub_ps (realA0, realB0));
+        _mm256_store_ps (sumReal + 8, _mm256_sub_ps (realA1, realB1));
+        _mm256_store_ps (sumImaginary, _mm256_add_ps (imagA0, imagB0));
+        _mm256_store_ps (sumImaginary + 8, _mm256_add_ps (imagA1, imagB1));
+
+        if (holdsBinZero)
+        {
+            sumReal[0] = _mm256_cvtss_f32 (realA0);
+            sumImaginary[0] = _mm256_cvtss_f32 (realB0);
+        }
+    }
+
+    // ---- AVX-512: a chunk in one vector, two partitions at a time on separate accumulators ----
+
+    __attribute__ ((target ("avx512f")))
+    void sumChunkAvx512 (const float* responses, const float* inputs, const Run* runs, int runCount,
+                         float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
+    {
+        __m512 realA0 = _mm512_setzero_ps(), realA1 = _mm512_setzero_ps(), realB0 = _mm512_setzero_ps(), realB1 = _mm512_setzero_ps();
+        __m512 imagA0 = _mm512_setzero_ps(), imagA1 = _mm512_setzero_ps(), imagB0 = _mm512_setzero_ps(), imagB1 = _mm512_setzero_ps();
+
+        for (int r = 0; r < runCount; ++r)
+        {
+            const float* a = responses + runs[r].response * chunkValues;
+            const float* b = inputs + runs[r].input * chunkValues;
+            int k = 0;
+            for (; k + 1 < runs[r].count; k += 2, a += 2 * chunkValues, b += 2 * chunkValues)
+            {
+                const __m512 aReal0 = _mm512_load_ps (a), aImag0 = _mm512_load_ps (a + 16);
+                const __m512 aReal1 = _mm512_load_ps (a + 32), aImag1 = _mm512_load_ps (a + 48);
+                const __m512 bReal0 = _mm512_load_ps (b), bImag0 = _mm512_load_ps (b + 16);
+                const __m512 bReal1 = _mm512_load_ps (b + 32), bImag1 = _mm512_load_ps (b + 48);
+                realA0 = _mm512_fmadd_ps (aReal0, bReal0, realA0);
+                realA1 = _mm512_fmadd_ps (aReal1, bReal1, realA1);
+                realB0 = _mm512_fmadd_ps (aImag0, bImag0, realB0);
+                realB1 = _mm512_fmadd_ps (aImag1, bImag1, realB1);
+                imagA0 = _mm512_fmadd_ps (aReal0, bImag0, imagA0);
+                imagA1 = _mm512_fmadd_ps (aReal1, bImag1, imagA1);
+                imagB0 = _mm512_fmadd_ps (aImag0, bReal0, imagB0);
+                imagB1 = _mm512_fmadd_ps (aImag1, bReal1, imagB1);
+            }
+
+            if (k < runs[r].count)
+            {
+                const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
+                const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + 16);
+                realA0 = _mm512_fmadd_ps (aReal, bReal, realA0);
+                realB0 = _mm512_fmadd_ps (aImag, bImag, realB0);
+                imagA0 = _mm512_fmadd_ps (aReal, bImag, imagA0);
+                imagB0 = _mm512_fmadd_ps (aImag, bReal, imagB0);
+            }
+        }
+
+        const __m512 realA = _mm512_add_ps (realA0, realA1), realB = _mm512_add_ps (realB0, realB1);
+        _mm512_store_ps (sumReal, _mm512_sub_ps (realA, realB));
+        _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (imagA0, imagA1), _mm512_add_ps (imagB0, imagB1)));
+
+        if (holdsBinZero)
+        {
+            sumReal[0] = _mm512_cvtss_f32 (realA);
+            sumImaginary[0] = _mm512_cvtss_f32 (realB);
+        }
+    }
+
+    // ---- adding the newest partition's product: one bin at a time, then SSE2 or AVX2 ----
 
     void addProductScalar (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
                            const float* ar, const float* ai, const float* br, const float* bi, int first, int bins) noexcept
@@ -66,45 +192,6 @@ namespace
         }
     }
 
-    // ---- baseline: SSE2, eight bins per step ----
-
-    void sumPartitionsSse2 (float* sumReal, float* sumImaginary,
-                                 const SplitComplexBuffer* responses, const SplitComplexBuffer* inputs,
-                                 int count, int newest, int first, int vectorBins) noexcept
-    {
-        for (int bin = 0; bin < vectorBins; bin += 8)
-        {
-            __m128 realA[2] = { _mm_setzero_ps(), _mm_setzero_ps() }, realB[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
-            __m128 imagA[2] = { _mm_setzero_ps(), _mm_setzero_ps() }, imagB[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
-
-            for (int i = first; i < count; ++i)
-            {
-                const auto p = partitionAt (responses, inputs, count, newest, i, bin);
-                for (int v = 0; v < 2; ++v)
-                {
-                    const __m128 aReal = _mm_load_ps (p.ar + 4 * v), aImag = _mm_load_ps (p.ai + 4 * v);
-                    const __m128 bReal = _mm_load_ps (p.br + 4 * v), bImag = _mm_load_ps (p.bi + 4 * v);
-                    realA[v] = _mm_add_ps (realA[v], _mm_mul_ps (aReal, bReal));
-                    realB[v] = _mm_add_ps (realB[v], _mm_mul_ps (aImag, bImag));
-                    imagA[v] = _mm_add_ps (imagA[v], _mm_mul_ps (aReal, bImag));
-                    imagB[v] = _mm_add_ps (imagB[v], _mm_mul_ps (aImag, bReal));
-                }
-            }
-
-            for (int v = 0; v < 2; ++v)
-            {
-                _mm_store_ps (sumReal + bin + 4 * v, _mm_sub_ps (realA[v], realB[v]));
-                _mm_store_ps (sumImaginary + bin + 4 * v, _mm_add_ps (imagA[v], imagB[v]));
-            }
-
-            if (bin == 0)
-            {
-                sumReal[0] = _mm_cvtss_f32 (realA[0]);
-                sumImaginary[0] = _mm_cvtss_f32 (realB[0]);
-            }
-        }
-    }
-
     void addProductSse2 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
                          const float* ar, const float* ai, const float* br, const float* bi, int vectorBins) noexcept
     {
@@ -116,46 +203,6 @@ namespace
             const __m128 imag = _mm_add_ps (_mm_mul_ps (aReal, bImag), _mm_mul_ps (aImag, bReal));
             _mm_store_ps (outReal + bin, _mm_add_ps (_mm_load_ps (sumReal + bin), real));
             _mm_store_ps (outImaginary + bin, _mm_add_ps (_mm_load_ps (sumImaginary + bin), imag));
-        }
-    }
-
-    // ---- AVX2 with FMA: sixteen bins per step ----
-
-    __attribute__ ((target ("avx2,fma")))
-    void sumPartitionsAvx2 (float* sumReal, float* sumImaginary,
-                                 const SplitComplexBuffer* responses, const SplitComplexBuffer* inputs,
-                                 int count, int newest, int first, int vectorBins) noexcept
-    {
-        for (int bin = 0; bin < vectorBins; bin += 16)
-        {
-            __m256 realA[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() }, realB[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
-            __m256 imagA[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() }, imagB[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
-
-            for (int i = first; i < count; ++i)
-            {
-                const auto p = partitionAt (responses, inputs, count, newest, i, bin);
-                for (int v = 0; v < 2; ++v)
-                {
-                    const __m256 aReal = _mm256_load_ps (p.ar + 8 * v), aImag = _mm256_load_ps (p.ai + 8 * v);
-                    const __m256 bReal = _mm256_load_ps (p.br + 8 * v), bImag = _mm256_load_ps (p.bi + 8 * v);
-                    realA[v] = _mm256_fmadd_ps (aReal, bReal, realA[v]);
-                    realB[v] = _mm256_fmadd_ps (aImag, bImag, realB[v]);
-                    imagA[v] = _mm256_fmadd_ps (aReal, bImag, imagA[v]);
-                    imagB[v] = _mm256_fmadd_ps (aImag, bReal, imagB[v]);
-                }
-            }
-
-            for (int v = 0; v < 2; ++v)
-            {
-                _mm256_store_ps (sumReal + bin + 8 * v, _mm256_sub_ps (realA[v], realB[v]));
-                _mm256_store_ps (sumImaginary + bin + 8 * v, _mm256_add_ps (imagA[v], imagB[v]));
-            }
-
-            if (bin == 0)
-            {
-                sumReal[0] = _mm256_cvtss_f32 (realA[0]);
-                sumImaginary[0] = _mm256_cvtss_f32 (realB[0]);
-            }
         }
     }
 
@@ -174,22 +221,39 @@ namespace
         }
     }
 
-    bool cpuHasAvx2AndFma() noexcept
+    struct Features
+    {
+        bool avx2 = false, avx512 = false;
+    };
+
+    Features cpuFeatures() noexcept
     {
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        Features features;
+        features.avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        features.avx512 = features.avx2 && __builtin_cpu_supports ("avx512f");
+        return features;
     }
 }
 
 bool SpectrumMultiplyAccumulate::isSupported (Path path) noexcept
 {
-    static const bool avx2 = cpuHasAvx2AndFma();
-    return path == Path::baseline || avx2;
+    static const Features features = cpuFeatures();
+    switch (path)
+    {
+        case Path::baseline: return true;
+        case Path::avx2: return features.avx2;
+        case Path::avx512: return features.avx512;
+    }
+    return false;
 }
 
 SpectrumMultiplyAccumulate::Path SpectrumMultiplyAccumulate::fastestPath() noexcept
 {
-    return isSupported (Path::avx2) ? Path::avx2 : Path::baseline;
+    static const Path fastest = isSupported (Path::avx512) ? Path::avx512
+                              : isSupported (Path::avx2) ? Path::avx2
+                                                         : Path::baseline;
+    return fastest;
 }
 
 void SpectrumMultiplyAccumulate::pack (SplitComplexBuffer& spectrum, int bins) noexcept
@@ -205,23 +269,33 @@ void SpectrumMultiplyAccumulate::unpack (SplitComplexBuffer& spectrum, int bins)
 }
 
 void SpectrumMultiplyAccumulate::sumPartitions (SplitComplexBuffer& sum,
-                                                const SplitComplexBuffer* responses,
-                                                const SplitComplexBuffer* inputs,
-                                                int count,
+                                                const PartitionedSpectra& responses,
+                                                const PartitionedSpectra& inputs,
                                                 int newest,
                                                 int first,
-                                                int bins,
                                                 Path path) noexcept
 {
-    // Spectra of power-of-two transforms are either whole vectors (16 bins or more) or short.
-    if (bins % 16 != 0)
-    {
-        sumPartitionsScalar (sum.real(), sum.imaginary(), responses, inputs, count, newest, first, bins);
-        return;
-    }
+    sumPartitionChunks (sum, responses, inputs, newest, first, 0, responses.getChunkCount(), path);
+}
 
-    auto* kernel = path == Path::avx2 ? sumPartitionsAvx2 : sumPartitionsSse2;
-    kernel (sum.real(), sum.imaginary(), responses, inputs, count, newest, first, bins);
+void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
+                                                     const PartitionedSpectra& responses,
+                                                     const PartitionedSpectra& inputs,
+                                                     int newest,
+                                                     int first,
+                                                     int firstChunk,
+                                                     int endChunk,
+                                                     Path path) noexcept
+{
+    Run runs[2];
+    const int runCount = runsOf (responses.getPartitionCount(), newest, first, runs);
+    const ChunkKernel kernel = path == Path::avx512 ? sumChunkAvx512
+                             : path == Path::avx2 ? sumChunkAvx2
+                                                  : sumChunkSse2;
+
+    for (int c = firstChunk; c < endChunk; ++c)
+        kernel (responses.chunk (c, 0), inputs.chunk (c, 0), runs, runCount,
+                sum.real() + c * chunkBins, sum.imaginary() + c * chunkBins, c == 0);
 }
 
 void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
@@ -234,7 +308,7 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
     const int vectorBins = bins / 8 * 8;
     if (vectorBins > 0)
     {
-        auto* kernel = path == Path::avx2 ? addProductAvx2 : addProductSse2;
+        auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
         kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
                 a.real(), a.imaginary(), b.real(), b.imaginary(), vectorBins);
     }

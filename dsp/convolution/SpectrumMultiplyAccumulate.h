@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/convolution/PartitionedSpectra.h"
 #include "dsp/convolution/SplitComplexBuffer.h"
 
 /**
@@ -11,8 +12,9 @@
     number of vectors, which matters most where short blocks meet long responses. pack() and
     unpack() convert from and to the ordinary n + 1 bins.
 
-    The fastest path this processor runs (AVX2 with FMA) is chosen at first use, with the SSE2
-    path every x86-64 has as the fallback; the paths differ only by float rounding.
+    The fastest path this processor runs (AVX-512, else AVX2 with FMA) is chosen at first use,
+    with the SSE2 path every x86-64 has as the fallback; the paths differ only by float rounding.
+    Each keeps a chunk of bins in registers over all partitions and stores it once.
 */
 class SpectrumMultiplyAccumulate
 {
@@ -20,7 +22,8 @@ public:
     enum class Path
     {
         baseline,
-        avx2
+        avx2,
+        avx512
     };
 
     static Path fastestPath() noexcept;
@@ -32,17 +35,26 @@ public:
     /** Turns a packed spectrum back into an ordinary one of bins + 1 values. */
     static void unpack (SplitComplexBuffer& spectrum, int bins) noexcept;
 
-    /** sum = the sum over i = first .. count - 1 of responses[i] times inputs[(newest + i) mod count],
-        all packed spectra of the given bins; zero when first is count. First 0 takes every
-        partition, first 1 the older ones. */
+    /** sum = the sum over i = first .. P - 1 of responses[i] times inputs[(newest + i) mod P], with P
+        the partition count of both; zero when first is P. First 0 takes every partition, first 1
+        the older ones. The sum must hold the bins rounded up to whole chunks of 16. */
     static void sumPartitions (SplitComplexBuffer& sum,
-                               const SplitComplexBuffer* responses,
-                               const SplitComplexBuffer* inputs,
-                               int count,
+                               const PartitionedSpectra& responses,
+                               const PartitionedSpectra& inputs,
                                int newest,
                                int first,
-                               int bins,
                                Path path = fastestPath()) noexcept;
+
+    /** The same for chunks firstChunk .. endChunk - 1 of 16 bins only, so that a long sum can be
+        spread over several calls. */
+    static void sumPartitionChunks (SplitComplexBuffer& sum,
+                                    const PartitionedSpectra& responses,
+                                    const PartitionedSpectra& inputs,
+                                    int newest,
+                                    int first,
+                                    int firstChunk,
+                                    int endChunk,
+                                    Path path = fastestPath()) noexcept;
 
     /** output = sum + a times b, all packed spectra of the given bins. */
     static void addProduct (SplitComplexBuffer& output,

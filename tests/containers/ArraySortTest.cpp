@@ -1,9 +1,12 @@
 #include "containers/AbstractComparator.h"
 #include "containers/Array.h"
+#include "containers/Singleton.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,4 +178,40 @@ TEST(ArrayQuickSort, ScansStayInsideTheRangeWithAnInconsistentComparator)
         EXPECT_TRUE(tag != 1 && tag != 5) << "compared x" << tag << ", outside the range";
     EXPECT_EQ(array[0].tag, 1);
     EXPECT_EQ(array[4].tag, 5);
+}
+
+namespace
+{
+/** A comparator first used after the exit handler below is registered. */
+class LateComparator : public AbstractComparator<int>, public Singleton<LateComparator>
+{
+public:
+    int compare(const int& a, const int& b) const override { return (a > b) - (a < b); }
+    bool equals(const int& a, const int& b) const override { return a == b; }
+};
+
+void sortThree(const char* when)
+{
+    Array<int> values;
+    for (int value : { 3, 1, 2 })
+        values.add(value);
+    values.quickSort(LateComparator::getInstance(), 0, values.getCount() - 1, true);
+    std::fprintf(stderr, "%s: %d %d %d\n", when, values[0], values[1], values[2]);
+}
+
+void sortAtExit()
+{
+    sortThree("sorted at exit");
+}
+}
+
+TEST(ArraySortDeathTest, AComparatorStillSortsFromAnExitHandlerRegisteredBeforeItsFirstUse)
+{
+    EXPECT_EXIT(
+        {
+            std::atexit(sortAtExit);
+            sortThree("sorted before exit");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "sorted before exit: 1 2 3\nsorted at exit: 1 2 3");
 }

@@ -26,6 +26,17 @@ TEST (FFTConvolverAllocation, ProcessAllocatesNothing)
     }
 }
 
+TEST (FFTConvolverAllocation, ResetAllocatesNothing)
+{
+    const auto response = makeNoise (20000, 4);
+    const auto signal = makeNoise (1000, 5);
+    std::vector<float> output (signal.size());
+    FFTConvolver<float> convolver (response.data(), 20000, 64, 1.0e-6f);
+    convolver.process (signal.data(), output.data(), 1000);
+
+    EXPECT_EQ (AllocationCounter::countDuring ([&] { convolver.reset(); }), 0);
+}
+
 TEST (FFTConvolverAllocation, AdoptionAllocatesNothing)
 {
     ConvolverHandOver handOver;

@@ -233,3 +233,30 @@ TEST (FFTConvolver, ReBlockingAndAssignmentForgetEarlierInput)
         expectResponseOnly (convolver);
     }
 }
+
+TEST (FFTConvolver, ResetForgetsANaNAndKeepsTheResponse)
+{
+    const auto response = makeNoise (3000, 16);
+    const auto clean = makeNoise (2000, 17);
+    auto poisoned = makeNoise (1000, 18);
+    poisoned[500] = std::numeric_limits<float>::quiet_NaN();
+
+    // Call sizes that leave the NaN in the overlap, the current block and the input spectra.
+    for (int blockSize : { 16, 128, 4096 })
+    {
+        SCOPED_TRACE (blockSize);
+        FFTConvolver<float> fresh (response.data(), 3000, blockSize, 0.0f);
+        const auto expected = processInCalls (fresh, clean, 37);
+
+        FFTConvolver<float> convolver (response.data(), 3000, blockSize, 0.0f);
+        const auto poisonedOutput = processInCalls (convolver, poisoned, 37);
+        ASSERT_TRUE (std::isnan (poisonedOutput.back()));
+
+        convolver.reset();
+        EXPECT_EQ (convolver.getLength(), 3000);
+        EXPECT_EQ (convolver.getBlockSize(), blockSize);
+        const auto output = processInCalls (convolver, clean, 37);
+        for (std::size_t i = 0; i < clean.size(); ++i)
+            ASSERT_EQ (output[i], expected[i]) << i;
+    }
+}

@@ -29,8 +29,9 @@ namespace
     std::vector<Path> supportedPaths()
     {
         std::vector<Path> paths { Path::baseline };
-        if (SpectrumMultiplyAccumulate::isSupported (Path::avx2))
-            paths.push_back (Path::avx2);
+        for (Path path : { Path::avx2, Path::avx512 })
+            if (SpectrumMultiplyAccumulate::isSupported (path))
+                paths.push_back (path);
         return paths;
     }
 
@@ -45,17 +46,22 @@ namespace
 
 TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
 {
-    for (int bins : { 1, 2, 8, 16, 32, 1024 })
+    for (int bins : { 1, 2, 8, 16, 32, 48, 1024 })
     {
-        for (int count : { 1, 2, 5 })
+        for (int count : { 1, 2, 5, 6 })
         for (int first : { 0, 1 })
         {
             auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
             auto inputs = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
+            PartitionedSpectra responseStore, inputStore;
+            responseStore.resize (count, bins);
+            inputStore.resize (count, bins);
             for (int i = 0; i < count; ++i)
             {
                 fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i + 1));
                 fillWithNoise (inputs[i], bins + 1, static_cast<std::uint32_t> (10 * i + 2));
+                responseStore.store (i, responses[i].real(), responses[i].imaginary());
+                inputStore.store (i, inputs[i].real(), inputs[i].imaginary());
             }
 
             for (int newest = 0; newest < count; ++newest)
@@ -66,7 +72,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
                                                      << " path " << static_cast<int> (path));
                     SplitComplexBuffer sum;
                     fillWithNoise (sum, bins + 1, 77);   // stale content must not survive
-                    SpectrumMultiplyAccumulate::sumPartitions (sum, responses.get(), inputs.get(), count, newest, first, bins, path);
+                    SpectrumMultiplyAccumulate::sumPartitions (sum, responseStore, inputStore, newest, first, path);
 
                     for (int bin = 0; bin < bins; ++bin)
                     {

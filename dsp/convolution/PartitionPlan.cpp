@@ -1,0 +1,203 @@
+#include "dsp/convolution/PartitionPlan.h"
+
+#include "dsp/convolution/OouraFFTProcessor.h"
+#include "dsp/convolution/PartitionedSpectra.h"
+#include "dsp/convolution/SpectrumMultiplyAccumulate.h"
+#include "platform/fft/SlicedRealDFT.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <mutex>
+
+namespace
+{
+    constexpr int smallestTailedBlockSize = 16;
+    constexpr int fewestPartitionsForTails = 32;
+    constexpr int largestTailSize = 16384;
+    constexpr int sizeSlots = 32;
+
+    using Clock = std::chrono::steady_clock;
+
+    template <typename Work>
+    double fastestOf (int runs, Work&& work)
+    {
+        double fastest = 0;
+        for (int run = 0; run < runs; ++run)
+        {
+            const auto start = Clock::now();
+            work();
+            const double elapsed = std::chrono::duration<double, std::nano> (Clock::now() - start).count();
+            fastest = run == 0 ? elapsed : std::min (fastest, elapsed);
+        }
+        return fastest;
+    }
+
+    /** What this machine takes for the pieces of a plan, in ns, measured once per process. */
+    class MeasuredCosts
+    {
+    public:
+        double multiplyAccumulate()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            if (productCost == 0)
+            {
+                constexpr int partitions = 64, bins = 256;
+                PartitionedSpectra responses, inputs;
+                responses.resize (partitions, bins);
+                inputs.resize (partitions, bins);
+                SplitComplexBuffer sum;
+                sum.resize (bins + 1);
+                productCost = fastestOf (20, [&] { SpectrumMultiplyAccumulate::sumPartitions (sum, responses, inputs, 0, 0); })
+                            / (partitions * bins);
+            }
+            return productCost;
+        }
+
+        /** A forward and an inverse transform of n samples, whole. */
+        double wholeTransforms (int n)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            double& cost = whole[std::countr_zero (static_cast<unsigned> (n))];
+            if (cost == 0)
+            {
+                OouraFFTProcessor processor (static_cast<std::size_t> (n));
+                auto samples = allocateAligned<float> (static_cast<std::size_t> (n));
+                SplitComplexBuffer spectrum;
+                spectrum.resize (n / 2 + 1);
+                cost = fastestOf (20, [&]
+                {
+                    processor.forwardSplit (samples.get(), spectrum.real(), spectrum.imaginary());
+                    processor.inverseSplit (samples.get(), spectrum.real(), spectrum.imaginary());
+                });
+            }
+            return cost;
+        }
+
+        /** A forward and an inverse transform of n samples, slice by slice. */
+        double slicedTransforms (int n)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            double& cost = sliced[std::countr_zero (static_cast<unsigned> (n))];
+            if (cost == 0)
+            {
+                SlicedRealDFT dft;
+                dft.setSize (static_cast<std::size_t> (n));
+                auto samples = allocateAligned<float> (static_cast<std::size_t> (n));
+                SplitComplexBuffer spectrum;
+                spectrum.resize (n / 2 + 1);
+                cost = fastestOf (5, [&]
+                {
+                    for (int s = 0; s < dft.getSliceCount(); ++s)
+                        dft.forwardSlice (s, samples.get(), spectrum.real(), spectrum.imaginary());
+                    for (int s = 0; s < dft.getSliceCount(); ++s)
+                        dft.inverseSlice (s, spectrum.real(), spectrum.imaginary(), samples.get(), 1.0f);
+                });
+            }
+            return cost;
+        }
+
+    private:
+        std::mutex mutex;   // convolvers may be prepared on several threads of a host at once
+        double productCost = 0;
+        double whole[sizeSlots] = {};
+        double sliced[sizeSlots] = {};
+    };
+
+    MeasuredCosts& measuredCosts()
+    {
+        static MeasuredCosts costs;
+        return costs;
+    }
+
+    double headCost (int blockSize, int partitions)
+    {
+        auto& costs = measuredCosts();
+        return (costs.wholeTransforms (2 * blockSize) + partitions * (blockSize + 1.0) * costs.multiplyAccumulate()) / blockSize;
+    }
+
+    double tailCost (int size, int partitions)
+    {
+        auto& costs = measuredCosts();
+        return (costs.slicedTransforms (2 * size) + partitions * (size + 1.0) * costs.multiplyAccumulate()) / size;
+    }
+
+    int partitionsFor (int samples, int size)
+    {
+        return static_cast<int> ((static_cast<long long> (samples) + size - 1) / size);
+    }
+
+    /** A head of headPartitions, then segments as large as their start allows (up to cap), each
+        of at most perSegment partitions but the last. False when it needs too many segments. */
+    bool layOut (PartitionPlan& plan, int length, int blockSize, int headPartitions, int perSegment, int cap)
+    {
+        plan.headPartitions = headPartitions;
+        plan.tailCount = 0;
+        int offset = headPartitions * blockSize;
+
+        while (offset < length)
+        {
+            const int size = std::min (cap, static_cast<int> (std::bit_floor (static_cast<unsigned> (offset / 2))));
+            const int wanted = size == cap ? partitionsFor (length - offset, size) : perSegment;
+            const int partitions = std::min (wanted, partitionsFor (length - offset, size));
+
+            if (plan.tailCount > 0 && plan.tails[plan.tailCount - 1].size == size)
+                plan.tails[plan.tailCount - 1].partitions += partitions;
+            else if (plan.tailCount == PartitionPlan::largestTailCount)
+                return false;
+            else
+                plan.tails[plan.tailCount++] = { offset, size, partitions };
+
+            offset += partitions * size;
+        }
+
+        return true;
+    }
+
+    double costOf (const PartitionPlan& plan, int blockSize)
+    {
+        double cost = headCost (blockSize, plan.headPartitions);
+        for (int t = 0; t < plan.tailCount; ++t)
+            cost += tailCost (plan.tails[t].size, plan.tails[t].partitions);
+        return cost;
+    }
+}
+
+PartitionPlan PartitionPlan::choose (int length, int blockSize, Choice choice)
+{
+    PartitionPlan uniform;
+    uniform.headPartitions = partitionsFor (length, blockSize);
+
+    const bool tailsPossible = blockSize >= smallestTailedBlockSize && uniform.headPartitions >= fewestPartitionsForTails;
+    if (choice == Choice::uniform || ! tailsPossible)
+        return uniform;
+
+    PartitionPlan best;
+    for (int headPartitions : { 4, 8, 16, 32 })
+    {
+        for (int perSegment : { 2, 4, 8, 16 })
+        {
+            for (int cap = 2 * blockSize; cap <= largestTailSize; cap *= 2)
+            {
+                PartitionPlan candidate;
+                if (headPartitions * blockSize >= length || ! layOut (candidate, length, blockSize, headPartitions, perSegment, cap))
+                    continue;
+
+                candidate.nanosecondsPerSample = costOf (candidate, blockSize);
+                if (best.headPartitions == 0 || candidate.nanosecondsPerSample < best.nanosecondsPerSample)
+                    best = candidate;
+            }
+        }
+    }
+
+    if (best.headPartitions == 0)
+        return uniform;
+
+    uniform.nanosecondsPerSample = headCost (blockSize, uniform.headPartitions);
+
+    // The model is a prediction: tails must win clearly to be worth their extra parts.
+    if (choice == Choice::automatic && best.nanosecondsPerSample > 0.9 * uniform.nanosecondsPerSample)
+        return uniform;
+
+    return best;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "dsp/convolution/ConvolverHandOver.h"
+#include "dsp/delay/ConcurrentObject.h"
+#include "dsp/delay/DelayMixer.h"
+#include "dsp/delay/ProcessorCrossfader.h"
+#include "dsp/filters/FilterFactorizerWrapper.h"
+#include "dsp/filters/SecondOrderSection.h"
+#include "dsp/filters/SpeakerResonanceFilter.h"
+#include "framework/processor/SpecializedAudioProcessor.h"
+#include "platform/memory/AlignedMemory.h"
+
+#include <array>
+#include <atomic>
+
+template <typename Sample>
+class IRCabinetProcessor;
+
+/**
+    One channel of a cabinet slot: the signal goes through a dry/wet speaker-resonance filter, a
+    click-free delay, the input gain, the zero-latency convolution with the slot's impulse
+    response, a high-pass and a low-pass section and the output level, in that order.
+
+    @code
+        IRCabinetProcessor<float> cabinet (44100.0f);
+        cabinet.setBlockSize (256);                              // main thread, processing stopped
+        cabinet.setImpulseResponse (response, length);           // main thread, any time
+        cabinet.processRoutedMono (input, output, 256);          // audio thread
+    @endcode
+
+    Threads: responses are built on the main thread and adopted by the audio thread at the start
+    of a block; settings are single atomic values; a section redesign travels as one record of
+    coefficients, taken at the start of the next block; a new delay fades in over 10 ms. The
+    delay and section changes take one writer at a time. Nothing on the audio path allocates.
+*/
+template <>
+class IRCabinetProcessor<float> : public SpecializedAudioProcessor<float>
+{
+public:
+    enum Section
+    {
+        highPass = 0,
+        lowPass = 1
+    };
+
+    explicit IRCabinetProcessor (float rate);
+
+    //==============================================================================
+    /** Publishes a convolver built from a copy of the samples (trailing samples below 1e-6
+        trimmed); false, with nothing published, when memory runs out. Main thread. */
+    bool setImpulseResponse (const float* samples, int count);
+    /** Publishes the 64-sample unit impulse, as setImpulseResponse. */
+    bool clearImpulseResponse();
+
+    /** Fades from the current delay to this one over 10 ms; 0 is the undelayed signal. */
+    void setDelay (float milliseconds);
+    /** Off, a delay change is applied at once (for a processor that is not heard). */
+    void setDelayFading (bool shouldFade) { delay.setEnabled (shouldFade); }
+
+    void setInputGain (float linear) { inputGain.store (linear, std::memory_order_relaxed); }
+    void setPhaseInverted (bool inverted) { phaseInverted.store (inverted, std::memory_order_relaxed); }
+    void setOutputLevel (float linear) { outputLevel.store (linear, std::memory_order_relaxed); }
+    void setResonanceMix (float mix) { resonanceMix.store (mix, std::memory_order_relaxed); }
+    /** Redesigns the section; the audio thread takes the new coefficients at its next block. */
+    void setSectionFrequency (Section section, float hertz);
+    void setSectionMix (Section section, float mix) { sectionMixes[section].store (mix, std::memory_order_relaxed); }
+
+    /** Audio thread: this channel did not run this block, so it forgets its past before it runs
+        again instead of replaying a stale tail. */
+    void markIdle() noexcept { idle.store (true, std::memory_order_relaxed); }
+
+    //==============================================================================
+    const FFTConvolver<float>& getLastPublished() const noexcept { return convolvers.getLastPublished(); }
+    int getScratchCapacity() const noexcept { return scratchCapacity; }
+    int getDelayFadeLength() const { return delay.getFadeLength(); }
+    const SecondOrderSection& getSectionDesign (Section section) const noexcept { return designs[section]; }
+
+protected:
+    void sampleRateChanged (float newRate) override;
+    void blockSizeChanged (int newFrames) override;
+    void resetState() override;
+    void processMono (const float* input, float* output, int frames) override;
+
+private:
+    struct Coefficients
+    {
+        double b0, b1, b2, a1, a2;
+    };
+    using SectionCoefficients = std::array<Coefficients, 2>;
+
+    struct RunningSection
+    {
+        Coefficients c;
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
+
+    void postSectionDesigns();
+    void runSection (RunningSection& section, const std::atomic<float>& mix, float* samples, int frames) noexcept;
+
+    FilterFactorizerWrapper<float, SpeakerResonanceFilter<float>, 4> resonance;
+    ConvolverHandOver convolvers;
+    SecondOrderSection designs[2];          // main thread: settings and the latest design
+    ConcurrentObject<SectionCoefficients> sectionDesigns;
+    RunningSection sections[2];             // audio thread: coefficients in use and state
+    std::atomic<float> sectionMixes[2] { 1.0f, 1.0f };
+    ProcessorCrossfader<DelayMixer<float>, float> delay;
+    std::atomic<float> inputGain { 1.0f };
+    std::atomic<float> outputLevel { 1.0f };
+    std::atomic<float> resonanceMix { 0.0f };
+    std::atomic<bool> phaseInverted { false };
+    std::atomic<bool> idle { false };
+    AlignedArray<float> scratch;
+    int scratchCapacity = 0;
+};

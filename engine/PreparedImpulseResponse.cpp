@@ -1,0 +1,114 @@
+#include "engine/PreparedImpulseResponse.h"
+
+#include "dsp/audiofile/AudioFile.h"
+#include "dsp/audiofile/AudioFileHeader.h"
+#include "platform/resample/ResampleImpulseResponse.h"
+
+#include <algorithm>
+#include <cmath>
+
+PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const char* path, double engineRate)
+{
+    samples.resize (0);
+    length = 0;
+
+    // The header first: the sizes it announces decide whether the samples may be read at all.
+    AudioFile file;
+    if (file.read (path, 0, maximumFrames, true) != AudioFile::ok)
+        return Refusal::unreadable;
+    if (file.channelCount() == 0 || file.frameCount() == 0 || file.frameCount() < file.channelCount())
+        return Refusal::empty;
+    if (file.sampleRate() < minimumRate || file.sampleRate() > maximumRate)
+        return Refusal::rateOutOfRange;
+    const int64_t readBytes = int64_t (file.frameCount()) * file.channelCount()
+                            * int64_t (AudioFileHeader::bytesPerSample (file.bitsPerSample()));
+    if (readBytes > maximumReadBytes)
+        return Refusal::tooLarge;
+
+    if (file.read (path, 0, maximumFrames, false) != AudioFile::ok)
+        return Refusal::unreadable;
+    if (file.channelCount() == 0 || file.frameCount() == 0 || file.frameCount() < file.channelCount())
+        return Refusal::empty;
+
+    const float* channel0 = file.channelData (0, false);
+    if (channel0 == nullptr)
+        return Refusal::unreadable;
+    return take (channel0, file.frameCount(), file.sampleRate(), engineRate);
+}
+
+PreparedImpulseResponse::Refusal PreparedImpulseResponse::take (const float* channel0, uint32_t frames,
+                                                                int32_t fileRate, double engineRate)
+{
+    if (! std::all_of (channel0, channel0 + frames, [] (float x) { return std::isfinite (x); }))
+        return Refusal::notFinite;
+    if (std::all_of (channel0, channel0 + frames, [] (float x) { return x == 0.0f; }))
+        return Refusal::silent;
+
+    const int n = int (frames);
+    if (fileRate == int32_t (engineRate))
+    {
+        samples.resize (n);
+        std::copy (channel0, channel0 + n, samples.data);
+        length = n;
+    }
+    else
+    {
+        const float ratio = float (engineRate) / float (fileRate);
+        const float product = float (n) * ratio;
+        const int out = product < float (maximumLength) ? int (product) + 1 : maximumLength;
+        samples.resize (out);
+        resampleImpulseResponse (channel0, n, samples.data, out, double (fileRate), engineRate);
+        const float inverseRatio = 1.0f / ratio;
+        for (int i = 0; i < out; ++i)
+            samples.data[i] *= inverseRatio;
+        length = out;
+    }
+
+    if (! normalise (samples.data, length))
+    {
+        samples.resize (0);
+        length = 0;
+        return Refusal::silent;
+    }
+    return Refusal::none;
+}
+
+bool PreparedImpulseResponse::normalise (float* response, int count) noexcept
+{
+    const float* begin = response;
+    const float* end = response + count;
+
+    // First occurrences of the extremes; a single sample counts as both at index 0.
+    const auto maxIndex = std::max_element (begin, end) - begin;
+    const auto minIndex = std::min_element (begin, end) - begin;
+
+    // In double: a float sum of loud samples could overflow, and a tiny one must not become 0.
+    double sum = 0.0;
+    for (const float* sample = begin; sample != end; ++sample)
+        sum += std::abs (double (*sample));
+    if (! (sum > 0.0) || ! std::isfinite (sum))
+        return false;
+
+    const double scale = (minIndex < maxIndex ? -4.0 : 4.0) / sum;
+    for (int i = 0; i < count; ++i)
+        response[i] = float (double (response[i]) * scale);
+    return true;
+}
+
+const char* PreparedImpulseResponse::describe (Refusal refusal) noexcept
+{
+    switch (refusal)
+    {
+        case Refusal::none:
+            return "";
+        case Refusal::empty:
+        case Refusal::silent:
+            return " is empty";
+        case Refusal::unreadable:
+        case Refusal::rateOutOfRange:
+        case Refusal::tooLarge:
+        case Refusal::notFinite:
+            break;
+    }
+    return " is not a valid audio format";
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/memory/AlignedMemory.h"
+
+#include <cstddef>
+#include <memory>
+
+/**
+    A real DFT whose work comes in many small slices of about equal cost, so that one large
+    transform can be spread over many short audio callbacks instead of stalling one of them.
+
+    The transform of n samples runs as a complex transform of the n/2 sample pairs, split four
+    ways (columns, twiddles with rows, and the pass that separates the two halves), each step cut
+    into slices that FFTW or a short loop does in one go. Running every slice of a direction in
+    order, one or a few per call, gives the same spectrum as RealDFT within float rounding; the
+    object keeps the work in progress, so one transform must finish before the next one starts.
+
+    setSize() plans the transforms and belongs on the main thread; slices allocate nothing.
+
+    @code
+        SlicedRealDFT dft;
+        dft.setSize (4096);
+        for (int s = 0; s < dft.getSliceCount(); ++s)   // spread over many calls
+            dft.forwardSlice (s, samples, real, imaginary);
+    @endcode
+*/
+class SlicedRealDFT
+{
+public:
+    SlicedRealDFT();
+    ~SlicedRealDFT();
+
+    SlicedRealDFT (const SlicedRealDFT&) = delete;
+    SlicedRealDFT& operator= (const SlicedRealDFT&) = delete;
+
+    /** Prepares for length n, a power of two of at least 16. False when it cannot. */
+    bool setSize (std::size_t n);
+    std::size_t getSize() const noexcept { return size; }
+
+    /** Slices of each direction; the same count for both. */
+    int getSliceCount() const noexcept { return sliceCount; }
+
+    /** The estimated work of one slice in flops, for spreading slices evenly. */
+    double getSliceCost (int slice) const noexcept;
+
+    /** One slice of the spectrum of n input samples: n/2 + 1 bins, imaginary[0] and
+        imaginary[n/2] exactly 0 once the last slice has run. The input must stay unchanged until
+        the first quarter of the slices has run; the outputs are written by the last ones. */
+    void forwardSlice (int slice, const float* input, float* real, float* imaginary) noexcept;
+
+    /** One slice of n samples from n/2 + 1 bins, multiplied by scale. The bins are read by the
+        first slices, the output written by the last ones. */
+    void inverseSlice (int slice, const float* real, const float* imaginary, float* output, float scale) noexcept;
+
+private:
+    struct Plans;
+
+    std::size_t size = 0;
+    int sliceCount = 0;
+    std::unique_ptr<Plans> plans;
+};
