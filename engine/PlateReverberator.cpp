@@ -193,27 +193,26 @@ float PlateReverberator::processSample (float x, float wet, float dry) noexcept
     const float rightFeedback = tankDelays[1].readDelayed();
     const float swing = static_cast<float> (excursion) * modulation;
 
-    float leftHalf = modulatedAllPass (allPasses[tankA], diffused + decay * leftFeedback,
-                                       static_cast<float> (modulatedBases[left]) + swing);
-    tankDelays[0].write (leftHalf);
-    leftHalf = tankDelays[0].readDelayed();
-    tankDelays[0].advance();
-    leftHalf = allPasses[tankB].processSample (decay * onePoles[dampingLeft].process (leftHalf));
-    tankDelays[1].write (leftHalf);
-    tankDelays[1].advance();
-
-    float rightHalf = modulatedAllPass (allPasses[tankC], diffused + decay * rightFeedback,
-                                        static_cast<float> (modulatedBases[right]) + swing);
-    tankDelays[2].write (rightHalf);
-    rightHalf = tankDelays[2].readDelayed();
-    tankDelays[2].advance();
-    rightHalf = allPasses[tankD].processSample (decay * onePoles[dampingRight].process (rightHalf));
-    tankDelays[3].write (rightHalf);
-    tankDelays[3].advance();
+    runTankHalf (tankA, 0, dampingLeft, tankB, diffused + decay * leftFeedback, static_cast<float> (modulatedBases[left]) + swing);
+    runTankHalf (tankC, 2, dampingRight, tankD, diffused + decay * rightFeedback, static_cast<float> (modulatedBases[right]) + swing);
 
     const float outLeft = outputGain * outputSum (left);
     const float outRight = outputGain * outputSum (right);
     return wet * (reflectionLevel * earlyLeft + reflectionLevel * earlyRight + outLeft + outRight) + dry * x;
+}
+
+// One half of the tank: the modulated all-pass, its delay, damping and decay, the second
+// all-pass, and into the delay that feeds the other half.
+void PlateReverberator::runTankHalf (AllPass modulated, int firstDelay, OnePoleFilter damping, AllPass second, float x,
+                                     float modulatedDelay) noexcept
+{
+    DelayLine<float>& line = tankDelays[firstDelay];
+    line.write (modulatedAllPass (allPasses[modulated], x, modulatedDelay));
+    const float delayed = line.readDelayed();
+    line.advance();
+    DelayLine<float>& next = tankDelays[firstDelay + 1];
+    next.write (allPasses[second].processSample (decay * onePoles[damping].process (delayed)));
+    next.advance();
 }
 
 // A tank all-pass without its feed-forward term, read between samples where the oscillator says.

@@ -106,6 +106,8 @@ private:
     };
 
     float processSample (float x, float wet, float dry) noexcept;
+    void runTankHalf (AllPass modulated, int firstDelay, OnePoleFilter damping, AllPass second, float x,
+                      float modulatedDelay) noexcept;
     float modulatedAllPass (AllPassFilter<float>& allPass, float x, float delay) noexcept;
     float outputSum (Side side) const noexcept;
     void deriveForRate();

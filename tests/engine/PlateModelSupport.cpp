@@ -16,6 +16,17 @@ namespace
     }
 }
 
+std::vector<float> plateTestNoise (int frames, unsigned seed)
+{
+    std::vector<float> samples (static_cast<std::size_t> (frames));
+    for (auto& s : samples)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        s = static_cast<float> (seed >> 8) / 8388608.0f - 1.0f;
+    }
+    return samples;
+}
+
 PlateModel::Line::Line (int delaySamples)
     : delay (delaySamples),
       buffer (static_cast<std::size_t> (delaySamples > 0 ? 2 * delaySamples : 1), 0.0),
@@ -103,22 +114,18 @@ double PlateModel::process (double x, double wet, double dry)
     diffused = allPass (i4, 0.625, diffused);
 
     const double decay = 0.23;
+    const auto half = [&] (Line& modulatedLine, Line& first, OnePole& damping, Line& second, Line& next, double in, double base)
+    {
+        double y = modulated (modulatedLine, -0.22, in, base + excursion * modulation);
+        first.write (y);
+        y = first.delayed();
+        first.advance();
+        next.write (allPass (second, 0.38, decay * damping.process (y)));
+        next.advance();
+    };
     const double d2Before = d2.delayed();
-    double l = modulated (a, -0.22, diffused + decay * d4.delayed(), baseA + excursion * modulation);
-    d1.write (l);
-    l = d1.delayed();
-    d1.advance();
-    l = allPass (b, 0.38, decay * dampLeft.process (l));
-    d2.write (l);
-    d2.advance();
-
-    double r = modulated (c, -0.22, diffused + decay * d2Before, baseC + excursion * modulation);
-    d3.write (r);
-    r = d3.delayed();
-    d3.advance();
-    r = allPass (d, 0.38, decay * dampRight.process (r));
-    d4.write (r);
-    d4.advance();
+    half (a, d1, dampLeft, b, d2, diffused + decay * d4.delayed(), baseA);
+    half (c, d3, dampRight, d, d4, diffused + decay * d2Before, baseC);
 
     const auto tap = [&] (const Line& line, double ms) { return line.fractional (ms * size * rate / 1000); };
     const double yL = 0.6 * (tap (d3, 8.93787) + tap (d3, 99.929428) - tap (d, 64.278748) + tap (d4, 67.067627)

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+/** Uniform noise in -1 .. 1, the same for a seed on every run. */
+std::vector<float> plateTestNoise (int frames, unsigned seed);
+
 /**
     The room reverb's steps written out plainly in double precision, from its configuration
     table, as a reference for the single-precision reverberator.

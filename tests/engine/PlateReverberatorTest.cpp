@@ -10,17 +10,7 @@
 
 namespace
 {
-    std::vector<float> noise (int frames)
-    {
-        std::vector<float> samples (static_cast<std::size_t> (frames));
-        unsigned state = 12345u;
-        for (auto& s : samples)
-        {
-            state = state * 1664525u + 1013904223u;
-            s = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
-        }
-        return samples;
-    }
+    std::vector<float> noise (int frames) { return plateTestNoise (frames, 12345u); }
 
     std::vector<float> run (PlateReverberator& plate, const std::vector<float>& input)
     {

@@ -1,5 +1,6 @@
 #include "engine/VeltoRoomReverb.h"
 
+#include "PlateModelSupport.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,7 @@ namespace
         }
     };
 
-    std::vector<float> noise (int frames)
-    {
-        std::vector<float> samples (static_cast<std::size_t> (frames));
-        unsigned state = 99u;
-        for (auto& s : samples)
-        {
-            state = state * 1664525u + 1013904223u;
-            s = static_cast<float> (state >> 8) / 8388608.0f - 1.0f;
-        }
-        return samples;
-    }
+    std::vector<float> noise (int frames) { return plateTestNoise (frames, 99u); }
 
     bool allZero (const std::vector<float>& samples)
     {
