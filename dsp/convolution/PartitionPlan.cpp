@@ -15,7 +15,7 @@ namespace
     constexpr int smallestTailedBlockSize = 16;
     constexpr int fewestPartitionsForTails = 32;
     constexpr int largestTailSize = 16384;
-    constexpr int sizeSlots = 32;
+    constexpr std::size_t sizeSlots = 32;
 
     using Clock = std::chrono::steady_clock;
 
@@ -33,9 +33,11 @@ namespace
         return fastest;
     }
 
-    int slotOf (int n)
+    // Sizes are powers of two: the slot is the exponent, the last slot taking anything larger.
+    std::size_t slotOf (int n)
     {
-        return std::min (std::countr_zero (static_cast<unsigned> (n)), sizeSlots - 1);
+        const auto exponent = static_cast<std::size_t> (std::countr_zero (static_cast<unsigned> (n)));
+        return exponent < sizeSlots ? exponent : sizeSlots - 1;
     }
 
     /** What this machine takes for the pieces of a plan, in ns, measured once per process. */
