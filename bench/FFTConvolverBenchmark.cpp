@@ -16,6 +16,8 @@
 #include "UniformFftwReference.h"
 #include "ZitaReference.h"
 
+#include "bench/BenchmarkSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -568,28 +570,14 @@ namespace
                                                       benchmarkContender, length, blockSize, which);
     }
 
-    /** Takes our own option out of the arguments before Google Benchmark reads them. */
-    bool takeOption (int& argc, char** argv, const char* option)
-    {
-        for (int i = 1; i < argc; ++i)
-        {
-            if (std::strcmp (argv[i], option) == 0)
-            {
-                std::copy (argv + i + 1, argv + argc, argv + i);
-                --argc;
-                return true;
-            }
-        }
-        return false;
-    }
-}
+    /** Takes our own option out of the arguments before Google Benchmark reads them. */}
 
 int main (int argc, char** argv)
 {
     // As in the plug-in's processing: denormals flushed, for every contender alike.
     _mm_setcsr (_mm_getcsr() | 0x8040);
 
-    const bool reportTargetMisses = takeOption (argc, argv, "--report-target-misses");
+    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

@@ -13,6 +13,8 @@
 #include "engine/PreparedImpulseResponse.h"
 #include "platform/resample/ResampleImpulseResponse.h"
 
+#include "bench/BenchmarkSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -182,22 +184,7 @@ namespace
                     ->Unit (benchmark::kMillisecond);
     }
 
-    /** Keeps the real time per iteration of every run besides printing it. */
-    class RecordingReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        std::map<std::string, double> milliseconds;
-
-        void ReportRuns (const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns (runs);
-        }
-    };
-
-    /** The prepared response has the length the rate asks for and an absolute sum of 4. */
+    /** Keeps the real time per iteration of every run besides printing it. */    /** The prepared response has the length the rate asks for and an absolute sum of 4. */
     bool outputIsRight()
     {
         bool right = true;
@@ -216,25 +203,11 @@ namespace
         }
         return right;
     }
-
-    bool takeOption (int& argc, char** argv, const char* option)
-    {
-        for (int i = 1; i < argc; ++i)
-        {
-            if (std::strcmp (argv[i], option) == 0)
-            {
-                std::memmove (argv + i, argv + i + 1, size_t (argc - i - 1) * sizeof (char*));
-                --argc;
-                return true;
-            }
-        }
-        return false;
-    }
 }
 
 int main (int argc, char** argv)
 {
-    const bool reportTargetMisses = takeOption (argc, argv, "--report-target-misses");
+    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -261,8 +234,8 @@ int main (int argc, char** argv)
         bool complete = true;
         for (size_t stage = 0; stage < 5; ++stage)
         {
-            const auto found = reporter.milliseconds.find (nameOf (stageNames[stage], engineRate));
-            complete = complete && found != reporter.milliseconds.end();
+            const auto found = reporter.times.find (nameOf (stageNames[stage], engineRate));
+            complete = complete && found != reporter.times.end();
             times[stage] = complete ? found->second : 0.0;
             stages += stage < 4 ? times[stage] : 0.0;
         }

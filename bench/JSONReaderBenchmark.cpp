@@ -2,9 +2,12 @@
 // levels of nesting, and one Object of 80,000 members. Reading must stay linear in the text, so
 // after the usual benchmark lines it prints each document's time per byte against the flat one
 // (the target is 3x at most), measured in turns so that load from other programs falls on all
-// alike. Every document is checked after reading: a wrong tree exits non-zero.
+// alike. Every document is checked after reading: a wrong tree exits non-zero, and so does a
+// missed target unless --report-target-misses is given.
 
 #include "foundation/data/JSON.h"
+
+#include "bench/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,8 +137,9 @@ namespace
         state.SetBytesProcessed (state.iterations() * document.text.getSizeInBytes (false));
     }
 
-    /** The median time per byte of each document, read in turns. */
-    void printTimesPerByte()
+    /** The median time per byte of each document, read in turns. Prints each document's median time per byte against the flat one; answers how many took
+        more than three times as long per byte. */
+    int printTimesPerByte()
     {
         constexpr int rounds = 15;
         constexpr int documentCount = static_cast<int> (std::size (documents));
@@ -148,19 +152,23 @@ namespace
         std::printf ("\n%-14s %12s %14s %8s\n", "document", "bytes", "ns per byte", "x flat");
 
         double flat = 0.0;
+        int misses = 0;
         for (int d = 0; d < documentCount; ++d)
         {
             std::nth_element (perByte[d].begin(), perByte[d].begin() + rounds / 2, perByte[d].end());
             const double median = perByte[d][rounds / 2];
             flat = d == 0 ? median : flat;
+            misses += median > 3.0 * flat ? 1 : 0;
             std::printf ("%-14s %12lld %14.3f %8.2f\n", documents[d].name, static_cast<long long> (documents[d].text.getSizeInBytes (false)),
                          median, median / flat);
         }
+        return misses;
     }
 }
 
 int main (int argc, char** argv)
 {
+    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -177,7 +185,9 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    printTimesPerByte();
+    const int misses = printTimesPerByte();
+    if (misses > 0)
+        std::printf ("%d documents took more than 3x the flat read per byte%s\n", misses, reportTargetMisses ? " (reported only)" : "");
 
-    return allRight ? 0 : 1;
+    return allRight && (misses == 0 || reportTargetMisses) ? 0 : 1;
 }

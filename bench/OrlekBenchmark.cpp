@@ -11,6 +11,8 @@
 #include "dsp/convolution/FFTConvolver.h"
 #include "engine/Orlek.h"
 
+#include "bench/BenchmarkSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -273,33 +275,11 @@ namespace
         std::vector<float> out (block);
         return tailOverMedian ([&] { convolver.process (in.data(), out.data(), block); });
     }
-
-    class RecordingReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        std::map<std::string, double> nanoseconds;
-
-        void ReportRuns (const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns (runs);
-        }
-    };
 }
 
 int main (int argc, char** argv)
 {
-    bool reportOnly = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp (argv[i], "--report-target-misses") == 0)
-        {
-            reportOnly = true;
-            std::memmove (argv + i, argv + i + 1, size_t (argc - i - 1) * sizeof (char*));
-            --argc;
-            break;
-        }
+    const bool reportOnly = takeBenchmarkOption (argc, argv, "--report-target-misses");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -326,7 +306,7 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     int misses = 0;
-    auto& ns = reporter.nanoseconds;
+    auto& ns = reporter.times;
     std::printf ("\n%-9s %12s %12s %8s %14s %8s %12s\n", "mode", "engine ns/f", "parts ns/f", "ratio", "one slot ns/f",
                  "ratio", "p99/median");
     for (int mode = 0; mode < 2; ++mode)

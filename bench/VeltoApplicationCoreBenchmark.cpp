@@ -10,6 +10,8 @@
 #include "dsp/audiofile/AudioFile.h"
 #include "engine/VeltoApplicationCore.h"
 
+#include "bench/BenchmarkSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -185,40 +187,11 @@ namespace
             }
         }
         return right;
-    }
-
-    class RecordingReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        std::map<std::string, double> microseconds;
-
-        void ReportRuns (const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns (runs);
-        }
-    };
-
-    bool takeOption (int& argc, char** argv, const char* option)
-    {
-        for (int i = 1; i < argc; ++i)
-        {
-            if (std::strcmp (argv[i], option) == 0)
-            {
-                std::memmove (argv + i, argv + i + 1, size_t (argc - i - 1) * sizeof (char*));
-                --argc;
-                return true;
-            }
-        }
-        return false;
-    }
-}
+    }}
 
 int main (int argc, char** argv)
 {
-    const bool reportTargetMisses = takeOption (argc, argv, "--report-target-misses");
+    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -248,8 +221,8 @@ int main (int argc, char** argv)
         bool complete = true;
         for (size_t k = 0; k < 3; ++k)
         {
-            const auto found = reporter.microseconds.find (nameOf (kinds[k], mode));
-            complete = complete && found != reporter.microseconds.end();
+            const auto found = reporter.times.find (nameOf (kinds[k], mode));
+            complete = complete && found != reporter.times.end();
             times[k] = complete ? found->second : 0.0;
         }
         if (! complete)

@@ -15,6 +15,19 @@ namespace VSTGUI
 {
 namespace
 {
+// "*.wav *.aif": the extensions as the dialog programs' glob patterns.
+std::string globPatterns (const std::vector<CFileExtension>& extensions)
+{
+    std::string patterns;
+    for (const CFileExtension& extension : extensions)
+    {
+        if (! patterns.empty())
+            patterns += ' ';
+        patterns.append ("*.").append (extension.extension);
+    }
+    return patterns;
+}
+
 std::string findOnPath (const std::string& name)
 {
     const char* path = std::getenv ("PATH");
@@ -91,9 +104,7 @@ std::vector<std::string> DialogProgramBackend::arguments (const std::string& pro
         {
             args.push_back (request.style == FileSelectorRequest::kSelectSaveFile ? "--getsavefilename" : "--getopenfilename");
             args.push_back (start.empty() ? "." : start);
-            std::string filter;
-            for (const CFileExtension& extension : request.extensions)
-                filter += (filter.empty() ? "" : " ") + std::string ("*.") + extension.extension;
+            const std::string filter = globPatterns (request.extensions);
             if (! filter.empty())
                 args.push_back (filter);
         }
@@ -108,12 +119,10 @@ std::vector<std::string> DialogProgramBackend::arguments (const std::string& pro
         args.push_back ("--filename=" + start);
     if (! request.extensions.empty())
     {
-        std::string patterns;
-        for (const CFileExtension& extension : request.extensions)
-            patterns += (patterns.empty() ? "" : " ") + std::string ("*.") + extension.extension;
-        args.push_back ("--file-filter=" + (request.extensions.front().description.empty() ? std::string ("Files")
-                                                                                         : request.extensions.front().description)
-                        + " | " + patterns);
+        const std::string& description = request.extensions.front().description;
+        std::string filter ("--file-filter=");
+        filter.append (description.empty() ? std::string ("Files") : description).append (" | ").append (globPatterns (request.extensions));
+        args.push_back (filter);
     }
     return args;
 }
