@@ -5,6 +5,7 @@
 #include "editors/framework/ViewContainer.h"
 #include "framework/core/RecordingCoreSupport.h"
 #include "platform/gui/CFrame.h"
+#include "platform/gui/CNewFileSelector.h"
 
 #include <string>
 #include <vector>
