@@ -6,7 +6,7 @@ const char AudioApplicationEditor::eventName[] = "AudioApplicationEditorEvent";
 
 AudioApplicationEditor::AudioApplicationEditor (AudioApplicationCore* core, int controlCount, ParameterBinder* binder, int tag)
     : GUIEditorMaster (core, controlCount, binder, tag),
-      shown (core != nullptr ? core->getProcessingInfo() : CoreBinding::initialInfo())
+      ProcessingInfoFollower (core)
 {
 }
 
@@ -92,15 +92,7 @@ void AudioApplicationEditor::idle()
 void AudioApplicationEditor::pollCore()
 {
     AudioApplicationCore& core = *getCore();
-    const CoreBinding::ProcessingInfo now = core.getProcessingInfo();
-    const CoreBinding::Changes changes = CoreBinding::compare (shown, now);
-    if (changes.sampleRate) onSampleRateChanged (now.sampleRate);
-    if (changes.blockSize) onBlockSizeChanged (now.blockSize);
-    if (changes.latency) onLatencyChanged (now.latency);
-    if (changes.tail) onTailChanged (now.tailLength);
-    if (changes.routingMode) onRoutingModeChanged (now.routingMode);
-    if (changes.processingState) onProcessingStateChanged (now.processingState);
-    shown = now;
+    follow (core.getProcessingInfo());
 
     for (int tag = 0; tag < getControlCount(); ++tag)
     {

@@ -2,13 +2,14 @@
 
 #include "editors/framework/CoreBinding.h"
 #include "editors/framework/GUIEditorMaster.h"
+#include "editors/framework/ProcessingInfoFollower.h"
 
 /**
     The master editor of an application: its own controls and those of its slaves become
     parameter edits of the core, sent on to the host, and every idle tick it follows the core
     by polling its processing values and the current program.
 */
-class AudioApplicationEditor : public GUIEditorMaster
+class AudioApplicationEditor : public GUIEditorMaster, public ProcessingInfoFollower
 {
 public:
     /** The name of the event a slave posts after it changed the current program's metadata. */
@@ -38,17 +39,9 @@ protected:
     void onEndEdit (int) override {}
     virtual void onValueChanging (int, float) {}
     virtual void afterValueChanged (int, float) {}
-    virtual void onSampleRateChanged (float) {}
-    virtual void onBlockSizeChanged (int) {}
-    virtual void onLatencyChanged (int) {}
-    virtual void onTailChanged (int) {}
-    virtual void onRoutingModeChanged (int) {}
-    virtual void onProcessingStateChanged (int) {}
 
 private:
     void beginOrEndEdit (const ParameterBinder* binder, int tag, bool begin);
     void editCore (const ParameterBinder* binder, int tag, float value);
     void pollCore();
-
-    CoreBinding::ProcessingInfo shown;
 };

@@ -9,7 +9,7 @@ const Result noApplication (false, "Audio Application is null");
 
 AudioProcessorEditor::AudioProcessorEditor (GUIEditorMaster* master, int controlCount, ParameterBinder* binder, int tag)
     : GUIEditorSlave (master, controlCount, binder, tag),
-      shown (master != nullptr && master->getCore() != nullptr ? master->getCore()->getProcessingInfo() : CoreBinding::initialInfo())
+      ProcessingInfoFollower (master != nullptr ? master->getCore() : nullptr)
 {
 }
 
@@ -29,14 +29,24 @@ int AudioProcessorEditor::boundIndex (int tag) const
     return core != nullptr ? CoreBinding::boundIndex (getBinder(), *core, tag) : -1;
 }
 
-Result AudioProcessorEditor::setParameter (int tag, bool asWholeEdit, float value)
+Result AudioProcessorEditor::findParameter (int tag, AudioApplicationCore*& core, int& index) const
 {
-    AudioApplicationCore* const core = getCore();
+    core = getCore();
     if (core == nullptr)
         return noApplication;
-    const int index = boundIndex (tag);
+    index = CoreBinding::boundIndex (getBinder(), *core, tag);
     if (index < 0)
         return Result (false, String ("Parameter binding not found for index: ") + String (tag, "%d"));
+    return Result::ok;
+}
+
+Result AudioProcessorEditor::setParameter (int tag, bool asWholeEdit, float value)
+{
+    AudioApplicationCore* core = nullptr;
+    int index = -1;
+    const Result found = findParameter (tag, core, index);
+    if (! found.success)
+        return found;
     if (! asWholeEdit)
         return core->setParameter (index, true, value);
     core->beginEdit (index);
@@ -47,12 +57,11 @@ Result AudioProcessorEditor::setParameter (int tag, bool asWholeEdit, float valu
 
 Result AudioProcessorEditor::setParameterPlain (int tag, bool asWholeEdit, float plainValue)
 {
-    AudioApplicationCore* const core = getCore();
-    if (core == nullptr)
-        return noApplication;
-    const int index = boundIndex (tag);
-    if (index < 0)
-        return Result (false, String ("Parameter binding not found for index: ") + String (tag, "%d"));
+    AudioApplicationCore* core = nullptr;
+    int index = -1;
+    const Result found = findParameter (tag, core, index);
+    if (! found.success)
+        return found;
     const AudioApplicationParameter& parameter = *core->getParameter (index);
     if (parameter.isLabeled())
         return Result (false, "Parameter is not continuous");
@@ -136,15 +145,7 @@ void AudioProcessorEditor::idle()
 
 void AudioProcessorEditor::pollCore (AudioApplicationCore& core)
 {
-    const CoreBinding::ProcessingInfo now = core.getProcessingInfo();
-    const CoreBinding::Changes changes = CoreBinding::compare (shown, now);
-    if (changes.sampleRate) onSampleRateChanged (now.sampleRate);
-    if (changes.blockSize) onBlockSizeChanged (now.blockSize);
-    if (changes.latency) onLatencyChanged (now.latency);
-    if (changes.tail) onTailChanged (now.tailLength);
-    if (changes.routingMode) onRoutingModeChanged (now.routingMode);
-    if (changes.processingState) onProcessingStateChanged (now.processingState);
-    shown = now;
+    follow (core.getProcessingInfo());
 
     for (int tag = 0; tag < getControlCount(); ++tag)
     {

@@ -2,6 +2,7 @@
 
 #include "editors/framework/CoreBinding.h"
 #include "editors/framework/GUIEditorSlave.h"
+#include "editors/framework/ProcessingInfoFollower.h"
 #include "foundation/data/Result.h"
 
 /**
@@ -9,7 +10,7 @@
     core: it reads and writes them for its views and follows the core by polling on its own.
     Without a master or core every write fails with "Audio Application is null".
 */
-class AudioProcessorEditor : public GUIEditorSlave
+class AudioProcessorEditor : public GUIEditorSlave, public ProcessingInfoFollower
 {
 public:
     AudioProcessorEditor (GUIEditorMaster* master, int controlCount, ParameterBinder* binder, int tag);
@@ -38,19 +39,11 @@ public:
         template's, running the change hooks. */
     void refreshControls();
 
-protected:
-    virtual void onSampleRateChanged (float) {}
-    virtual void onBlockSizeChanged (int) {}
-    virtual void onLatencyChanged (int) {}
-    virtual void onTailChanged (int) {}
-    virtual void onRoutingModeChanged (int) {}
-    virtual void onProcessingStateChanged (int) {}
-
 private:
     AudioApplicationCore* getCore() const;
     int boundIndex (int tag) const;
+    /** The core and the index bound to the tag, or the failure that prevents the edit. */
+    Result findParameter (int tag, AudioApplicationCore*& core, int& index) const;
     void pollCore (AudioApplicationCore& core);
     void showValue (int tag, float value);
-
-    CoreBinding::ProcessingInfo shown;
 };

@@ -115,12 +115,22 @@ TEST_F (ApplicationFixture, PollingReportsEachChangedValueInOrderThenFollowsTheP
     EXPECT_TRUE (editor.journal.empty());
 }
 
-TEST (CoreBinding, ANaNRateCountsAsChanged)
+TEST (ProcessingInfoFollower, ANaNRateCountsAsChanged)
 {
-    CoreBinding::ProcessingInfo info = CoreBinding::initialInfo();
-    info.sampleRate = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_TRUE (CoreBinding::compare (info, info).sampleRate);
-    EXPECT_FALSE (CoreBinding::compare (CoreBinding::initialInfo(), CoreBinding::initialInfo()).sampleRate);
+    struct Follower : ProcessingInfoFollower
+    {
+        Follower() : ProcessingInfoFollower (nullptr) {}
+        void onSampleRateChanged (float) override { ++rateChanges; }
+        using ProcessingInfoFollower::follow;
+        int rateChanges = 0;
+    } follower;
+    const ProcessingInfoFollower::ProcessingInfo nan { std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 10, 0 };
+    follower.follow (nan);
+    follower.follow (nan);
+    EXPECT_EQ (follower.rateChanges, 2);
+    follower.follow ({ 44100.0f, 0, 0, 0, 10, 0 });
+    follower.follow ({ 44100.0f, 0, 0, 0, 10, 0 });
+    EXPECT_EQ (follower.rateChanges, 3);
 }
 
 TEST_F (ApplicationFixture, NoRefreshWhileTheUserDragsTheControl)
