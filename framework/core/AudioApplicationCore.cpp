@@ -290,12 +290,7 @@ Result AudioApplicationCore::setState (const ByteBlock& block, bool programOnly)
 
     ProgramBank copy (bank);
     const Result read = serializer.get()->deserializeBank (copy, block);
-    if (! read.success)
-        return read;
-    const Result checked = checkProgramBank (copy);
-    if (checked.success)
-        adoptBank (copy);
-    return checked.success ? read : checked;
+    return adoptBank (copy, read);
 }
 
 bool AudioApplicationCore::isStateText (const ByteBlock& block)
@@ -308,12 +303,7 @@ Result AudioApplicationCore::loadProgramBank (const String& path)
     handOverParkedWork();
     ProgramBank copy (bank);
     const Result loaded = serializer.get()->loadBankFromFile (copy, path);
-    if (! loaded.success)
-        return loaded;
-    const Result checked = checkProgramBank (copy);
-    if (checked.success)
-        adoptBank (copy);
-    return checked.success ? loaded : checked;
+    return adoptBank (copy, loaded);
 }
 
 Result AudioApplicationCore::loadProgramBankFromMemory (const char* text, int length)
@@ -321,12 +311,7 @@ Result AudioApplicationCore::loadProgramBankFromMemory (const char* text, int le
     handOverParkedWork();
     ProgramBank copy (bank);
     const Result loaded = serializer.get()->loadBankFromMemory (copy, text, length);
-    if (! loaded.success)
-        return loaded;
-    const Result checked = checkProgramBank (copy);
-    if (checked.success)
-        adoptBank (copy);
-    return checked.success ? loaded : checked;
+    return adoptBank (copy, loaded);
 }
 
 Result AudioApplicationCore::saveProgramBank (const String& path)
@@ -335,11 +320,18 @@ Result AudioApplicationCore::saveProgramBank (const String& path)
     return serializer.get()->saveBankToFile (bank, path);
 }
 
-void AudioApplicationCore::adoptBank (const ProgramBank& candidate)
+Result AudioApplicationCore::adoptBank (const ProgramBank& candidate, const Result& read)
 {
+    if (! read.success)
+        return read;
+    const Result checked = checkProgramBank (candidate);
+    if (! checked.success)
+        return checked;
+
     bank = candidate;
     currentProgramIndex = bank.getDefaultProgramIndex();
     applyCurrentProgram();
+    return read;
 }
 
 //==============================================================================

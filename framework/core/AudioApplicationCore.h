@@ -234,8 +234,9 @@ private:
     void postParameterEvent (int index, float value);
     void postMetadataEvent (const String& key, const Variant& value);
     void post (int type, Event::EventDataContainer* data);
-    /** Takes the bank over when the check accepts it and makes its default program current. */
-    void adoptBank (const ProgramBank& candidate);
+    /** Takes a bank that was read with success (read) over when the check accepts it, and makes
+        its default program current: read, or the refusal. */
+    Result adoptBank (const ProgramBank& candidate, const Result& read);
     bool isVisibleToHost (int index) const { return ! parameters[index]->isHidden(); }
 
     static constexpr int noParkedMode = -1;

@@ -9,6 +9,20 @@ namespace
 {
 const char openingFailure[] = "Error opening the file.";
 const char parsingFailure[] = "Error parsing the file.";
+
+/** Reads until count bytes are in or the file has no more: the count read. */
+int64_t readUpTo (FileInputStream& input, unsigned char* buffer, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count)
+    {
+        const int64_t read = input.read (buffer + done, count - done);
+        if (read <= 0)
+            break;
+        done += read;
+    }
+    return done;
+}
 }
 
 AudioApplicationStateSerializer::AudioApplicationStateSerializer (const AudioApplicationDescriptor& applicationDescriptor)
@@ -41,14 +55,7 @@ Result AudioApplicationStateSerializer::loadBankFromFile (ProgramBank& bank, con
         return Result (false, openingFailure);
 
     ByteBlock probe (formatProbeLength);
-    int64_t probed = 0;
-    while (probed < formatProbeLength)
-    {
-        const int64_t count = input.read (probe.data + probed, formatProbeLength - probed);
-        if (count <= 0)
-            break;
-        probed += count;
-    }
+    readUpTo (input, probe.data, formatProbeLength);
     if (! isValidData (probe, formatProbeLength))
         return Result (false, parsingFailure);
 
@@ -57,17 +64,9 @@ Result AudioApplicationStateSerializer::loadBankFromFile (ProgramBank& bank, con
         return Result (false, openingFailure);
 
     ByteBlock whole (size);
-    int64_t done = 0;
     input.setPosition (0);
-    while (done < size)
-    {
-        const int64_t count = input.read (whole.data + done, size - done);
-        if (count <= 0)
-            break;
-        done += count;
-    }
     // A file that shrank while read: only what was read counts.
-    whole.resize (done);
+    whole.resize (readUpTo (input, whole.data, size));
     return deserializeBank (bank, whole);
 }
 
