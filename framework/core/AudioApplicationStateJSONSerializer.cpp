@@ -1,0 +1,72 @@
+#include "framework/core/AudioApplicationStateJSONSerializer.h"
+
+#include <cstring>
+
+AudioApplicationStateJSONSerializer::AudioApplicationStateJSONSerializer (const AudioApplicationDescriptor& applicationDescriptor)
+    : AudioApplicationStateSerializer (applicationDescriptor)
+{
+}
+
+bool AudioApplicationStateJSONSerializer::startsLikeJSON (const ByteBlock& block, int64_t count)
+{
+    const int64_t length = count < block.capacity ? count : block.capacity;
+    for (int64_t i = 0; i < length; ++i)
+    {
+        const unsigned char byte = block.data[i];
+        if (byte != ' ' && byte != '\t')
+            return byte == '{' || byte == '[';
+    }
+    return false;
+}
+
+bool AudioApplicationStateJSONSerializer::isValidData (const ByteBlock& block, int count)
+{
+    return startsLikeJSON (block, count);
+}
+
+Result AudioApplicationStateJSONSerializer::serialize (const JSON::Convertible& source, ByteBlock& block)
+{
+    Variant tree (Variant::Type::Object);
+    source.toJSON (tree);
+    const String text = JSON::write (tree);
+    const int64_t length = text.getSizeInBytes (false);
+    block.resize (length);
+    if (length > 0)
+        std::memcpy (block.data, text.toCString(), static_cast<std::size_t> (length));
+    return Result::ok;
+}
+
+Result AudioApplicationStateJSONSerializer::deserialize (JSON::Convertible& target, const ByteBlock& block)
+{
+    if (! isValidData (block, formatProbeLength))
+        return Result (false, "Unable to deserialize state");
+
+    HeapBlock<char> text (block.capacity + 1);
+    if (block.capacity > 0)
+        std::memcpy (text.data, block.data, static_cast<std::size_t> (block.capacity));
+    Variant tree;
+    const Result parsed = JSON::parse (String (text.data), tree);
+    if (! parsed.success)
+        return parsed;
+    return target.fromJSON (tree);
+}
+
+Result AudioApplicationStateJSONSerializer::serializeBank (const ProgramBank& bank, ByteBlock& block)
+{
+    return serialize (bank, block);
+}
+
+Result AudioApplicationStateJSONSerializer::serializeProgram (const Program& program, ByteBlock& block)
+{
+    return serialize (program, block);
+}
+
+Result AudioApplicationStateJSONSerializer::deserializeBank (ProgramBank& bank, const ByteBlock& block)
+{
+    return deserialize (bank, block);
+}
+
+Result AudioApplicationStateJSONSerializer::deserializeProgram (Program& program, const ByteBlock& block)
+{
+    return deserialize (program, block);
+}

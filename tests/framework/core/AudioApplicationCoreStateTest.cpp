@@ -1,0 +1,186 @@
+#include "framework/core/AudioApplicationCore.h"
+
+#include "framework/core/RecordingCoreSupport.h"
+#include "support/FileBytes.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+    using Block = AudioApplicationCore::ByteBlock;
+
+    void fill(Block& block, const std::string& text)
+    {
+        block.resize(static_cast<int64_t>(text.size()));
+        if (! text.empty())
+            std::memcpy(block.data, text.data(), text.size());
+    }
+
+    std::string textOf(const Block& block)
+    {
+        return std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.capacity));
+    }
+
+    struct StateTest : ::testing::Test
+    {
+        StateTest()
+        {
+            core.addParameter(0, recording::parameter("Gain", 0));
+            core.addMetadata("Path", Variant("none"));
+            auto bankEditor = core.getBankEditor();
+            bankEditor.addProgram(Program("One", core.getCurrentProgram()), false);
+            bankEditor.addProgram(Program("Two", core.getCurrentProgram()), false);
+            core.take();
+        }
+
+        recording::Descriptor descriptor;
+        recording::Core core {descriptor};
+        TemporaryFolder folder;
+    };
+}
+
+TEST_F(StateTest, StateTextIsRecognisedAfterBlanksAndTabs)
+{
+    Block block(0);
+    core.getState(block, false);
+    const std::string text = textOf(block);
+    ASSERT_EQ(text.front(), '{');
+    ASSERT_NE(text.back(), '\0');
+
+    fill(block, "  \t" + text);
+    EXPECT_TRUE(core.isStateText(block));
+    EXPECT_TRUE(core.setState(block, false).success);
+
+    fill(block, std::string(70, ' ') + text);
+    EXPECT_TRUE(core.isStateText(block));
+    const Result refused = core.setState(block, false);
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.message, String("Unable to deserialize state"));
+
+    for (const char* notState : {"", "   ", "\n{}", "x{"})
+    {
+        fill(block, notState);
+        EXPECT_FALSE(core.isStateText(block)) << notState;
+    }
+}
+
+TEST_F(StateTest, GetThenSetRestoresTheBankAndAppliesItsDefaultProgram)
+{
+    core.selectProgram(2, false);
+    core.setParameter(0, false, 0.25f);
+    core.setMetadata("Path", Variant("two.wav"), false);
+    Block block(0);
+    core.getState(block, false);
+
+    core.selectProgram(0, false);
+    core.getBankEditor().removeProgram(1);
+    core.take();
+
+    ASSERT_TRUE(core.setState(block, false).success);
+    EXPECT_EQ(core.getProgramCount(), 3);
+    EXPECT_EQ(core.getCurrentProgramIndex(), 2);
+    EXPECT_FLOAT_EQ(core.getCurrentProgram().getParameterValue(0), 0.25f);
+    EXPECT_EQ(core.getCurrentProgram().getMetadataValue("Path"), Variant("two.wav"));
+    EXPECT_EQ(core.take().back(), "event 9 Two");
+}
+
+TEST_F(StateTest, ProgramOnlyRestoreLeavesTheOtherProgramsAndTheIndex)
+{
+    core.selectProgram(1, false);
+    core.setParameter(0, false, 0.75f);
+    Block block(0);
+    core.getState(block, true);
+
+    core.setParameter(0, false, 0.1f);
+    core.getProgramBank().getProgram(2)->setParameter(0, 0.9f);
+    ASSERT_TRUE(core.setState(block, true).success);
+    EXPECT_EQ(core.getCurrentProgramIndex(), 1);
+    EXPECT_FLOAT_EQ(core.getCurrentProgram().getParameterValue(0), 0.75f);
+    EXPECT_FLOAT_EQ(core.getProgramBank().getProgram(2)->getParameterValue(0), 0.9f);
+    EXPECT_EQ(core.getProgramCount(), 3);
+}
+
+TEST_F(StateTest, RefusedOrBrokenStatesChangeNothingAndSaySo)
+{
+    Block block(0);
+    core.getState(block, false);
+    core.getBankEditor().removeProgram(2);
+    core.take();
+
+    core.refuseBanks = true;
+    const Result refused = core.setState(block, false);
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.message, String("bank refused"));
+    EXPECT_EQ(core.getProgramCount(), 2);
+
+    core.refuseBanks = false;
+    fill(block, "{ \"Name\" : ");
+    EXPECT_FALSE(core.setState(block, false).success);
+    fill(block, "[1, 2]");
+    EXPECT_FALSE(core.setState(block, false).success);
+    EXPECT_FALSE(core.setState(block, true).success);
+    EXPECT_EQ(core.getProgramCount(), 2);
+    EXPECT_TRUE(core.take().empty());
+}
+
+TEST_F(StateTest, BankFilesReportMissingAndUnreadableFiles)
+{
+    const std::string empty = folder / "empty.json";
+    writeFileBytes(empty, std::string());
+    Result result = core.loadProgramBank(String(empty));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, String("Error parsing the file."));
+
+    result = core.loadProgramBank(String(folder / "missing.json"));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, String("Error opening the file."));
+
+    result = core.loadProgramBank(String(folder.path()));
+    EXPECT_EQ(result.message, String("Error opening the file."));
+
+    const std::string huge = folder / "huge.json";
+    writeFileBytes(huge, "{" + std::string(17 * 1024 * 1024, ' ') + "}");
+    result = core.loadProgramBank(String(huge));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(core.getProgramCount(), 3);
+}
+
+TEST_F(StateTest, SavedBanksLoadBackAndReplaceLongerFilesExactly)
+{
+    const std::string path = folder / "bank.json";
+    writeFileBytes(path, std::string(100000, 'x'));
+    ASSERT_TRUE(core.saveProgramBank(String(path)).success);
+
+    Block block(0);
+    core.getState(block, false);
+    const std::vector<uint8_t> saved = readFileBytes(path);
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), textOf(block));
+
+    core.getBankEditor().removeProgram(2);
+    ASSERT_TRUE(core.loadProgramBank(String(path)).success);
+    EXPECT_EQ(core.getProgramCount(), 3);
+
+    const std::string text = textOf(block);
+    core.getBankEditor().removeProgram(2);
+    ASSERT_TRUE(core.loadProgramBankFromMemory(text.data(), static_cast<int>(text.size())).success);
+    EXPECT_EQ(core.getProgramCount(), 3);
+    EXPECT_FALSE(core.loadProgramBankFromMemory(nullptr, 0).success);
+}
+
+TEST_F(StateTest, AFailedSaveKeepsTheOldFile)
+{
+    const std::string path = folder / "bank.json";
+    writeFileBytes(path, "old");
+    // A folder where the save writes before it replaces the file.
+    std::filesystem::create_directory(folder / ".bank.json.saving");
+    writeFileBytes(folder / ".bank.json.saving/blocker", "x");
+
+    EXPECT_FALSE(core.saveProgramBank(String(path)).success);
+    const std::vector<uint8_t> kept = readFileBytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
+}
