@@ -9,8 +9,7 @@
 
 PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const char* path, double engineRate)
 {
-    samples.resize (0);
-    length = 0;
+    clear();
 
     // The header first: the sizes it announces decide whether the samples may be read at all.
     AudioFile file;
@@ -33,19 +32,21 @@ PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const char* p
     const float* channel0 = file.channelData (0, false);
     if (channel0 == nullptr)
         return Refusal::unreadable;
-    return take (channel0, file.frameCount(), file.sampleRate(), engineRate);
+    return prepare (channel0, file.frameCount(), file.sampleRate(), engineRate);
 }
 
-PreparedImpulseResponse::Refusal PreparedImpulseResponse::take (const float* channel0, uint32_t frames,
-                                                                int32_t fileRate, double engineRate)
+PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const float* channel0, uint32_t frames,
+                                                                   int32_t fileRate, double engineRate)
 {
+    clear();
+
     if (! std::all_of (channel0, channel0 + frames, [] (float x) { return std::isfinite (x); }))
         return Refusal::notFinite;
     if (std::all_of (channel0, channel0 + frames, [] (float x) { return x == 0.0f; }))
         return Refusal::silent;
 
     const int n = int (frames);
-    if (fileRate == int32_t (engineRate))
+    if (engineRate <= atFileRate || fileRate == int32_t (engineRate))
     {
         samples.resize (n);
         std::copy (channel0, channel0 + n, samples.data);
@@ -70,7 +71,15 @@ PreparedImpulseResponse::Refusal PreparedImpulseResponse::take (const float* cha
         length = 0;
         return Refusal::silent;
     }
+    rate = engineRate <= atFileRate ? fileRate : int32_t (engineRate);
     return Refusal::none;
+}
+
+void PreparedImpulseResponse::clear()
+{
+    samples.resize (0);
+    length = 0;
+    rate = 0;
 }
 
 bool PreparedImpulseResponse::normalise (float* response, int count) noexcept

@@ -47,11 +47,24 @@ public:
 
     PreparedImpulseResponse() : samples (0) {}
 
-    /** Reads the file at path for an engine running at engineRate; on refusal the response is empty. */
+    /** For prepare: keep the file's own rate (no resampling). */
+    static constexpr double atFileRate = 0.0;
+
+    /** Reads the file at path for an engine running at engineRate (or atFileRate); on refusal
+        the response is empty. */
     Refusal prepare (const char* path, double engineRate);
+
+    /** As prepare, from channel 0 already in memory at sourceRate (a response kept at its file's
+        rate, made ready again for a new engine rate without reading the file). */
+    Refusal prepare (const float* channel0, uint32_t frames, int32_t sourceRate, double engineRate);
+
+    /** Holds no response any more. */
+    void clear();
 
     const float* getSamples() const noexcept { return samples.data; }
     int getLength() const noexcept { return length; }
+    /** The rate of the samples held: the engine's, or the file's when kept at it. */
+    int32_t getRate() const noexcept { return rate; }
 
     /** The text that follows "File: " and the path in the check's message for a refusal. */
     static const char* describe (Refusal refusal) noexcept;
@@ -63,8 +76,7 @@ public:
     static bool normalise (float* response, int count) noexcept;
 
 private:
-    Refusal take (const float* channel0, uint32_t frames, int32_t fileRate, double engineRate);
-
     HeapBlock<float> samples;
     int length = 0;
+    int32_t rate = 0;
 };

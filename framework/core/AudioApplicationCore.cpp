@@ -3,6 +3,8 @@
 #include "framework/core/AudioApplicationStateJSONSerializer.h"
 #include "framework/core/RoutingModeTable.h"
 
+#include <memory>
+
 const char AudioApplicationCore::eventName[] = "AudioApplicationCoreEvent";
 
 namespace
@@ -254,9 +256,9 @@ void AudioApplicationCore::applyCurrentProgram()
 
     Program applied (program);
     applied.setModified (false);
-    auto* data = new Event::EventDataContainer;
+    auto data = std::make_unique<Event::EventDataContainer>();   // freed if filling it throws
     data->setData (applied);
-    post (programAppliedEvent, data);
+    post (programAppliedEvent, data.release());
 
     undoRedoHandler.clear();
 }
@@ -430,24 +432,24 @@ void AudioApplicationCore::handOverParkedWork()
     const int mode = parkedRoutingMode.exchange (noParkedMode, std::memory_order_acquire);
     if (mode == noParkedMode)
         return;
-    auto* data = new Event::EventDataContainer;
+    auto data = std::make_unique<Event::EventDataContainer>();   // freed if filling it throws
     data->setData (mode);
-    post (routingModeEvent, data);
+    post (routingModeEvent, data.release());
 }
 
 //==============================================================================
 void AudioApplicationCore::postParameterEvent (int index, float value)
 {
-    auto* data = new Event::EventDataContainer;
+    auto data = std::make_unique<Event::EventDataContainer>();   // freed if filling it throws
     data->setData (ParameterChange { index, value });
-    post (parameterEvent, data);
+    post (parameterEvent, data.release());
 }
 
 void AudioApplicationCore::postMetadataEvent (const String& key, const Variant& value)
 {
-    auto* data = new Event::EventDataContainer;
+    auto data = std::make_unique<Event::EventDataContainer>();   // freed if filling it throws
     data->setData (MetadataChange { key, value });
-    post (metadataEvent, data);
+    post (metadataEvent, data.release());
 }
 
 void AudioApplicationCore::post (int type, Event::EventDataContainer* data)

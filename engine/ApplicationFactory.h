@@ -1,0 +1,10 @@
+#pragma once
+
+#include "framework/core/AudioApplication.h"
+
+/**
+    How a host adapter obtains one complete plug-in instance: a new product core inside an
+    AudioApplication that the caller then owns. Null when the instance cannot be built (memory
+    ran out); nothing built is left behind then.
+*/
+AudioApplication* createApplication() noexcept;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+
+/**
+    Serialises the two threads that apply parameter values to one processing graph: the main
+    thread (programs, undo, metadata) holds the gate, yielding while it is busy; the audio
+    thread (host automation) only tries it and, when the main thread has it, parks the value
+    in a latest-value table that it applies at the start of its next block. So the audio thread
+    never waits, and no automation value is lost.
+*/
+class ParameterApplierGate
+{
+public:
+    static constexpr int slotCount = 21;
+
+    /** Main thread: waits, yielding, until the gate is free and takes it. */
+    void enter() noexcept;
+    /** Audio thread: takes the gate when it is free; never waits. */
+    bool tryEnter() noexcept;
+    void leave() noexcept;
+
+    /** Audio thread, gate busy: keeps the value, replacing one parked earlier for the index. */
+    void park (int index, float value) noexcept;
+
+    /** Audio thread, holding the gate: hands each parked value, oldest index first, to apply. */
+    template <typename Apply>
+    void drainParked (Apply&& apply)
+    {
+        if (! anyParked.exchange (false, std::memory_order_acquire))
+            return;
+        for (int i = 0; i < slotCount; ++i)
+            if (parked[i].exchange (false, std::memory_order_acquire))
+                apply (i, values[i].load (std::memory_order_relaxed));
+    }
+
+private:
+    std::atomic<bool> busy { false };
+    std::atomic<bool> anyParked { false };
+    std::atomic<bool> parked[slotCount] {};
+    std::atomic<float> values[slotCount] {};
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "dsp/delay/AllPassFilter.h"
+#include "dsp/delay/DelayLine.h"
+#include "dsp/delay/FractionalTappedDelayLine.h"
+
+#include <atomic>
+
+/**
+    A short plate-style room for one channel: two lines of early reflections and a figure-eight
+    tank after Dattorro's plate (input diffusers, two modulated all-passes, damping and decay).
+
+    Every delay, tap and cut-off is kept in its own unit (milliseconds or hertz) and turned into
+    samples for the current rate each time the rate changes, so a reverb moved to a rate is
+    exactly a reverb built at that rate.
+
+    @code
+        PlateReverberator plate (44100.0f);
+        plate.setSampleRate (48000.0f);             // main thread, not processing: allocates
+        plate.process (input, output, frames);      // audio thread
+    @endcode
+
+    Dry and wet levels are atomic values, read once per block; the rest is touched only by the
+    thread that processes, or by the main thread while nothing processes.
+*/
+class PlateReverberator
+{
+public:
+    enum AllPass
+    {
+        diffuser1 = 0,
+        diffuser2,
+        diffuser3,
+        diffuser4,
+        tankA,
+        tankB,
+        tankC,
+        tankD,
+        allPassCount
+    };
+
+    enum Side
+    {
+        left = 0,
+        right = 1
+    };
+
+    enum OnePoleFilter
+    {
+        bandwidthFilter = 0,
+        dampingLeft,
+        dampingRight,
+        reflectionsLeft,
+        reflectionsRight,
+        onePoleCount
+    };
+
+    static constexpr int tapsPerOutput = 7;
+    static constexpr int reflectionsPerSide = 5;
+
+    explicit PlateReverberator (float rate);
+
+    PlateReverberator (const PlateReverberator&) = delete;
+    PlateReverberator& operator= (const PlateReverberator&) = delete;
+
+    /** Derives every sample length and coefficient for the rate, then resets. May allocate. */
+    void setSampleRate (float rate);
+    /** Silences every line and filter and restarts the oscillator. */
+    void reset();
+
+    /** Input and output may be one buffer. */
+    void process (const float* input, float* output, int frames) noexcept;
+
+    void setDryLevel (float level) { dryLevel.store (level, std::memory_order_relaxed); }
+    void setWetLevel (float level) { wetLevel.store (level, std::memory_order_relaxed); }
+    float getDryLevel() const { return dryLevel.load (std::memory_order_relaxed); }
+    float getWetLevel() const { return wetLevel.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    float getSampleRate() const { return sampleRate; }
+    const DelayLine<float>& getPreDelay() const { return preDelay; }
+    /** D1 .. D4 as 0 .. 3. */
+    const DelayLine<float>& getTankDelay (int index) const { return tankDelays[index]; }
+    const AllPassFilter<float>& getAllPass (AllPass which) const { return allPasses[which]; }
+    const FractionalTappedDelayLine<float>& getReflections (Side side) const { return reflections[side]; }
+    float getOutputTap (Side side, int index) const { return outputTaps[side][index]; }
+    float getOnePoleCoefficient (OnePoleFilter which) const { return onePoles[which].input; }
+    int getExcursion() const { return excursion; }
+    /** The whole-sample delay around which tank all-pass A (left) or C (right) is modulated. */
+    int getModulatedBase (Side side) const { return modulatedBases[side]; }
+    float getOscillatorIncrement() const { return oscillatorIncrement; }
+
+private:
+    struct OnePole
+    {
+        double cutoff;   // hertz: the coefficient is derived from it at each rate
+        float input;
+        float feedback;
+        float state;
+
+        float process (float x) noexcept
+        {
+            state = input * x + feedback * state;
+            return state;
+        }
+    };
+
+    float processSample (float x, float wet, float dry) noexcept;
+    float modulatedAllPass (AllPassFilter<float>& allPass, float x, float delay) noexcept;
+    float outputSum (Side side) const noexcept;
+    void deriveForRate();
+
+    float sampleRate;
+    DelayLine<float> preDelay;
+    DelayLine<float> tankDelays[4];
+    FractionalTappedDelayLine<float> reflections[2];
+    AllPassFilter<float> allPasses[allPassCount];
+    OnePole onePoles[onePoleCount];
+
+    float oscillatorPhase = 0.0f;
+    float oscillatorIncrement = 0.0f;
+    float outputTaps[2][tapsPerOutput] {};
+    const DelayLine<float>* outputTapLines[2][tapsPerOutput] {};
+    int excursion = 0;
+    int modulatedBases[2] {};
+
+    std::atomic<float> dryLevel { 1.0f };
+    std::atomic<float> wetLevel { 0.0f };
+};

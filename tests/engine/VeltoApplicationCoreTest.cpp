@@ -1,0 +1,347 @@
+#include "engine/VeltoApplicationCore.h"
+#include "engine/VeltoDefaultBank.h"
+#include "support/AllocationCounter.h"
+#include "support/FileBytes.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+/** Points the documents folder at an empty temporary folder, so the user's own bank file
+    plays no part; a test may put a bank file there. */
+class VeltoApplicationCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories (folder / "config");
+        std::filesystem::create_directories (documents());
+        writeFileBytes (folder / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents() + "\"\n");
+        setenv ("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    }
+
+    void TearDown() override { unsetenv ("XDG_CONFIG_HOME"); }
+
+    std::string documents() const { return folder / "docs"; }
+
+    void writeBankFile (const std::string& text) const
+    {
+        const std::string banks = documents() + "/Marlo/Brask/Tarvel plug-in bundle/Banks";
+        std::filesystem::create_directories (banks);
+        writeFileBytes (banks + "/Velto Default.json", text);
+    }
+
+    static std::unique_ptr<VeltoApplicationCore> preparedCore (int blockSize = 512)
+    {
+        auto core = std::make_unique<VeltoApplicationCore>();
+        core->setBlockSize (blockSize);
+        return core;
+    }
+
+    static std::vector<float> ramp (int frames, float scale)
+    {
+        std::vector<float> samples (static_cast<size_t> (frames));
+        for (int i = 0; i < frames; ++i)
+            samples[static_cast<size_t> (i)] = scale * std::sin (0.05f * static_cast<float> (i));
+        return samples;
+    }
+
+    static Result restore (VeltoApplicationCore& core, const std::vector<uint8_t>& bytes)
+    {
+        AudioApplicationCore::ByteBlock block (static_cast<int64_t> (bytes.size()));
+        std::memcpy (block.data, bytes.data(), bytes.size());
+        return core.setState (block, false);
+    }
+
+    TemporaryFolder folder;
+};
+
+/** A 632-byte record with every float at 0.5 and no paths. */
+std::vector<uint8_t> legacyRecord()
+{
+    std::vector<uint8_t> bytes (632, 0);
+    for (size_t offset = 32; offset < 100; offset += 4)
+    {
+        const float half = 0.5f;
+        std::memcpy (bytes.data() + offset, &half, 4);
+    }
+    return bytes;
+}
+
+void setLegacyFloat (std::vector<uint8_t>& bytes, size_t offset, float value)
+{
+    std::memcpy (bytes.data() + offset, &value, 4);
+}
+}
+
+TEST_F (VeltoApplicationCoreTest, DeclaresTheParametersAndStartsFromTheBuiltInBank)
+{
+    VeltoApplicationCore core;
+    ASSERT_EQ (core.getParameterCount(), 21);
+    EXPECT_EQ (core.getParameter (0)->getName().toStdString(), "In Level0");
+    EXPECT_EQ (core.getParameter (15)->getName().toStdString(), "Solo1");
+    EXPECT_EQ (core.getParameter (20)->getName().toStdString(), "Mode");
+    ASSERT_EQ (core.getSupportedRoutingModes().getCount(), 3);
+    EXPECT_EQ (core.getSupportedRoutingModes()[0].mode, AudioProcessor::routingMonoToStereo);
+    EXPECT_EQ (core.getSupportedRoutingModes()[1].mode, AudioProcessor::routingDualMono);
+    EXPECT_EQ (core.getSupportedRoutingModes()[2].mode, AudioProcessor::routingStereo);
+    EXPECT_EQ (core.getRoutingMode(), AudioProcessor::routingMonoToStereo);
+
+    ASSERT_EQ (core.getProgramCount(), 10);
+    EXPECT_EQ (core.getCurrentProgramIndex(), 5);
+    const Program& current = core.getCurrentProgram();
+    EXPECT_EQ (current.getName().toStdString(), "441 Modern");
+    EXPECT_NEAR (current.getParameterValueByName ("Resonance0"), 0.4f, 1.0e-6f);
+    EXPECT_NEAR (current.getParameterValueByName ("Balance"), 0.496667f, 1.0e-6f);
+    EXPECT_EQ (current.getParameterValueByName ("Panning1"), 1.0f);
+    EXPECT_NEAR (core.getProgramBank().getProgram (9)->getParameterValueByName ("Room Level"), 0.046667f, 1.0e-6f);
+    EXPECT_NEAR (core.getGraph().getParameterValue (VeltoLite<float>::balance), 1.0f - 0.496667f, 1.0e-6f);
+
+    // The named files are not there: both slots play a unit impulse, the program keeps the paths.
+    EXPECT_NE (current.getMetadata ("IRPath0").value.getString().toStdString().find ("441U Center.wav"), std::string::npos);
+}
+
+TEST_F (VeltoApplicationCoreTest, BankFileInTheDocumentsFolderWinsAndADamagedOneIsPassedOver)
+{
+    std::string text (VeltoDefaultBank::getBuiltInText(), static_cast<size_t> (VeltoDefaultBank::getBuiltInLength()));
+    const std::string defaultMember = "\"Default Program\": 5";
+    ASSERT_NE (text.find (defaultMember), std::string::npos);
+    text.replace (text.find (defaultMember), defaultMember.size(), "\"Default Program\": 2");
+    writeBankFile (text);
+    EXPECT_EQ (VeltoApplicationCore().getCurrentProgramIndex(), 2);
+
+    writeBankFile ("{ \"Name\": \"Default\", ");
+    VeltoApplicationCore fallback;
+    EXPECT_EQ (fallback.getProgramCount(), 10);
+    EXPECT_EQ (fallback.getCurrentProgramIndex(), 5);
+}
+
+TEST_F (VeltoApplicationCoreTest, LevelsBalanceAndModeReachGainsGraphAndRouting)
+{
+    VeltoApplicationCore core;
+    ASSERT_TRUE (core.setParameterNotify (0, 0.75f).success);
+    EXPECT_EQ (core.getParameter (0)->getTextWithUnit().toStdString(), "+9.00 dB");
+
+    const float levels[] = { 0.5f, 1.0f, 0.0f };
+    const float gains[] = { 1.0f, 7.943282f, 0.125893f };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        core.setParameterNotify (VeltoApplicationCore::inputLevel, levels[i]);
+        EXPECT_NEAR (core.getInputGain(), gains[i], 1.0e-4f);
+        core.setParameterNotify (VeltoApplicationCore::outputLevel, levels[i]);
+        EXPECT_NEAR (core.getOutputGain(), gains[i], 1.0e-4f);
+    }
+
+    core.setParameterNotify (VeltoApplicationCore::balance, 0.25f);
+    EXPECT_FLOAT_EQ (core.getGraph().getParameterValue (VeltoLite<float>::balance), 0.75f);
+
+    struct ModeCase { float value; int mode; };
+    const ModeCase cases[] = { { 0.5f, AudioProcessor::routingDualMono }, { 0.0f, AudioProcessor::routingMonoToStereo },
+                               { 0.67f, AudioProcessor::routingStereo }, { 0.33f, AudioProcessor::routingMonoToStereo },
+                               { 0.34f, AudioProcessor::routingDualMono }, { 1.0f, AudioProcessor::routingStereo } };
+    for (const ModeCase& c : cases)
+    {
+        core.setParameterNotify (VeltoApplicationCore::mode, c.value);
+        EXPECT_EQ (core.getRoutingMode(), c.mode) << c.value;
+        EXPECT_EQ (core.getGraph().getRoutingMode(), c.mode) << c.value;
+    }
+
+    // Hostile automation changes nothing.
+    core.processParameterChange (VeltoApplicationCore::mode, std::numeric_limits<float>::quiet_NaN());
+    core.processParameterChange (21, 0.0f);
+    core.processParameterChange (-1, 0.0f);
+    EXPECT_EQ (core.getRoutingMode(), AudioProcessor::routingStereo);
+    core.processParameterChange (VeltoApplicationCore::inputLevel, 7.0f);
+    EXPECT_NEAR (core.getInputGain(), 7.943282f, 1.0e-4f);
+
+    // One mode on offer: every value selects it.
+    core.setChannelCounts (1, 1);
+    for (float value : { 0.0f, 0.5f, 1.0f })
+    {
+        core.processParameterChange (VeltoApplicationCore::mode, value);
+        EXPECT_EQ (core.getRoutingMode(), core.getAvailableRoutingModes()[0].mode);
+    }
+}
+
+TEST_F (VeltoApplicationCoreTest, SoloOnClearsTheOtherSoloInTheProgram)
+{
+    VeltoApplicationCore core;
+    core.setParameterNotify (15, 1.0f);
+    core.setParameterNotify (7, 1.0f);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+    core.setParameterNotify (7, 0.0f);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+
+    // From the audio thread the write waits for the next main-thread entry, at the latest the
+    // next saved state.
+    core.setParameterNotify (15, 1.0f);
+    core.processParameterChange (7, 1.0f);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 1.0f);
+    AudioApplicationCore::ByteBlock state (0);
+    core.getState (state, false);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+}
+
+TEST_F (VeltoApplicationCoreTest, GuardCleansBothChannelsAndResets)
+{
+    auto core = preparedCore();
+    core->setParameterNotify (VeltoApplicationCore::mode, 0.5f);   // Dual Mono
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    std::vector<float> left = ramp (512, 0.5f), right = ramp (512, 0.25f);
+    std::vector<float> outLeft (512), outRight (512);
+    left[100] = nan;
+    core->processRoutedDualMono (left.data(), right.data(), outLeft.data(), outRight.data(), 512);
+    for (float x : outLeft)
+        ASSERT_TRUE (std::isfinite (x));
+    for (float x : outRight)
+        ASSERT_TRUE (std::isfinite (x));
+    EXPECT_NE (outRight[300], 0.0f);
+
+    right[50] = nan;
+    core->processRoutedDualMono (left.data(), right.data(), outLeft.data(), outRight.data(), 512);
+    for (size_t i = 0; i < 512; ++i)
+        ASSERT_TRUE (std::isfinite (outLeft[i]) && std::isfinite (outRight[i])) << i;
+
+    // After the reset a clean block is what a fresh core gives.
+    auto fresh = preparedCore();
+    fresh->setParameterNotify (VeltoApplicationCore::mode, 0.5f);
+    const std::vector<float> cleanLeft = ramp (512, 0.5f), cleanRight = ramp (512, 0.25f);
+    std::vector<float> freshLeft (512), freshRight (512);
+    core->processRoutedDualMono (cleanLeft.data(), cleanRight.data(), outLeft.data(), outRight.data(), 512);
+    fresh->processRoutedDualMono (cleanLeft.data(), cleanRight.data(), freshLeft.data(), freshRight.data(), 512);
+    for (size_t i = 0; i < 512; ++i)
+        EXPECT_NEAR (outLeft[i], freshLeft[i], 1.0e-5f) << i;
+
+    // No frames: nothing examined, nothing written.
+    outLeft[0] = nan;
+    core->processRoutedDualMono (cleanLeft.data(), cleanRight.data(), outLeft.data(), outRight.data(), 0);
+    EXPECT_TRUE (std::isnan (outLeft[0]));
+}
+
+TEST_F (VeltoApplicationCoreTest, DoubleInPlaceAndLongBlocksMatchTheFloatPath)
+{
+    auto reference = preparedCore();
+    auto wide = preparedCore();
+    auto inPlace = preparedCore();
+    auto longBlocks = preparedCore();
+    for (auto* core : { reference.get(), wide.get(), inPlace.get(), longBlocks.get() })
+        core->setParameterNotify (VeltoApplicationCore::mode, 1.0f);   // Stereo
+
+    const int frames = 4096;
+    const std::vector<float> left = ramp (frames, 0.5f), right = ramp (frames, -0.3f);
+    std::vector<float> outLeft (frames), outRight (frames);
+    for (int offset = 0; offset < frames; offset += 512)
+        reference->processRoutedStereo (left.data() + offset, right.data() + offset, outLeft.data() + offset, outRight.data() + offset, 512);
+
+    std::vector<double> wideLeft (left.begin(), left.end()), wideRight (right.begin(), right.end());
+    std::vector<double> wideOutLeft (frames), wideOutRight (frames);
+    for (int offset = 0; offset < frames; offset += 512)
+        wide->processRoutedStereoDouble (wideLeft.data() + offset, wideRight.data() + offset, wideOutLeft.data() + offset, wideOutRight.data() + offset, 512);
+
+    std::vector<float> sharedLeft (left), sharedRight (right);
+    for (int offset = 0; offset < frames; offset += 512)
+        inPlace->processRoutedStereo (sharedLeft.data() + offset, sharedRight.data() + offset, sharedLeft.data() + offset, sharedRight.data() + offset, 512);
+
+    std::vector<float> longLeft (frames), longRight (frames);
+    longBlocks->processRoutedStereo (left.data(), right.data(), longLeft.data(), longRight.data(), frames);
+
+    for (size_t i = 0; i < static_cast<size_t> (frames); ++i)
+    {
+        ASSERT_EQ (static_cast<float> (wideOutLeft[i]), outLeft[i]) << i;
+        ASSERT_EQ (static_cast<float> (wideOutRight[i]), outRight[i]) << i;
+        ASSERT_EQ (sharedLeft[i], outLeft[i]) << i;
+        ASSERT_EQ (sharedRight[i], outRight[i]) << i;
+        ASSERT_EQ (longLeft[i], outLeft[i]) << i;
+        ASSERT_EQ (longRight[i], outRight[i]) << i;
+    }
+}
+
+TEST_F (VeltoApplicationCoreTest, SilenceBeforeSetUpAndNoAllocationAfter)
+{
+    VeltoApplicationCore unprepared;
+    std::vector<float> input = ramp (256, 0.5f), left (256, 1.0f), right (256, 1.0f);
+    unprepared.processRoutedMonoToStereo (input.data(), left.data(), right.data(), 256);
+    for (size_t i = 0; i < 256; ++i)
+        ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << i;
+
+    auto core = preparedCore (256);
+    core->processRoutedMonoToStereo (input.data(), left.data(), right.data(), 256);
+    EXPECT_EQ (AllocationCounter::countDuring ([&] {
+        core->processParameterChange (VeltoApplicationCore::roomLevel, 0.4f);
+        core->processParameterChange (VeltoApplicationCore::mode, 0.5f);
+        core->processParameterChange (7, 1.0f);
+        core->processRoutedMonoToStereo (input.data(), left.data(), right.data(), 256);
+        core->processRoutedDualMono (input.data(), input.data(), left.data(), right.data(), 256);
+    }), 0);
+    EXPECT_NE (left[200], 0.0f);
+}
+
+TEST_F (VeltoApplicationCoreTest, LegacyStateIsImportedIntoProgramAndGraph)
+{
+    VeltoApplicationCore core;
+    core.setHostDriven (true);
+    core.setParameterNotify (VeltoApplicationCore::roomLevel, 0.5f);
+
+    std::vector<uint8_t> record = legacyRecord();
+    setLegacyFloat (record, 32, 0.0f);      // input level
+    setLegacyFloat (record, 36, 0.0f);      // slot 0 input level
+    setLegacyFloat (record, 92, 0.25f);     // balance
+    const Result result = restore (core, record);
+    ASSERT_TRUE (result.success);
+    EXPECT_EQ (result.message.toStdString(), "OK");
+
+    const Program& program = core.getCurrentProgram();
+    EXPECT_NEAR (program.getParameterValue (0), 1.0f / 6.0f, 1.0e-6f);
+    EXPECT_EQ (program.getParameterValue (VeltoApplicationCore::roomLevel), 0.0f);
+    EXPECT_EQ (program.getParameterValue (VeltoApplicationCore::outputLevel), 0.5f);
+    EXPECT_FALSE (program.isModified());
+    EXPECT_FALSE (core.getUndoRedoHandler().canUndo());
+    EXPECT_EQ (core.getCurrentProgramIndex(), 5);
+
+    // Under a host the imported values reach the processing all the same.
+    EXPECT_NEAR (core.getInputGain(), 0.125893f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (core.getGraph().getParameterValue (VeltoLite<float>::balance), 0.75f);
+    EXPECT_NEAR (core.getGraph().getParameterValue (0), 1.0f / 6.0f, 1.0e-6f);
+    EXPECT_EQ (core.getGraph().getParameterValue (VeltoLite<float>::roomLevel), 0.0f);
+}
+
+TEST_F (VeltoApplicationCoreTest, RefusedStatesChangeNothing)
+{
+    VeltoApplicationCore core;
+    core.setParameterNotify (0, 0.9f);
+    std::vector<uint8_t> shorter = legacyRecord();
+    shorter.pop_back();
+    std::vector<uint8_t> longer = legacyRecord();
+    longer.push_back (0);
+    std::string text = "{\"Name\": \"" + std::string (700, 'x');
+    text.resize (632);
+    const std::vector<uint8_t> damaged (text.begin(), text.end());
+
+    for (const auto& bytes : { shorter, longer, damaged })
+    {
+        const Result result = restore (core, bytes);
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.message.toStdString(), "Invalid state");
+        EXPECT_EQ (core.getCurrentProgram().getParameterValue (0), 0.9f);
+    }
+
+    // A state text the framework accepts succeeds at any length.
+    AudioApplicationCore::ByteBlock saved (0);
+    core.getState (saved, false);
+    core.setParameterNotify (0, 0.1f);
+    const Result restored = core.setState (saved, false);
+    EXPECT_TRUE (restored.success);
+    EXPECT_EQ (restored.message.toStdString(), "OK");
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (0), 0.9f);
+}

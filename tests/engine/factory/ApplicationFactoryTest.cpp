@@ -1,0 +1,48 @@
+#include "engine/ApplicationFactory.h"
+#include "engine/VeltoApplicationCore.h"
+#include "support/FailingAllocations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST (ApplicationFactoryTest, BuildsIndependentApplicationsWithoutEditors)
+{
+    std::unique_ptr<AudioApplication> first (createApplication());
+    std::unique_ptr<AudioApplication> second (createApplication());
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->getEditor(), nullptr);
+    auto* core = dynamic_cast<VeltoApplicationCore*> (first->getCore());
+    ASSERT_NE (core, nullptr);
+    EXPECT_NE (first->getCore(), second->getCore());
+    EXPECT_EQ (&first->getCore()->getDescriptor(), &second->getCore()->getDescriptor());
+
+    core->setParameterNotify (0, 0.9f);
+    EXPECT_NE (second->getCore()->getCurrentProgram().getParameterValue (0), 0.9f);
+}
+
+TEST (ApplicationFactoryTest, AllocationFailureGivesNullAndLeaksNothing)
+{
+    delete createApplication();   // process-wide singletons are built once, outside the count
+
+    long calls = 0;
+    {
+        FailingAllocations allocations;
+        delete createApplication();
+        calls = allocations.callsSoFar();
+    }
+    ASSERT_GT (calls, 2);
+
+    // The core object itself and the application object, the first and last allocations.
+    // Aligned buffers bypass the block count, so leaks are left to the leak checker.
+    for (long failing : { 1L, calls })
+    {
+        FailingAllocations allocations;
+        allocations.failCall (failing);
+        AudioApplication* application = createApplication();
+        EXPECT_TRUE (allocations.failureDelivered()) << failing;
+        EXPECT_EQ (application, nullptr) << failing;
+        delete application;
+    }
+}
