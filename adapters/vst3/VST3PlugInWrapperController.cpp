@@ -186,6 +186,15 @@ tresult PLUGIN_API Controller::setComponentState (IBStream* state)
     return kResultOk;
 }
 
+tresult PLUGIN_API Controller::getParameterInfo (int32 paramIndex, ParameterInfo& info)
+{
+    Parameter* parameter = VST3Parameters::byIndex (parameters, paramIndex);
+    if (parameter == nullptr)
+        return kInvalidArgument;
+    info = parameter->getInfo();
+    return kResultOk;
+}
+
 tresult PLUGIN_API Controller::setParamNormalized (ParamID tag, ParamValue value)
 {
     if (std::isnan (value))

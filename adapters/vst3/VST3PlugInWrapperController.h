@@ -25,6 +25,8 @@ public:
     Steinberg::tresult PLUGIN_API terminate() override;
     Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
     Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
+    /** The base reads its list unchecked; an index out of range gives 2. */
+    Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
     Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value) override;
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
 

@@ -60,13 +60,6 @@ PClassInfo2 Factory::makeControllerClass (const AudioApplicationDescriptor& desc
                       descriptor.getName().toStdString() + " Controller", 0, "", descriptor);
 }
 
-void Factory::registerClasses (CPluginFactory& factory, const AudioApplicationDescriptor& descriptor, int32_t productCode,
-                               CPluginFactory::CreateFunction createProcessor)
-{
-    factory.registerClass (makeProcessorClass (descriptor, productCode), createProcessor);
-    factory.registerClass (makeControllerClass (descriptor, productCode), createControllerInstance);
-}
-
 FUnknown* Factory::createControllerInstance (void* context)
 {
     return Controller::create (context);

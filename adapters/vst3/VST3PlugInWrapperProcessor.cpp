@@ -139,7 +139,13 @@ tresult PLUGIN_API Processor::disconnect (IConnectionPoint* other)
 tresult PLUGIN_API Processor::setActive (TBool state)
 {
     if (state)
+    {
         core().activate();
+        // Hosts expect an activated processor to start from silence, whatever it played before.
+        core().reset();
+        wasBypassed = false;
+        silentSamples = 0;
+    }
     else
         core().deactivate();
     return kResultOk;
