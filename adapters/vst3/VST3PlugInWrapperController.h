@@ -1,0 +1,52 @@
+#pragma once
+
+#include "adapters/vst3/VST3PlugInWrapperProcessor.h"
+#include "containers/Observer.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+namespace VST3PlugInWrapper
+{
+/**
+    The VST3 edit controller of the plug-in: publishes the host parameters, learns the processor's
+    application from the connection message, keeps the core's current program in step with the
+    values the host sets, and tells the host when a whole program has changed the values. Main
+    thread. The application is borrowed from the processor and followed only while that
+    processor's host handler is alive.
+*/
+class Controller : public Steinberg::Vst::EditController, public Observer
+{
+public:
+    Controller();
+    ~Controller() override;
+
+    static Steinberg::FUnknown* create (void* context);
+
+    Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
+    Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
+    /** The base reads its list unchecked; an index out of range gives 2. */
+    Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value) override;
+    Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
+
+    /** Keeps the application and publishes its visible core parameters, each once. */
+    void setAudioApplication (AudioApplication* newApplication);
+    /** The application while its processor is alive; null otherwise. */
+    AudioApplication* getAudioApplication() const;
+
+    /** Called by the processor's host handler when the processor leaves. */
+    void forgetProcessor (const Processor::HostHandler* leaving);
+
+    void onObservableEvent (Observable* source, Event& event) override;
+
+private:
+    AudioApplication* application = nullptr;
+    Processor::HostHandler* hostHandler = nullptr;
+
+    void addFixedParameters();
+    void unlinkProcessor();
+    /** The parameter objects take the current program's values, and the host hears of it. */
+    void followProgram();
+};
+}

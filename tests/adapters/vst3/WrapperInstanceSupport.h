@@ -1,0 +1,80 @@
+#pragma once
+
+#include "adapters/vst3/VST3PlugInWrapperController.h"
+#include "adapters/vst3/VST3PlugInWrapperProcessor.h"
+#include "platform/vst3/VST3HostObject.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include <string>
+#include <vector>
+
+namespace wrapper
+{
+/** A product code of four letters, as the real product's. */
+constexpr int32_t productCode = ('V' << 24) | ('L' << 16) | ('T' << 8) | 'O';
+
+/** Parameters 0 gain, 1 meter (read-only), 2 hidden, 3 mix; doubles its input and counts resets. */
+class TestCore : public AudioApplicationCore
+{
+public:
+    explicit TestCore (const AudioApplicationDescriptor& product);
+
+    void process (const float* const* inputs, float* const* outputs, int numInputs, int numOutputs, int frames) override;
+    void processDouble (const double* const* inputs, double* const* outputs, int numInputs, int numOutputs, int frames) override;
+
+    int blocks = 0;
+    int resets = 0;
+    std::vector<std::string> changes;
+
+protected:
+    void parameterChanged (int index, float value) override;
+    void resetState() override { ++resets; }
+};
+
+/** A component handler that writes down every call. */
+class RecordingHandler : public VST3HostObject<Steinberg::Vst::IComponentHandler>
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override;
+
+    std::vector<std::string> calls;
+};
+
+/** A stream over bytes that delivers at most `step` bytes a read and can fail after `failAfter`. */
+class ScriptedStream : public VST3HostObject<Steinberg::IBStream>
+{
+public:
+    explicit ScriptedStream (std::string content, int step = 1 << 30, long failAfter = -1);
+
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override;
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64, Steinberg::int32, Steinberg::int64*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override;
+
+    std::string bytes;
+    size_t position = 0;
+    int step;
+    long failAfter;
+    long writeLimit = -1;
+};
+
+/** One plug-in instance as a host builds it: processor and controller, initialised and connected. */
+struct Instance
+{
+    Instance (int inputs = 2, int outputs = 2);
+    ~Instance();
+
+    void connect();
+
+    Steinberg::Vst::HostApplication host;
+    RecordingHandler handler;
+    TestCore* core = nullptr;
+    VST3PlugInWrapper::Processor* processor = nullptr;
+    VST3PlugInWrapper::Controller* controller = nullptr;
+};
+}
