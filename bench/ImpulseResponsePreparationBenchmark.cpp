@@ -184,7 +184,7 @@ namespace
                     ->Unit (benchmark::kMillisecond);
     }
 
-    /** Keeps the real time per iteration of every run besides printing it. */    /** The prepared response has the length the rate asks for and an absolute sum of 4. */
+    /** The prepared response has the length the rate asks for and an absolute sum of 4. */
     bool outputIsRight()
     {
         bool right = true;

@@ -187,7 +187,8 @@ namespace
             }
         }
         return right;
-    }}
+    }
+}
 
 int main (int argc, char** argv)
 {
