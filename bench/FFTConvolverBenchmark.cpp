@@ -569,8 +569,7 @@ namespace
                         benchmark::RegisterBenchmark ((std::string (names[which]) + "/N:" + std::to_string (length) + "/B:" + std::to_string (blockSize)).c_str(),
                                                       benchmarkContender, length, blockSize, which);
     }
-
-    /** Takes our own option out of the arguments before Google Benchmark reads them. */}
+}
 
 int main (int argc, char** argv)
 {
