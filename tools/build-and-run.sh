@@ -10,5 +10,6 @@ cmake --build build/release -j"$jobs"
 for bench in build/release/bench/bench_*; do
   [ -x "$bench" ] || continue
   echo "== ${bench##*/}"
-  "$bench" --benchmark_min_time=0.05
+  # A brief run on a machine that may be busy: a missed speed target is reported, a wrong output still fails.
+  "$bench" --benchmark_min_time=0.05 --report-target-misses
 done
