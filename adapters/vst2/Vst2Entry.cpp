@@ -34,7 +34,11 @@ AEffect* vst2PluginMain (audioMasterCallback host, Steinberg::IPluginFactory* (*
         return nullptr;
     Steinberg::TUID classId;
     processorClass.toTUID (classId);
-    AEffect* effect = Vst2Wrapper::create (getFactory(), classId, uniqueId, host, exitModule);
+    // The wrapper keeps what the factory made, not the factory: its reference goes back here.
+    Steinberg::IPluginFactory* factory = getFactory();
+    AEffect* effect = Vst2Wrapper::create (factory, classId, uniqueId, host, exitModule);
+    if (factory != nullptr)
+        factory->release();
     if (effect == nullptr)
         ModuleExit();
     return effect;

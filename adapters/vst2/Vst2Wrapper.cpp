@@ -4,7 +4,6 @@
 
 #include "base/source/fstring.h"
 #include "public.sdk/source/common/memorystream.h"
-#include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <algorithm>
@@ -71,12 +70,12 @@ Vst2Wrapper::~Vst2Wrapper()
 
 bool Vst2Wrapper::build (IPluginFactory* factory, const TUID processorClass, int32 uniqueId)
 {
-    hostContext = new HostApplication();
+    hostContext = std::make_unique<HostApplication>();
     void* made = nullptr;
     if (factory->createInstance (processorClass, IComponent::iid, &made) != kResultOk || made == nullptr)
         return false;
     component = owned (static_cast<IComponent*> (made));
-    if (component->initialize (hostContext) != kResultOk)
+    if (component->initialize (hostContext.get()) != kResultOk)
         return false;
     processor = FUnknownPtr<IAudioProcessor> (component);
     if (!processor)
@@ -91,7 +90,7 @@ bool Vst2Wrapper::build (IPluginFactory* factory, const TUID processorClass, int
     {
         controller = owned (static_cast<IEditController*> (made));
         separateController = true;
-        if (controller->initialize (hostContext) != kResultOk)
+        if (controller->initialize (hostContext.get()) != kResultOk)
             return false;
     }
     if (!controller)
@@ -220,9 +219,7 @@ void Vst2Wrapper::shutDown()
     controller = nullptr;
     processor = nullptr;
     component = nullptr;
-    if (hostContext != nullptr)
-        hostContext->release();
-    hostContext = nullptr;
+    hostContext.reset();
 }
 
 Vst2Wrapper* Vst2Wrapper::from (AEffect* e)

@@ -4,6 +4,7 @@
 #include "platform/vst3/VST3HostObject.h"
 #include "platform/vst3/VST3ParameterChanges.h"
 
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/fst/aeffectx.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -51,7 +52,8 @@ private:
     AEffect effect {};
     audioMasterCallback host = nullptr;
     CloseHook onClose = nullptr;
-    Steinberg::FUnknown* hostContext = nullptr;
+    // The SDK's host application is owned, not counted (its release does nothing).
+    std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
     Steinberg::IPtr<Steinberg::Vst::IComponent> component;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
