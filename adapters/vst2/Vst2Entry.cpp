@@ -12,13 +12,16 @@ void exitModule()
     ModuleExit();
 }
 
-/** The handle of the loaded file that holds address; the host keeps that file loaded. */
+/** The handle of the loaded file that holds address; the host keeps that file loaded. The main
+    program cannot be opened by its name, so code linked into it gets the program's handle. */
 void* moduleHandleOf (void* address)
 {
     Dl_info info {};
     if (dladdr (address, &info) == 0 || info.dli_fname == nullptr)
         return nullptr;
     void* handle = dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+        handle = dlopen (nullptr, RTLD_LAZY);
     if (handle != nullptr)
         dlclose (handle);
     return handle;
