@@ -542,13 +542,18 @@ void Vst2Wrapper::closeEditor()
     frame.clear();
 }
 
-tresult PLUGIN_API Vst2Wrapper::beginEdit (ParamID id)
+tresult Vst2Wrapper::tellHost (int opcode, ParamID id)
 {
     const int index = indexOf (id);
     if (index < 0)
         return kInvalidArgument;
-    host (&effect, audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+    host (&effect, opcode, index, 0, nullptr, 0.0f);
     return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Wrapper::beginEdit (ParamID id)
+{
+    return tellHost (audioMasterBeginEdit, id);
 }
 
 tresult PLUGIN_API Vst2Wrapper::performEdit (ParamID id, ParamValue value)
@@ -565,11 +570,7 @@ tresult PLUGIN_API Vst2Wrapper::performEdit (ParamID id, ParamValue value)
 
 tresult PLUGIN_API Vst2Wrapper::endEdit (ParamID id)
 {
-    const int index = indexOf (id);
-    if (index < 0)
-        return kInvalidArgument;
-    host (&effect, audioMasterEndEdit, index, 0, nullptr, 0.0f);
-    return kResultOk;
+    return tellHost (audioMasterEndEdit, id);
 }
 
 tresult PLUGIN_API Vst2Wrapper::restartComponent (int32 flags)

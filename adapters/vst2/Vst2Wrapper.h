@@ -98,6 +98,8 @@ private:
     void closeEditor();
 
     static Vst2Wrapper* from (AEffect* effect);
+    /** Begin or end of an edit, for the host's index of id. */
+    Steinberg::tresult tellHost (int opcode, Steinberg::Vst::ParamID id);
 
     // IComponentHandler: the controller's edits.
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override;
