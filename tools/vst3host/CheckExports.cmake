@@ -1,4 +1,5 @@
-# A bundle exports its three entry points and nothing else (nm -D --defined-only).
+# A bundle exports its three entry points and nothing else (nm -D --defined-only); with -DVST2=ON
+# also VSTPluginMain.
 execute_process(COMMAND nm -D --defined-only "${BINARY}" OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "nm could not read ${BINARY}")
@@ -10,7 +11,11 @@ foreach(line IN LISTS lines)
   list(APPEND names "${name}")
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "GetPluginFactory;ModuleEntry;ModuleExit")
-  message(FATAL_ERROR "${BINARY} exports: ${names}; expected GetPluginFactory;ModuleEntry;ModuleExit")
+set(expected "GetPluginFactory;ModuleEntry;ModuleExit")
+if(VST2)
+  list(APPEND expected VSTPluginMain)
+endif()
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "${BINARY} exports: ${names}; expected ${expected}")
 endif()
 message(STATUS "exports: ${names}")
