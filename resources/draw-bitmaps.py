@@ -236,7 +236,18 @@ def draw_knob(cr, cx, cy, angle):
     cr.set_source(skirt)
     cr.arc(cx, cy, radius, 0, 2 * math.pi)
     cr.fill()
-    cap_radius = radius * 0.78
+    # The grip: a ring of dimples on the skirt that turns with the knob.
+    for step in range(24):
+        grip = angle + 2 * math.pi * step / 24
+        gx = cx + radius * 0.89 * math.sin(grip)
+        gy = cy - radius * 0.89 * math.cos(grip)
+        cr.arc(gx, gy, 0.9, 0, 2 * math.pi)
+        cr.set_source_rgba(0, 0, 0, 0.55)
+        cr.fill()
+        cr.arc(gx, gy - 0.35, 0.6, 0, 2 * math.pi)
+        cr.set_source_rgba(1, 1, 1, 0.12)
+        cr.fill()
+    cap_radius = radius * 0.76
     cap = cairo.RadialGradient(cx - cap_radius * 0.3, cy - cap_radius * 0.5, 1, cx, cy, cap_radius)
     cap.add_color_stop_rgb(0, 0.27, 0.28, 0.29)
     cap.add_color_stop_rgb(1, 0.12, 0.12, 0.13)
