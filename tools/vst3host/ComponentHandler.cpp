@@ -24,9 +24,17 @@ tresult PLUGIN_API ComponentHandler::endEdit (Vst::ParamID)
     return kResultOk;
 }
 
-tresult PLUGIN_API ComponentHandler::restartComponent (int32)
+tresult PLUGIN_API ComponentHandler::restartComponent (int32 flags)
 {
+    std::lock_guard<std::mutex> guard (lock);
+    restarts.push_back (flags);
     return kResultOk;
+}
+
+std::vector<int32> ComponentHandler::restartFlags() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return restarts;
 }
 
 int ComponentHandler::feed (VST3ParameterChanges& changes)

@@ -24,6 +24,8 @@ public:
     int begins() const;
     int ends() const;
     int performs() const;
+    /** The flags of every restart asked for, in order. */
+    std::vector<Steinberg::int32> restartFlags() const;
 
 private:
     struct Edit
@@ -35,6 +37,7 @@ private:
     // The controller calls from the main thread while a block may be processing on another.
     mutable std::mutex lock;
     std::vector<Edit> pending;
+    std::vector<Steinberg::int32> restarts;
     int beginCount = 0;
     int endCount = 0;
     int performCount = 0;

@@ -1,5 +1,9 @@
 #include "HostSession.h"
 
+#include <cstring>
+
+using namespace Steinberg;
+
 std::unique_ptr<PluginInstance> HostSession::createInstance (const std::string& purpose, PluginInstance::Link link,
                                                              Steinberg::FUnknown* context)
 {
@@ -26,4 +30,19 @@ std::string resultText (Steinberg::tresult result)
         case Steinberg::kNoInterface: return "-1 (no interface)";
         default: return format ("%d", int (result));
     }
+}
+
+bool findProcessorClass (CheckReport& report, IPluginFactory* factory, TUID cid)
+{
+    for (int32 i = 0; i < factory->countClasses(); ++i)
+    {
+        PClassInfo info {};
+        if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+        {
+            std::memcpy (cid, info.cid, sizeof (TUID));
+            return true;
+        }
+    }
+    report.check ("Factory: an audio module class", false, "a class of category \"Audio Module Class\"", "none");
+    return false;
 }

@@ -38,5 +38,8 @@ void runEditorChecks (HostSession& session, PluginInstance& instance);
 /** The module's own lifetime, once at the end: factory reuse and renewal, ModuleExit's count. */
 void runModuleChecks (CheckReport& report, PluginModule& module);
 
+/** The audio module class of the factory: its ID, or false with a FAIL line. */
+bool findProcessorClass (CheckReport& report, Steinberg::IPluginFactory* factory, Steinberg::TUID cid);
+
 /** Text for a result code, "0 (ok)". */
 std::string resultText (Steinberg::tresult result);

@@ -39,8 +39,9 @@ bool processorClass (IPluginFactory* factory, TUID cid)
     }
     return false;
 }
+}
 
-std::string loadState (PluginInstance& instance, const char* path)
+std::string Renderer::loadState (PluginInstance& instance, const char* path)
 {
     std::ifstream file (path, std::ios::binary);
     if (!file)
@@ -53,7 +54,6 @@ std::string loadState (PluginInstance& instance, const char* path)
     if (instance.component->setState (&stream) != kResultOk)
         return "the plug-in refused the state";
     return instance.syncControllerState() == kResultOk ? std::string() : "the controller refused the state";
-}
 }
 
 int Renderer::render (const char* bundle, const char* input, const char* output, const char* stateFile)

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <string>
+
+class PluginInstance;
+
 /** The host's render mode: a WAV file (and optionally a saved plug-in state) through a bundle's
     processor into a 32-bit float WAV file, in blocks of 512 frames at the file's own rate. */
 struct Renderer
 {
     /** 0 on success; otherwise a message on stderr and 1. */
     static int render (const char* bundle, const char* input, const char* output, const char* stateFile);
+
+    /** A saved state file into the processor, then the controller; empty on success, else what
+        failed. */
+    static std::string loadState (PluginInstance& instance, const char* path);
 };

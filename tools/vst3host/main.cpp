@@ -1,7 +1,9 @@
 // The project's own headless VST3 host: loads a bundle by path and either runs every check on it
-// ("check"), or renders a WAV file through it ("render").
+// ("check"), renders a WAV file through it ("render"), or checks its editor in a real window
+// ("check-window").
 #include "HostSession.h"
 #include "Renderer.h"
+#include "WindowChecks.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
@@ -12,22 +14,6 @@ using namespace Steinberg;
 
 namespace
 {
-/** The audio module class of the factory: its ID, or false with a FAIL line. */
-bool findProcessorClass (CheckReport& report, IPluginFactory* factory, TUID cid)
-{
-    for (int32 i = 0; i < factory->countClasses(); ++i)
-    {
-        PClassInfo info {};
-        if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-        {
-            std::memcpy (cid, info.cid, sizeof (TUID));
-            return true;
-        }
-    }
-    report.check ("Factory: an audio module class", false, "a class of category \"Audio Module Class\"", "none");
-    return false;
-}
-
 struct NamedGroup
 {
     const char* name;
@@ -82,7 +68,9 @@ int check (const std::string& bundle)
 int usage()
 {
     std::fprintf (stderr, "usage: velto-vst3-host check <bundle.vst3>\n"
-                          "       velto-vst3-host render <bundle.vst3> <input.wav> <output.wav> [<state file>]\n");
+                          "       velto-vst3-host render <bundle.vst3> <input.wav> <output.wav> [<state file>]\n"
+                          "       velto-vst3-host check-window <bundle.vst3> <state file> <picture.png> <add x,y>\n"
+                          "                                    <knob x,y,drag distance> <value label x,y,width,height>\n");
     return 64;
 }
 }
@@ -93,5 +81,8 @@ int main (int argc, char** argv)
         return check (argv[2]);
     if ((argc == 5 || argc == 6) && std::strcmp (argv[1], "render") == 0)
         return Renderer::render (argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+    WindowPlan plan;
+    if (argc == 8 && std::strcmp (argv[1], "check-window") == 0 && plan.parse (argv + 2))
+        return runWindowChecks (plan);
     return usage();
 }

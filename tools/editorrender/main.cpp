@@ -1,0 +1,151 @@
+// Renders the plug-in's whole editor (frame and panel, both slots with an impulse response) into a
+// PNG file, as its window shows it, and optionally writes the plug-in state that shows it:
+//
+//     velto-editor-render <output.png> [<slot 1 response> <slot 2 response> [<state file>]]
+//
+// Without responses, two short demo responses are written next to the PNG and loaded. The editor
+// is opened on a window of the X server in DISPLAY (the kit draws only into an open frame's
+// views) and drawn offscreen from there.
+#include "dsp/audiofile/ChunkFile.h"
+#include "dsp/audiofile/WavWriter.h"
+#include "editors/framework/GUIEditorMaster.h"
+#include "engine/ApplicationFactory.h"
+#include "platform/gui/CBitmap.h"
+#include "platform/gui/CFrame.h"
+#include "platform/gui/COffscreenContext.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+/** Takes registrations and never runs them: the picture is drawn straight after opening. */
+class IdleRunLoop : public VSTGUI::IRunLoop
+{
+public:
+    bool registerEventHandler (int, IEventHandler*) override { return true; }
+    bool unregisterEventHandler (IEventHandler*) override { return true; }
+    bool registerTimer (VSTGUI::uint32, ITimerHandler*) override { return true; }
+    bool unregisterTimer (ITimerHandler*) override { return true; }
+};
+
+/** A decaying noise burst, as a cabinet's response roughly is; mono, 16 bits, 44.1 kHz. */
+bool writeDemoResponse (const std::string& path, unsigned seed, double decayMilliseconds)
+{
+    constexpr int rate = 44100;
+    constexpr int frames = 4096;
+    std::minstd_rand generator (seed);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> samples (frames);
+    for (int i = 0; i < frames; ++i)
+        samples[size_t (i)] = 0.9f * noise (generator) * float (std::exp (-1000.0 * i / (rate * decayMilliseconds)));
+    samples[0] = 0.95f;
+
+    WavWriter::Layout layout;
+    layout.frames = frames;
+    layout.channels = 1;
+    layout.sampleRate = rate;
+    layout.bytesPerSample = 2;
+    ChunkFile file (path.c_str(), "wb");
+    return file.isOpen() && WavWriter::writeHeader (file, layout)
+        && WavWriter::writeSamples (file, samples.data(), layout, 1.0) == frames && file.close();
+}
+
+bool writeState (AudioApplicationCore& core, const std::string& path)
+{
+    AudioApplicationCore::ByteBlock block (0);
+    core.getState (block, false);
+    FILE* file = std::fopen (path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    // The plug-in's stream: the bypass byte, then the state text.
+    const bool written = std::fputc ('0', file) != EOF && std::fwrite (block.data, 1, block.capacity, file) == block.capacity;
+    return std::fclose (file) == 0 && written;
+}
+
+int fail (const std::string& message)
+{
+    std::fprintf (stderr, "velto-editor-render: %s\n", message.c_str());
+    return 1;
+}
+}
+
+int main (int argc, char** argv)
+{
+    if (argc != 2 && argc != 4 && argc != 5)
+    {
+        std::fprintf (stderr, "usage: velto-editor-render <output.png> [<slot 1 response> <slot 2 response> [<state file>]]\n");
+        return 64;
+    }
+    const std::filesystem::path output = std::filesystem::absolute (argv[1]);
+    std::string responses[2];
+    if (argc >= 4)
+    {
+        responses[0] = std::filesystem::absolute (argv[2]).string();
+        responses[1] = std::filesystem::absolute (argv[3]).string();
+    }
+    else
+    {
+        const std::filesystem::path folder = output.parent_path() / "velto-editor-responses";
+        std::error_code error;
+        std::filesystem::create_directories (folder, error);
+        responses[0] = (folder / "Demo Cabinet A.wav").string();
+        responses[1] = (folder / "Demo Cabinet B.wav").string();
+        if (! writeDemoResponse (responses[0], 1, 12.0) || ! writeDemoResponse (responses[1], 2, 30.0))
+            return fail ("cannot write the demo responses in " + folder.string());
+    }
+
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return fail ("no X server (DISPLAY)");
+    VSTGUI::CBitmap::setResourceFolder (VELTO_BITMAP_FOLDER);
+    int status = 0;
+    {
+        std::unique_ptr<AudioApplication> application (createApplication());
+        GUIEditorMaster* editor = application != nullptr ? application->getEditor() : nullptr;
+        if (editor == nullptr)
+            status = fail ("the application has no editor");
+        AudioApplicationCore* core = status == 0 ? application->getCore() : nullptr;
+        for (int slot = 0; slot < 2 && status == 0; ++slot)
+        {
+            const Result loaded = core->setMetadata (slot == 0 ? "IRPath0" : "IRPath1", Variant (String (responses[slot].c_str())), true);
+            if (! loaded.success)
+                status = fail ("slot " + std::to_string (slot + 1) + " refuses " + responses[slot] + ": " + loaded.message.toStdString());
+        }
+        if (status == 0 && argc == 5 && ! writeState (*core, argv[4]))
+            status = fail (std::string ("cannot write the state file ") + argv[4]);
+        if (status == 0)
+        {
+            const int width = int (editor->getWidth()), height = int (editor->getHeight());
+            const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, unsigned (width),
+                                                       unsigned (height), 0, 0, 0);
+            XSync (display, False);
+            IdleRunLoop runLoop;
+            VSTGUI::IRunLoop::setCurrent (&runLoop);
+            if (! editor->open (reinterpret_cast<void*> (uintptr_t (parent))))
+                status = fail ("the editor does not open");
+            else
+            {
+                VSTGUI::CFrame* frame = editor->getFrame();
+                const VSTGUI::CRect size = frame->getViewSize();
+                std::unique_ptr<VSTGUI::COffscreenContext> image (
+                    VSTGUI::COffscreenContext::create (VSTGUI::CPoint (size.getWidth(), size.getHeight())));
+                frame->platformDrawRect (image.get(), size);
+                if (! image->writePNG (output.string()))
+                    status = fail ("cannot write " + output.string());
+                editor->close();
+            }
+            VSTGUI::IRunLoop::setCurrent (nullptr);
+            XDestroyWindow (display, parent);
+        }
+    }
+    XCloseDisplay (display);
+    return status;
+}
