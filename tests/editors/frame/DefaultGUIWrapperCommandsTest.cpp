@@ -327,6 +327,15 @@ TEST_F (CommandTest, ALoadAfterASaveIsTakenAsALoad)
     EXPECT_EQ (readFileBytes (toLoad), loadBytes);
     EXPECT_EQ (readFileBytes (saved), savedBytes);
 
+    // A save after a finished load is a save.
+    const std::string after = documents.folder / "after.json";
+    selectors.answer (after);
+    core().getBankEditor().setName ("Saved after");
+    press (W::saveBankCommand);
+    runLoop.fireTimers();
+    EXPECT_TRUE (std::filesystem::exists (after));
+    EXPECT_EQ (core().getProgramBank().getName().toStdString(), "Saved after");
+
     // Two at once: each answer goes to its own command.
     selectors.answer (saved, 2);
     press (W::saveBankCommand);

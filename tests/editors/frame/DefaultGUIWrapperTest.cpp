@@ -438,3 +438,30 @@ TEST_F (FrameTest, ReopeningBuildsEveryViewAnew)
     open (plugIn);
     EXPECT_EQ (viewTree (frame(), true), first);
 }
+
+TEST_F (FrameTest, ASlavesMetadataChangeOrEndOfEditRefreshesThePresetMenu)
+{
+    editors::Journal journal;
+    ParameterBinder slaveBinder;
+    auto* slave = new editors::RecordingSlave (nullptr, 1, &slaveBinder, journal);
+    slave->setBounds (0, 0, 200, 100);
+    editor().addSlaveCentred (slave, &slaveBinder);
+    EXPECT_EQ (slave->getX(), 345);
+    EXPECT_EQ (slave->getY(), 0);
+    EXPECT_EQ (slave->getTag(), 0);
+    open (plugIn);
+    const size_t c = size_t (core().getCurrentProgramIndex());
+    const std::string name = core().getCurrentProgram().getName().toStdString();
+
+    core().getCurrentProgram().setModified (true);
+    EXPECT_EQ (presetEntries()[c], name);
+    slave->postEvent (Event (1, AudioApplicationEditor::eventName));
+    slave->postEvent (Event (AudioApplicationEditor::metadataChanged, GUIEditor::eventName));
+    EXPECT_EQ (presetEntries()[c], name);
+    slave->postEvent (Event (AudioApplicationEditor::metadataChanged, AudioApplicationEditor::eventName));
+    EXPECT_EQ (presetEntries()[c], name + "*");
+
+    core().getCurrentProgram().setModified (false);
+    slave->endEdit (0);
+    EXPECT_EQ (presetEntries()[c], name);
+}
