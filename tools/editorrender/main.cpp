@@ -1,11 +1,12 @@
-// Renders the plug-in's whole editor (frame and panel, both slots with an impulse response) into a
-// PNG file, as its window shows it, and optionally writes the plug-in state that shows it:
+// Renders the plug-in's whole editor with its demo state (frame and panel, both slots with an
+// impulse response) into a PNG file, as its window shows it, and optionally writes the plug-in
+// state that shows it:
 //
-//     velto-editor-render <output.png> [<slot 1 response> <slot 2 response> [<state file>]]
+//     velto-editor-render <output.png> [<state file>]
 //
-// Without responses, two short demo responses are written next to the PNG and loaded. The editor
-// is opened on a window of the X server in DISPLAY (the kit draws only into an open frame's
-// views) and drawn offscreen from there.
+// The two short demo responses are written next to the PNG. The editor is opened on a window of
+// the X server in DISPLAY (the kit builds an editor's views only when its frame opens) and drawn
+// offscreen from there.
 #include "dsp/audiofile/ChunkFile.h"
 #include "dsp/audiofile/WavWriter.h"
 #include "editors/framework/GUIEditorMaster.h"
@@ -66,7 +67,7 @@ bool writeState (AudioApplicationCore& core, const std::string& path)
     if (file == nullptr)
         return false;
     // The plug-in's stream: the bypass byte, then the state text.
-    const bool written = std::fputc ('0', file) != EOF && std::fwrite (block.data, 1, block.capacity, file) == block.capacity;
+    const bool written = std::fputc ('0', file) != EOF && std::fwrite (block.data, 1, size_t (block.capacity), file) == size_t (block.capacity);
     return std::fclose (file) == 0 && written;
 }
 
@@ -79,28 +80,18 @@ int fail (const std::string& message)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2 && argc != 4 && argc != 5)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf (stderr, "usage: velto-editor-render <output.png> [<slot 1 response> <slot 2 response> [<state file>]]\n");
+        std::fprintf (stderr, "usage: velto-editor-render <output.png> [<state file>]\n");
         return 64;
     }
     const std::filesystem::path output = std::filesystem::absolute (argv[1]);
-    std::string responses[2];
-    if (argc >= 4)
-    {
-        responses[0] = std::filesystem::absolute (argv[2]).string();
-        responses[1] = std::filesystem::absolute (argv[3]).string();
-    }
-    else
-    {
-        const std::filesystem::path folder = output.parent_path() / "velto-editor-responses";
-        std::error_code error;
-        std::filesystem::create_directories (folder, error);
-        responses[0] = (folder / "Demo Cabinet A.wav").string();
-        responses[1] = (folder / "Demo Cabinet B.wav").string();
-        if (! writeDemoResponse (responses[0], 1, 12.0) || ! writeDemoResponse (responses[1], 2, 30.0))
-            return fail ("cannot write the demo responses in " + folder.string());
-    }
+    const std::filesystem::path folder = output.parent_path() / "velto-editor-responses";
+    std::error_code error;
+    std::filesystem::create_directories (folder, error);
+    const std::string responses[2] = { (folder / "Demo Cabinet A.wav").string(), (folder / "Demo Cabinet B.wav").string() };
+    if (! writeDemoResponse (responses[0], 1, 12.0) || ! writeDemoResponse (responses[1], 2, 30.0))
+        return fail ("cannot write the demo responses in " + folder.string());
 
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
@@ -119,8 +110,8 @@ int main (int argc, char** argv)
             if (! loaded.success)
                 status = fail ("slot " + std::to_string (slot + 1) + " refuses " + responses[slot] + ": " + loaded.message.toStdString());
         }
-        if (status == 0 && argc == 5 && ! writeState (*core, argv[4]))
-            status = fail (std::string ("cannot write the state file ") + argv[4]);
+        if (status == 0 && argc == 3 && ! writeState (*core, argv[2]))
+            status = fail (std::string ("cannot write the state file ") + argv[2]);
         if (status == 0)
         {
             const int width = int (editor->getWidth()), height = int (editor->getHeight());

@@ -15,11 +15,11 @@ std::string PluginModule::binaryPath (const std::string& bundlePath)
     return bundle + "/Contents/x86_64-linux/" + name + ".so";
 }
 
-std::string PluginModule::open (const std::string& bundlePath)
+std::string PluginModule::open (const std::string& bundlePath, bool keepMapped)
 {
     close();
     const std::string binary = binaryPath (bundlePath);
-    handle = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
     if (handle == nullptr)
     {
         const char* error = dlerror();

@@ -15,8 +15,9 @@ public:
 
     ~PluginModule() { close(); }
 
-    /** Empty on success, else what went wrong. */
-    std::string open (const std::string& bundlePath);
+    /** Empty on success, else what went wrong. keepMapped leaves the binary and the libraries it
+        brought mapped after close, so what they keep for the whole process is not taken for a leak. */
+    std::string open (const std::string& bundlePath, bool keepMapped = false);
     void close();
 
     /** The factory the module handed out at open; the module keeps its reference. */

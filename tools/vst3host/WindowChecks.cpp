@@ -202,8 +202,9 @@ void checkAttachedView (CheckReport& report, const WindowPlan& plan, PluginInsta
     // The label fades over the ticks that follow.
     const int ticks = frame.timerTicks();
     frame.runFor (3000, [&] { return frame.timerTicks() - ticks >= 40 && labelMatches(); });
-    report.check ("Window: timer ticks fade the value label out", labelMatches(), "the picture at rest again",
-                  format ("still shown after %d ticks", frame.timerTicks() - ticks));
+    const bool faded = labelMatches();
+    report.check ("Window: timer ticks fade the value label out", faded, "the picture at rest again",
+                  format (faded ? "faded within %d ticks" : "still shown after %d ticks", frame.timerTicks() - ticks));
 
     // A click on the button that adds a program.
     const size_t restartsBefore = instance.handler.restartFlags().size();
@@ -283,13 +284,14 @@ int runWindowChecks (const WindowPlan& plan)
     CheckReport report;
     report.setScope ("editor window");
     PluginModule module;
-    const std::string error = module.open (plan.bundle);
+    // FFTW, under the plug-in, keeps its plans for the whole process.
+    const std::string error = module.open (plan.bundle, true);
     if (!report.check ("Module: loads", error.empty(), "loaded", error.empty() ? "loaded" : error))
         return report.finish();
     Display* display = XOpenDisplay (nullptr);
     int event = 0, firstError = 0, major = 0, minor = 0;
     if (!report.check ("Window: an X server with XTest", display != nullptr && XTestQueryExtension (display, &event, &firstError, &major, &minor),
-                       "a display with XTest", display != nullptr ? "no XTest" : "no display"))
+                       "a display with XTest", display == nullptr ? "no display" : "checked"))
     {
         if (display != nullptr)
             XCloseDisplay (display);
