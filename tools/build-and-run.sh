@@ -13,3 +13,5 @@ for bench in build/release/bench/bench_*; do
   # A brief run on a machine that may be busy: a missed speed target is reported, a wrong output still fails.
   "$bench" --benchmark_min_time=0.05 --report-target-misses
 done
+# The whole editor with its demo state, drawn offscreen; the kit opens an editor only on a window.
+mkdir -p out && (source tools/xvfb.sh && start_private_xvfb && build/release/tools/editorrender/velto-editor-render out/velto-editor.png)
