@@ -246,6 +246,13 @@ TEST_F (FrameTest, RendersAsReviewedWithAnEmptyContentArea)
         EXPECT_EQ (pixelAt (surface, x, y), black) << x << "," << y;
     for (auto [x, y] : { std::pair { 2, 2 }, std::pair { 760, 12 }, std::pair { 887, 21 }, std::pair { 400, 466 }, std::pair { 600, 484 } })
         EXPECT_EQ (pixelAt (surface, x, y), veiled) << x << "," << y;
+    // The double-resolution background fills the content area at half its pixel size.
+    CBitmap* background = frame()->getView (0)->getBackground();
+    ASSERT_NE (background, nullptr);
+    EXPECT_EQ (background->getWidth(), 888);
+    EXPECT_EQ (background->getHeight(), 439);
+    for (auto [x, y] : { std::pair { 1, 24 }, std::pair { 445, 243 }, std::pair { 888, 462 } })
+        EXPECT_GT (pixelAt (surface, x, y).red, 16) << x << "," << y;
     for (int separatorX : { 190, 474 })
     {
         int greyRows = 0;
