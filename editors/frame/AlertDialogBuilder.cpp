@@ -1,5 +1,6 @@
 #include "editors/frame/AlertDialogBuilder.h"
 
+#include "editors/frame/TransparentLabel.h"
 #include "editors/widgets/TextButton.h"
 #include "platform/gui/CTextLabel.h"
 
@@ -51,28 +52,15 @@ CViewContainer* AlertDialogBuilder::createContainer()
     return outer;
 }
 
-namespace
-{
-CTextLabel* makeLabel (const CRect& rect, const String& text, CFontRef font, const CColor& colour, CHoriTxtAlign align)
-{
-    auto* label = new CTextLabel (rect, text.toStdString().c_str());
-    label->setFont (font);
-    label->setFontColor (colour);
-    label->setBackColor (kTransparentCColor);
-    label->setFrameColor (kTransparentCColor);
-    label->setHoriAlign (align);
-    return label;
-}
-}
-
 void AlertDialogBuilder::addContents (CViewContainer* container)
 {
     const double w = container->getWidth();
-    container->addView (makeLabel (CRect (0, 4, w, 20), title.toUpperCase(), titleFont, kRedCColor, kCenterText));
+    container->addView (makeTransparentLabel (CRect (0, 4, w, 20), title.toUpperCase().toStdString().c_str(), titleFont,
+                                              kRedCColor, kCenterText));
     const Array<String> lines = message.splitLines();
     for (int i = 0; i < lines.getCount(); ++i)
-        container->addView (makeLabel (CRect (16, 24 + 16 * i, 16 + maxLineWidth, 40 + 16 * i), lines[i], messageFont,
-                                       kWhiteCColor, kLeftText));
+        container->addView (makeTransparentLabel (CRect (16, 24 + 16 * i, 16 + maxLineWidth, 40 + 16 * i),
+                                                  lines[i].toStdString().c_str(), messageFont, kWhiteCColor, kLeftText));
 }
 
 void AlertDialogBuilder::addButton (CViewContainer* container, double left, int tag, const String& text) const

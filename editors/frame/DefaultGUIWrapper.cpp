@@ -1,6 +1,7 @@
 #include "editors/frame/DefaultGUIWrapper.h"
 
 #include "editors/frame/AlertDialogBuilder.h"
+#include "editors/frame/AudioSettingsView.h"
 #include "editors/frame/SettingsClipboard.h"
 #include "editors/frame/TextInputDialogBuilder.h"
 #include "editors/framework/ViewContainer.h"
@@ -552,6 +553,7 @@ void DefaultGUIWrapper::commandValueChanged (int tag, float value)
             refreshPresetMenu();
             break;
         case aboutCommand:          toggleAbout(); break;
+        case audioSettingsCommand:  openAudioSettings(); break;
         case renameOkCommand:
             applyRename();
             closeModalView();
@@ -637,6 +639,16 @@ void DefaultGUIWrapper::showAlert (const char* message)
     alert.y = int (frameRect.getHeight() / 2);
     alert.centred = true;
     window->setModalView (alert.build());
+}
+
+void DefaultGUIWrapper::openAudioSettings()
+{
+    CFrame* window = getFrame();
+    if (window == nullptr)
+        return;
+    // 400 by 160, centred on the frame's centre; the view closes itself from its own buttons.
+    const CPoint centre = frameRect.getCenter();
+    window->setModalView (new AudioSettingsView (CRect (centre.x - 200, centre.y - 80, centre.x + 200, centre.y + 80), getCore()));
 }
 
 void DefaultGUIWrapper::closeModalView()

@@ -98,6 +98,7 @@ private:
     void applyRename();
     void toggleAbout();
     void showAlert (const char* message);
+    void openAudioSettings();
     void closeModalView();
     bool handleSelectorEnd (const VSTGUI::CNewFileSelector& selector);
     void startBankSelector (VSTGUI::CNewFileSelector::Style style);

@@ -1,3 +1,4 @@
+#include "editors/widgets/VectorSimpleKnob.h"
 #include "support/ImageComparison.h"
 #include "support/OffscreenRender.h"
 
@@ -50,8 +51,9 @@ void describe (CView* view, const std::string& indent, std::vector<std::string>&
         row += "box " + rect (view->getViewSize()) + " " + colour (container->getBackgroundColor());
     else if (auto* button = dynamic_cast<CTextButton*> (view))
         row += "button \"" + button->getTitle() + "\" " + rect (view->getViewSize()) + " " + std::to_string (button->getTag());
-    else if (auto* knob = dynamic_cast<CKnob*> (view))
-        row += "knob " + rect (view->getViewSize()) + " " + std::to_string (knob->getTag());
+    else if (auto* knob = dynamic_cast<VectorSimpleKnob*> (view))
+        row += "knob " + rect (view->getViewSize()) + " " + std::to_string (knob->getTag()) + " " + number (knob->lineWidth) + " "
+               + colour (knob->color);
     else if (auto* menu = dynamic_cast<COptionMenu*> (view))
     {
         const CMenuItem* current = menu->getCurrent();
@@ -153,8 +155,8 @@ TEST_F (FrameTest, ViewTreeHoldsEveryViewAtItsPlace)
         "    label \"|\" (645,1,648,19) Arial14 grey/clear/clear hidden",
         "    label \"|\" (765,1,768,19) Arial14 grey/clear/clear",
         "    label \"|\" (836,1,839,19) Arial14 grey/clear/clear",
-        "    knob (91,3,107,19) 0",
-        "    knob (816,3,832,19) 1",
+        "    knob (91,3,107,19) 0 2 white",
+        "    knob (816,3,832,19) 1 2 white",
         "    menu \"N.A.\" (609,3,641,19) 2 Arial10 white/black/grey alpha 0.4 hidden deaf",
         "    menu \"Mono\" (701,3,761,19) 3 Arial10 white/black/grey",
         "label \"0 dB\" (75,443,123,459) Arial10 white/black/grey alpha 0 hidden",
@@ -246,6 +248,13 @@ TEST_F (FrameTest, RendersAsReviewedWithAnEmptyContentArea)
         EXPECT_EQ (pixelAt (surface, x, y), black) << x << "," << y;
     for (auto [x, y] : { std::pair { 2, 2 }, std::pair { 760, 12 }, std::pair { 887, 21 }, std::pair { 400, 466 }, std::pair { 600, 484 } })
         EXPECT_EQ (pixelAt (surface, x, y), veiled) << x << "," << y;
+    // The double-resolution background fills the content area at half its pixel size.
+    CBitmap* background = frame()->getView (0)->getBackground();
+    ASSERT_NE (background, nullptr);
+    EXPECT_EQ (background->getWidth(), 888);
+    EXPECT_EQ (background->getHeight(), 439);
+    for (auto [x, y] : { std::pair { 1, 24 }, std::pair { 445, 243 }, std::pair { 888, 462 } })
+        EXPECT_GT (pixelAt (surface, x, y).red, 16) << x << "," << y;
     for (int separatorX : { 190, 474 })
     {
         int greyRows = 0;
@@ -464,4 +473,21 @@ TEST_F (FrameTest, ASlavesMetadataChangeOrEndOfEditRefreshesThePresetMenu)
     core().getCurrentProgram().setModified (false);
     slave->endEdit (0);
     EXPECT_EQ (presetEntries()[c], name);
+}
+
+TEST_F (FrameTest, ValuesFromTheApplicationReachTheKnobLabelsAndMenus)
+{
+    open (plugIn);
+    auto* label = dynamic_cast<CTextLabel*> (frame()->getView (4));
+    editor().setControlValueAndNotify (19, 1.0f);
+    EXPECT_EQ (label->getText(), "+18.00 dB");
+    EXPECT_EQ (editor().getControlValue (1), 1.0f);
+    EXPECT_FALSE (label->isVisible()) << "only a drag shows the label";
+
+    auto* routing = findView<COptionMenu> (frame(), 3);
+    for (auto [value, entry] : { std::pair { 0.0f, 0 }, std::pair { 0.5f, 1 }, std::pair { 0.99f, 2 }, std::pair { 1.0f, 2 } })
+    {
+        editor().setControlValueAndNotify (20, value);
+        EXPECT_EQ (routing->getCurrentIndex(), entry) << value;
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/VeltoApplicationCore.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CKnob.h"
+#include "support/BundleBitmaps.h"
 #include "support/FileBytes.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestRunLoop.h"
@@ -53,7 +54,8 @@ struct Instance
     std::unique_ptr<DefaultGUIWrapper> editor = std::make_unique<DefaultGUIWrapper> (core.get(), &binder, 888, 439, 1);
 };
 
-/** A window to open the frame in, a run loop whose timers the test fires, and one instance. */
+/** A window to open the frame in, the bundle's bitmaps, a run loop whose timers the test fires,
+    and one instance. */
 struct FrameFixture : ::testing::Test
 {
     FrameFixture()      { SettingsClipboard::clear(); }
@@ -109,6 +111,7 @@ struct FrameFixture : ::testing::Test
     }
 
     EmptyDocuments documents;
+    BundleBitmaps bitmaps;
     TestRunLoop runLoop;
     editors::HostWindow host;
     Instance plugIn;
