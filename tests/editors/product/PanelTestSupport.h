@@ -8,10 +8,9 @@
 #include "engine/VeltoParameterBinder.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CFrame.h"
+#include "support/BundleBitmaps.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestRunLoop.h"
-
-#include <cairo.h>
 
 #include <string>
 #include <vector>
@@ -43,39 +42,6 @@ protected:
     void onSlaveEvent (GUIEditorSlave*, Event event) override { slaveEvents.push_back (event.getName()); }
 };
 
-/** A PNG of solid pictures stacked vertically, pixelWidth wide and pictures × pixelHeight high. */
-inline void writePictures (const std::string& path, int pixelWidth, int pixelHeight, int pictures)
-{
-    cairo_surface_t* image = cairo_image_surface_create (CAIRO_FORMAT_ARGB32, pixelWidth, pictures * pixelHeight);
-    cairo_t* cr = cairo_create (image);
-    for (int i = 0; i < pictures; ++i)
-    {
-        cairo_set_source_rgb (cr, (i % 3) / 2.0, 0.5, 1.0 - (i % 5) / 4.0);
-        cairo_rectangle (cr, 0, i * pixelHeight, pixelWidth, pixelHeight);
-        cairo_fill (cr);
-    }
-    cairo_destroy (cr);
-    cairo_surface_write_to_png (image, path.c_str());
-    cairo_surface_destroy (image);
-}
-
-/** The panel's five bitmaps, in the sizes a double-resolution set has. */
-struct PanelBitmaps
-{
-    PanelBitmaps()
-    {
-        writePictures (folder / "VeltoBackground.png", 1776, 878, 1);
-        writePictures (folder / "DottedPlasticKnob.png", 96, 96, 99);
-        writePictures (folder / "FaderHead.png", 60, 36, 1);
-        writePictures (folder / "SoloButton.png", 44, 28, 2);
-        writePictures (folder / "PhaseButton.png", 44, 28, 2);
-        VSTGUI::CBitmap::setResourceFolder (folder.path());
-    }
-    ~PanelBitmaps()     { VSTGUI::CBitmap::setResourceFolder (""); }
-
-    TemporaryFolder folder;
-};
-
 /** A product core and the panel attached to a host master. */
 struct PanelFixture
 {
@@ -100,7 +66,7 @@ struct PanelFixture
     }
 
     TestRunLoop runLoop;
-    PanelBitmaps bitmaps;
+    BundleBitmaps bitmaps;
     VeltoApplicationCore core;
     VeltoParameterBinder binder;
     PanelHost host { &core };

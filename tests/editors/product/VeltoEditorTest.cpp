@@ -40,6 +40,14 @@ struct PanelTest : PanelFixture, ::testing::Test
     }
 
     CView* panningKnob (int slot) const    { return editor->getControl (8 * slot + 5); }
+
+    /** The size of a bundle bitmap in pixels, as the file holds it. */
+    static CPoint pixelSize (const char* name)
+    {
+        SharedPointer<CBitmap> bitmap;
+        bitmap.adopt (new CBitmap (name));
+        return bitmap->isLoaded() ? bitmap->getPlatformBitmap()->getPixelSize() : CPoint();
+    }
 };
 
 std::string text (const String& s)
@@ -146,26 +154,34 @@ TEST_F (PanelTest, ProbesFindEachControlAtItsPlaceMirroredForSlotOne)
 TEST_F (PanelTest, AKnobFrameIsTheStripsWidthByAHundredthOfItsHeightAtScaleTwo)
 {
     ASSERT_TRUE (open());
-    // The strip is 96 by 99 × 96 pixels: one frame of 48 by 48 points.
+    const CPoint strip = pixelSize ("DottedPlasticKnob.png");
+    ASSERT_GT (strip.y, 0);
     for (const int tag : { 1, 2, 3, 4, 5, 9, 13, 16, 17 })
     {
         const CControl* knob = editor->getControl (tag);
-        EXPECT_EQ (knob->getWidth(), 48) << tag;
-        EXPECT_EQ (knob->getHeight(), 48) << tag;
+        EXPECT_EQ (knob->getWidth(), strip.x / 2) << tag;
+        EXPECT_EQ (knob->getHeight(), strip.y / 2 / 99) << tag;
     }
+    const CPoint solo = pixelSize ("SoloButton.png");
+    EXPECT_EQ (editor->getControl (7)->getWidth(), solo.x / 2);
+    EXPECT_EQ (editor->getControl (7)->getHeight(), solo.y / 4);
 }
 
 TEST_F (PanelTest, TheFaderHandleTravelsTheFullHeight)
 {
     ASSERT_TRUE (open());
-    auto* fader = dynamic_cast<CVerticalSlider*> (editor->getControl (0));
-    ASSERT_NE (fader, nullptr);
-    EXPECT_EQ (fader->getWidth(), 30);
-    EXPECT_EQ (fader->getHeight(), 188);
-    fader->setValueNormalized (1.0f);
-    EXPECT_EQ (fader->getHandleTop(), fader->getViewSize().top);
-    fader->setValueNormalized (0.0f);
-    EXPECT_EQ (fader->getHandleTop(), fader->getViewSize().bottom - 18);    // the head is 36 pixels high
+    const CPoint head = pixelSize ("FaderHead.png");
+    for (const int tag : { 0, 8 })
+    {
+        auto* fader = dynamic_cast<CVerticalSlider*> (editor->getControl (tag));
+        ASSERT_NE (fader, nullptr);
+        EXPECT_EQ (fader->getWidth(), head.x / 2);
+        EXPECT_EQ (fader->getHeight(), 188);
+        fader->setValueNormalized (1.0f);
+        EXPECT_EQ (fader->getHandleTop(), fader->getViewSize().top);
+        fader->setValueNormalized (0.0f);
+        EXPECT_EQ (fader->getHandleTop(), fader->getViewSize().bottom - head.y / 2);
+    }
 }
 
 TEST_F (PanelTest, TheRoutingModeSwapsWhichKnobsTakeTheMouse)
