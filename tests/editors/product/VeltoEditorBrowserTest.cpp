@@ -151,6 +151,18 @@ TEST_F (BrowserTest, ASingleClickSelectsAndADoubleClickEntersFoldersOrSetsFiles)
     EXPECT_EQ (frame()->getModalView(), nullptr);
 }
 
+TEST_F (BrowserTest, AFileNameThatIsNotUTF8IsSetWithItsOwnBytes)
+{
+    const std::string name = "caf\xe9 \xff.wav";     // Latin-1 bytes, as an old archive leaves them
+    writeResponse (at (name));
+    ASSERT_TRUE (open());
+    editor->scanFolder (0, folder(), File());
+    ASSERT_EQ (editor->getRowTexts (0), (Rows { "..", name }));
+    editor->activateRow (0, 1);
+    EXPECT_EQ (frame()->getModalView(), nullptr);
+    EXPECT_EQ (metadata (0), at (name));
+}
+
 TEST_F (StepTest, StepsWrapAroundAtBothEnds)
 {
     press (VeltoEditor::nextButtonTag);
