@@ -36,6 +36,8 @@ SharedPointer<CBitmap> loadBitmap (const char* name)
 {
     SharedPointer<CBitmap> bitmap;
     bitmap.adopt (new CBitmap (name));
+    if (bitmap->isLoaded())
+        bitmap->getPlatformBitmap()->setScaleFactor (2);
     return bitmap;
 }
 
@@ -223,47 +225,45 @@ void VeltoEditor::addSlotControls (int slot, CViewContainer* container)
 
 void VeltoEditor::formatValue (int slot, int kind)
 {
-    CTextLabel* box = slotPanels[slot]->valueBoxes[kind];
-    if (box == nullptr)
-        return;
-    const float v = getParameterPlainValue (8 * slot + kindTags[kind]);
-    String text;
-    switch (kind)
-    {
-        case SlotPanel::gain: text = String (double (v), "%+.1f") + " dB"; break;
-        case SlotPanel::highPass: text = String (nearest (v), "%d") + " Hz"; break;
-        case SlotPanel::lowPass: text = String (double (v / 1000.0f), "%.1f") + " KHz"; break;
-        case SlotPanel::resonance: text = String (nearest (std::fabs (v)), "%d") + "%"; break;
-        case SlotPanel::delay: text = String (double (v), "%.2f") + " ms"; break;
-        default:
-            if (v == 0.0f)
-                text = "C";
-            else if (v > 0.0f)
-                text = String (nearest (v), "%d") + "% R";
-            else
-                text = String (nearest (std::fabs (v)), "%d") + "% L";
-            break;
-    }
-    box->setText (text.toStdString());
+    if (CTextLabel* box = slotPanels[slot]->valueBoxes[kind])
+        box->setText (valueText (kind, getParameterPlainValue (8 * slot + kindTags[kind])).toStdString());
 }
 
-void VeltoEditor::setBalanceText (float value)
+String VeltoEditor::valueText (int kind, float v)
 {
-    if (balanceValueBox == nullptr)
-        return;
+    switch (kind)
+    {
+        case SlotPanel::gain: return String (double (v), "%+.1f") + " dB";
+        case SlotPanel::highPass: return String (nearest (v), "%d") + " Hz";
+        case SlotPanel::lowPass: return String (double (v / 1000.0f), "%.1f") + " KHz";
+        case SlotPanel::resonance: return String (nearest (std::fabs (v)), "%d") + "%";
+        case SlotPanel::delay: return String (double (v), "%.2f") + " ms";
+        default:
+            if (v == 0.0f)
+                return "C";
+            if (v > 0.0f)
+                return String (nearest (v), "%d") + "% R";
+            return String (nearest (std::fabs (v)), "%d") + "% L";
+    }
+}
+
+String VeltoEditor::balanceText (float value)
+{
     // Single precision on purpose: 0.7 shows 39, as the knob always has.
-    String text ("CENTER");
     if (value < 0.5f)
-        text = String (static_cast<int32_t> ((0.5f - value) * 200.0f), "%d") + "% L";
-    else if (value != 0.5f)
-        text = String (static_cast<int32_t> ((value - 0.5f) * 200.0f), "%d") + "% R";
-    balanceValueBox->setText (text.toStdString());
+        return String (static_cast<int32_t> ((0.5f - value) * 200.0f), "%d") + "% L";
+    if (value != 0.5f)
+        return String (static_cast<int32_t> ((value - 0.5f) * 200.0f), "%d") + "% R";
+    return "CENTER";
 }
 
 void VeltoEditor::afterValueChanged (int tag, float value)
 {
     if (tag == balanceTag)
-        setBalanceText (value);
+    {
+        if (balanceValueBox != nullptr)
+            balanceValueBox->setText (balanceText (value).toStdString());
+    }
     else if (tag == roomTag)
     {
         if (roomValueBox != nullptr)

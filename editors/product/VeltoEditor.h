@@ -70,6 +70,10 @@ public:
     /** Writes one value box of a slot: 0 gain, 1 high pass, 2 low pass, 3 resonance, 4 delay,
         5 panning. */
     void formatValue (int slot, int kind);
+    /** The text of a value box for a plain value (kinds as for formatValue). */
+    static String valueText (int kind, float plainValue);
+    /** The balance box's text for a normalised value. */
+    static String balanceText (float normalisedValue);
     /** A rectangle of slot 0's coordinates, mirrored about the slot's centre line for slot 1. */
     static VSTGUI::CRect placeMirrored (int slot, VSTGUI::CCoord left, VSTGUI::CCoord top, VSTGUI::CCoord width,
                                         VSTGUI::CCoord height);
@@ -127,7 +131,6 @@ private:
 
     VSTGUI::CViewContainer* buildListArea (int slot);
     void addSlotControls (int slot, VSTGUI::CViewContainer* container);
-    void setBalanceText (float value);
     void openFileSelector (int slot);
     /** Asks the core to take file for the slot; false (after the alert) when it refuses. */
     bool setIRFile (int slot, const File& file);

@@ -9,6 +9,7 @@
 #include "editors/product/SlotPanel.h"
 #include "editors/widgets/FolderButton.h"
 #include "editors/widgets/TextButton.h"
+#include "foundation/files/SystemPaths.h"
 #include "platform/gui/CDataBrowser.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CNewFileSelector.h"
@@ -213,7 +214,8 @@ void VeltoEditor::activateRow (int slot, int row)
         scanFolder (slot, browser.folder.getParentDirectory(), File());
         return;
     }
-    const File target (browser.folder.getFullPathName() + "/" + String (text));
+    // File names are bytes, not always UTF-8: the row's bytes name the file as they are.
+    const File target (browser.folder.getFullPathName() + "/" + SystemPaths::pathText (text.c_str()));
     if (target.isDirectory())
         scanFolder (slot, target, File());
     else if (target != slotPanels[slot]->irFile)
@@ -334,7 +336,7 @@ bool VeltoEditor::onEvent (Event event)
     const char* path = selector->getSelectedFile (0);
     if (path == nullptr)
         return false;
-    const File file = File (String (std::string (path)));
+    const File file (SystemPaths::pathText (path));
     if (setIRFile (slot, file))
         scanFolder (slot, file.getParentDirectory(), file);
     return true;
