@@ -4,6 +4,7 @@
 
 #include "containers/DefaultHashGenerator.h"
 #include "foundation/text/LoadOrder.h"
+#include "foundation/text/OwnedBlock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -37,10 +38,8 @@ namespace
         if (isAscii (text))
             return copyBytes (text, std::strlen (text));
 
-        int32_t* codePoints = String::decodeUTF8 (text);
-        char* bytes = String::encodeUTF8 (codePoints);
-        std::free (codePoints);
-        return bytes;
+        const OwnedBlock<int32_t> codePoints (String::decodeUTF8 (text));
+        return String::encodeUTF8 (codePoints.get());
     }
 
     int sign (int value) noexcept
@@ -60,7 +59,9 @@ String String::adopting (Utf8Buffer* newBuffer) noexcept
 
 String String::adoptingBytes (char* bytes)
 {
+    OwnedBlock<char> owned (bytes);
     auto* newBuffer = new Utf8Buffer (bytes);
+    owned.release();
     newBuffer->takeReference();
     return adopting (newBuffer);
 }
@@ -94,16 +95,15 @@ String::String (const char* text, int64_t start, int64_t end)
     if (text == nullptr)
         return;
 
-    int32_t* codePoints = decodeUTF8 (text);
+    const OwnedBlock<int32_t> codePoints (decodeUTF8 (text));
     const int64_t count = Utf8Buffer::countCodePoints (text);
 
     // Indices outside the text are kept inside it, so nothing beyond the array is read.
     end = end < 0 ? 0 : (end < count ? end : count);
     start = start < 0 ? 0 : (start < end ? start : end);
-    codePoints[end] = 0;
+    codePoints.get()[end] = 0;
 
-    *this = adoptingBytes (encodeUTF8 (codePoints + start));
-    std::free (codePoints);
+    *this = adoptingBytes (encodeUTF8 (codePoints.get() + start));
 }
 
 String::String (const std::string& text) : String (text.c_str())

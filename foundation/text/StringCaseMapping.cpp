@@ -1,6 +1,7 @@
 #include "foundation/text/String.h"
 
 #include "containers/StandardAllocator.h"
+#include "foundation/text/OwnedBlock.h"
 
 #include <cstdlib>
 
@@ -30,11 +31,9 @@ namespace
     /** The text decoded, mapped and encoded again, in bytes from malloc. */
     char* mappedText (const char* text, CodePointMapping mapping)
     {
-        int32_t* codePoints = String::decodeUTF8 (text);
-        mapCodePoints (codePoints, codePoints, mapping);
-        char* bytes = String::encodeUTF8 (codePoints);
-        std::free (codePoints);
-        return bytes;
+        const OwnedBlock<int32_t> codePoints (String::decodeUTF8 (text));
+        mapCodePoints (codePoints.get(), codePoints.get(), mapping);
+        return String::encodeUTF8 (codePoints.get());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/text/String.h"
 
 #include "containers/StandardAllocator.h"
+#include "foundation/text/OwnedBlock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -150,8 +151,8 @@ Utf8Buffer* String::decodeUTF16 (const char16_t* units, int64_t start)
         ++unitCount;
 
     // Never more code points than units.
-    auto* codePoints = static_cast<int32_t*> (StandardAllocator::allocateZeroed (unitCount + 1, sizeof (int32_t)));
-    int32_t* out = codePoints;
+    const OwnedBlock<int32_t> codePoints (static_cast<int32_t*> (StandardAllocator::allocateZeroed (unitCount + 1, sizeof (int32_t))));
+    int32_t* out = codePoints.get();
 
     for (const char16_t* unit = units; *unit != 0; ++unit)
     {
@@ -168,11 +169,12 @@ Utf8Buffer* String::decodeUTF16 (const char16_t* units, int64_t start)
         }
     }
 
-    const int64_t count = out - codePoints;
+    const int64_t count = out - codePoints.get();
     const int64_t first = start <= 0 ? 0 : (start < count ? start : count);
-    char* bytes = encodeUTF8 (codePoints + first);
-    std::free (codePoints);
-    return new Utf8Buffer (bytes);
+    OwnedBlock<char> bytes (encodeUTF8 (codePoints.get() + first));
+    auto* buffer = new Utf8Buffer (bytes.get());
+    bytes.release();
+    return buffer;
 }
 
 int32_t* String::toCodePoints (const String& text)
@@ -182,8 +184,6 @@ int32_t* String::toCodePoints (const String& text)
 
 char16_t* String::toUTF16 (const String& text)
 {
-    int32_t* codePoints = toCodePoints (text);
-    char16_t* units = encodeUTF16 (codePoints);
-    std::free (codePoints);
-    return units;
+    const OwnedBlock<int32_t> codePoints (toCodePoints (text));
+    return encodeUTF16 (codePoints.get());
 }

@@ -1,5 +1,7 @@
 #include "foundation/text/SearchText.h"
 
+#include "foundation/text/OwnedBlock.h"
+
 #include <cstdlib>
 
 namespace
@@ -30,14 +32,12 @@ Occurrence findOccurrence (const char* position, const String& needle) noexcept
 
 String searchTextOf (int32_t codePoint)
 {
-    char* bytes = String::encodeCodePoint (codePoint, true);
+    const OwnedBlock<char> bytes (String::encodeCodePoint (codePoint, true));
 
     if (bytes == nullptr)
         return {};
 
-    String text = String::fromBytes (bytes, bytes + std::strlen (bytes));
-    std::free (bytes);
-    return text;
+    return String::fromBytes (bytes.get(), bytes.get() + std::strlen (bytes.get()));
 }
 
 //==============================================================================

@@ -30,13 +30,15 @@ AudioApplicationCore::~AudioApplicationCore() = default;
 //==============================================================================
 void AudioApplicationCore::addParameter (int index, AudioApplicationParameter* parameter)
 {
+    // Ours from here on, also when a declaration below runs out of memory.
+    std::unique_ptr<AudioApplicationParameter> owned (parameter);
     handOverParkedWork();
     const String name = parameter->getName();
     const float defaultValue = parameter->getDefaultValue();
     // The bank is ours: its template is read-only to everyone else.
     const_cast<Program&> (bank.getTemplateProgram()).declareParameter (index, name, declaredRange, defaultValue);
     getCurrentProgram().declareParameter (index, name, declaredRange, defaultValue);
-    parameters.set (index, parameter);
+    parameters.set (index, owned.release());
 }
 
 void AudioApplicationCore::addMetadata (const String& key, const Variant& defaultValue)

@@ -21,13 +21,25 @@ ParametricComponent::Metadata::Metadata(const String& entryKey, const Variant& i
 ParametricComponent::ParametricComponent(int count, float defaultValue)
 {
     for (int i = 0; i < count; ++i)
-        parameters.add(new Parameter(String::plusNumber("Parameter ", i), defaultValue, unitRange));
+        addOwned(std::make_unique<Parameter>(String::plusNumber("Parameter ", i), defaultValue, unitRange));
 }
 
 ParametricComponent::ParametricComponent(const Array<Parameter*>& adoptedParameters)
 {
     for (int i = 0; i < adoptedParameters.getCount(); ++i)
-        parameters.add(adoptedParameters[i]);
+    {
+        try
+        {
+            parameters.add(adoptedParameters[i]);
+        }
+        catch (...)
+        {
+            // The ones not taken yet are ours all the same.
+            for (int j = i; j < adoptedParameters.getCount(); ++j)
+                delete adoptedParameters[j];
+            throw;
+        }
+    }
 }
 
 ParametricComponent::ParametricComponent(const ParametricComponent& other)
@@ -55,10 +67,16 @@ ParametricComponent::~ParametricComponent()
 void ParametricComponent::copyFrom(const ParametricComponent& other)
 {
     for (int i = 0; i < other.parameters.getCount(); ++i)
-        parameters.add(new Parameter(*other.parameters[i]));
+        addOwned(std::make_unique<Parameter>(*other.parameters[i]));
 
     // Re-inserted in the other's order: keys sharing a bucket come out reversed.
     metadata = other.metadata;
+}
+
+void ParametricComponent::addOwned(std::unique_ptr<Parameter> parameter)
+{
+    parameters.add(parameter.get());
+    parameter.release();
 }
 
 //==============================================================================

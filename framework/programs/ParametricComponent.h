@@ -7,6 +7,8 @@
 #include "foundation/text/String.h"
 #include "framework/parameters/ParameterRange.h"
 
+#include <memory>
+
 /**
     An ordered list of named parameters plus a map of metadata values under text keys: what a
     processor or an application declares about itself, and the common part of every program.
@@ -147,4 +149,6 @@ protected:
 
 private:
     void copyFrom(const ParametricComponent& other);
+    /** Appends a parameter that the set owns once added; freed when the set cannot grow. */
+    void addOwned(std::unique_ptr<Parameter> parameter);
 };

@@ -67,6 +67,8 @@ public:
     CMouseEventResult platformOnMouseMoved (const CPoint& where, const CButtonState& buttons);
     bool platformOnMouseWheel (const CPoint& where, CMouseWheelAxis axis, float distance, const CButtonState& buttons);
     bool platformOnKeyDown (VstKeyCode& keyCode);
+    /** The window went away without being closed (its display was lost): the frame stays, closed. */
+    void platformFrameLost()                        { platformFrame = nullptr; }
 
     CMessageResult notify (CBaseObject* sender, IdStringPtr message) override;
 

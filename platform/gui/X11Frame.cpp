@@ -1,6 +1,7 @@
 #include "platform/gui/X11Frame.h"
 
 #include "platform/gui/CFrame.h"
+#include "platform/gui/X11ConnectionWatch.h"
 #include "platform/gui/X11ErrorTrap.h"
 
 #include <X11/Xlib.h>
@@ -81,8 +82,8 @@ X11Frame* X11Frame::create (CFrame* frame, uintptr_t parentWindow, IRunLoop& run
     return platformFrame;
 }
 
-X11Frame::X11Frame (CFrame* owner, Display* connection, IRunLoop& loop)
-    : frame (owner), display (connection), runLoop (loop)
+X11Frame::X11Frame (CFrame* owner, Display* openDisplay, IRunLoop& loop)
+    : frame (owner), display (openDisplay), connection (new X11ConnectionWatch (openDisplay)), runLoop (loop)
 {
 }
 
@@ -137,6 +138,7 @@ X11Frame::~X11Frame()
             XDestroyWindow (display, window);
         trap.sync();
     }
+    delete connection;
     XCloseDisplay (display);
 }
 
@@ -184,26 +186,38 @@ void X11Frame::onEvent()
     {
         X11ErrorTrap trap (display);
         // A handler may close the frame, and with it this window.
-        while (! closeRequested && XEventsQueued (display, QueuedAfterReading) > 0)
+        while (! closeRequested && ! isLost() && XEventsQueued (display, QueuedAfterReading) > 0)
         {
             XEvent event;
             XNextEvent (display, &event);
             handleEvent (event);
         }
-        if (! closeRequested)
+        if (! closeRequested && ! isLost())
             redraw();
     }
     dispatching = false;
-    if (closeRequested)
+    if (isLost() && ! closeRequested)
+    {
+        frame->platformFrameLost();
+        close();
+    }
+    else if (closeRequested)
+    {
         delete this;
+    }
 }
 
 void X11Frame::onTimer()
 {
     // Nothing queued and nothing to paint: no round trip.
-    if (XEventsQueued (display, QueuedAlready) == 0 && pendingRedraw.isEmpty())
+    if (! isLost() && XEventsQueued (display, QueuedAlready) == 0 && pendingRedraw.isEmpty())
         return;
     onEvent();
+}
+
+bool X11Frame::isLost() const
+{
+    return connection->isLost();
 }
 
 void X11Frame::handleEvent (XEvent& event)

@@ -11,6 +11,7 @@ union _XEvent;
 namespace VSTGUI
 {
 class CFrame;
+class X11ConnectionWatch;
 
 /**
     A frame's window: a child of the host's window on a display connection of our own, whose
@@ -21,6 +22,9 @@ class CFrame;
     Every request we make ends with a round trip that checks it for errors, and a round trip
     reads the events that have arrived into Xlib's queue, where the descriptor no longer shows
     them. So a short timer drains that queue too, and paints what became invalid since.
+
+    When the display connection breaks (the X server gone), the window leaves its frame, which
+    stays closed, and goes away; the host's process goes on.
 */
 class X11Frame : public IPlatformFrame, private IRunLoop::IEventHandler, private IRunLoop::ITimerHandler
 {
@@ -41,9 +45,11 @@ private:
     void onTimer() override;
     void handleEvent (_XEvent& event);
     void redraw();
+    bool isLost() const;
 
     CFrame* frame;
     Display* display;
+    X11ConnectionWatch* connection;
     IRunLoop& runLoop;
     unsigned long window = 0;
     int width = 0, height = 0;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <gtest/gtest.h>
+
 extern "C"
 {
 void* __real_malloc(std::size_t size);
@@ -110,6 +112,32 @@ bool FailingAllocations::failureDelivered() const
 long FailingAllocations::liveBlocks() const
 {
     return state.live;
+}
+
+void expectNothingLeaksAtAnyFailure(const std::function<void()>& operation, long first, long step)
+{
+    long calls = 0;
+    {
+        FailingAllocations allocations;
+        operation();
+        calls = allocations.callsSoFar();
+    }
+    ASSERT_GT(calls, 0);
+
+    for (long failing = first; failing <= calls; failing += step)
+    {
+        FailingAllocations allocations;
+        allocations.failCall(failing);
+        try
+        {
+            operation();
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        EXPECT_TRUE(allocations.failureDelivered()) << "allocation " << failing << " of " << calls;
+        EXPECT_LE(allocations.liveBlocks(), 0) << "allocation " << failing << " of " << calls;
+    }
 }
 
 void* operator new(std::size_t size) { return obtainOrThrow(size, plain); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 /**
     Makes one chosen heap allocation of the calling thread fail and counts the blocks left live, so
     that a test can walk every allocation point of an operation and show that no failure leaks:
@@ -38,3 +40,12 @@ public:
     /** Blocks allocated and not yet released since the object was made. */
     long liveBlocks() const;
 };
+
+/**
+    Walks the allocation points of an operation: runs it once to count its allocation calls, then
+    again with each chosen call failing (every step-th one from first), and expects each failure
+    to be delivered and to leave no block live. A std::bad_alloc that leaves the operation is taken
+    here. Blocks of shared caches made before the walk may be released by it, so the live count
+    may go below zero; the leak checker sees what the count cannot (aligned blocks).
+*/
+void expectNothingLeaksAtAnyFailure(const std::function<void()>& operation, long first = 1, long step = 1);

@@ -62,7 +62,6 @@ TEST (ApplicationFactoryTest, AllocationFailureGivesNullAndLeaksNothing)
     ASSERT_GT (calls, 2);
 
     // The core object itself and the application object, the first and last allocations.
-    // Aligned buffers bypass the block count, so leaks are left to the leak checker.
     for (long failing : { 1L, calls })
     {
         FailingAllocations allocations;
@@ -73,3 +72,20 @@ TEST (ApplicationFactoryTest, AllocationFailureGivesNullAndLeaksNothing)
         delete application;
     }
 }
+
+// Every allocation point of a whole application, in interleaved shards that run side by side.
+// A few failures are absorbed further down and still give an application; none may leak.
+class ApplicationFactoryFailureWalk : public testing::TestWithParam<int>
+{
+public:
+    static constexpr int shards = 8;
+};
+
+TEST_P (ApplicationFactoryFailureWalk, NoAllocationFailureLeaks)
+{
+    delete createApplication();
+    expectNothingLeaksAtAnyFailure ([] { delete createApplication(); }, GetParam() + 1, ApplicationFactoryFailureWalk::shards);
+}
+
+INSTANTIATE_TEST_SUITE_P (Shards, ApplicationFactoryFailureWalk, testing::Range (0, ApplicationFactoryFailureWalk::shards));
+
