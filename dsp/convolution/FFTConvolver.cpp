@@ -11,6 +11,7 @@ namespace
 {
     constexpr int shortestTrimmedLength = 64;
     constexpr int largestBlockSize = 1 << 30;
+    constexpr int timedPeriods = 5;   // periods of the longest tail timed when scheduling the tails
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
@@ -142,6 +143,40 @@ void FFTConvolver<Sample>::partition()
     outputSpectrum.resize (complexSize);
     current = 0;
     fill = 0;
+
+    if (tailCount > 0)
+        scheduleTails();
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::scheduleTails()
+{
+    // The tails' units cost more amid the head's work than alone (their data has left the nearer
+    // caches): time them where they run, on silence, and group them by that. The history that
+    // partitioning keeps is set aside meanwhile.
+    const auto keptOverlap = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    const auto keptInput = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
+    copy (keptOverlap.get(), overlap.get(), blockSize);
+    copy (keptInput.get(), inputBuffer.get(), 2 * blockSize);
+
+    int longestPeriod = 1;
+    for (int t = 0; t < tailCount; ++t)
+        longestPeriod = std::max (longestPeriod, tails[t].getSize() / blockSize);
+
+    auto silence = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].startTiming();
+    for (int block = 0; block < (1 + timedPeriods) * longestPeriod; ++block)
+    {
+        clear (silence.get(), blockSize);
+        process (silence.get(), silence.get(), blockSize);
+    }
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].scheduleFromTiming();
+
+    reset();
+    copy (overlap.get(), keptOverlap.get(), blockSize);
+    copy (inputBuffer.get(), keptInput.get(), 2 * blockSize);
 }
 
 template <typename Sample>

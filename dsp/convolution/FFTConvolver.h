@@ -81,6 +81,7 @@ public:
 
 private:
     void copyResponse (const Sample* samples, int count);
+    void scheduleTails();
 
     AlignedArray<Sample> response;
     int length = 0;

@@ -1,6 +1,7 @@
 #include "dsp/convolution/TailSegment.h"
 
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
+#include "dsp/convolution/UnitGrouping.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,50 +66,72 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
 
     units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + sumUnits + overlapUnits + 2));
     unitCount = 0;
-    totalCost = 0;
-    for (int slice = 0; slice < slices; ++slice)
-        addUnits (Step::forward, slice, 1, dft.getSliceCost (slice));
-    addUnits (Step::store, 0, 1, 2.0 * size);
-    addUnits (Step::sum, 0, sumUnits, chunksPerUnit * chunkCost);
-    addUnits (Step::unpack, 0, 1, 1.0);
-    for (int slice = 0; slice < slices; ++slice)
-        addUnits (Step::inverse, slice, 1, dft.getSliceCost (slice));
-    addUnits (Step::overlapAdd, 0, overlapUnits, 2.0 * overlapAddSpan);
+    addUnits (Step::forward, 0, slices);
+    addUnits (Step::store, 0, 1);
+    addUnits (Step::sum, 0, sumUnits);
+    addUnits (Step::unpack, 0, 1);
+    addUnits (Step::inverse, 0, slices);
+    addUnits (Step::overlapAdd, 0, overlapUnits);
 
-    measureUnits();
+    scheduleUnits();
     reset();
 }
 
-void TailSegment::measureUnits()
-{
-    // What each unit takes on this machine, the fastest of a few runs, replaces the estimate.
-    std::vector<double> fastest (static_cast<std::size_t> (unitCount), std::numeric_limits<double>::infinity());
-    for (int run = 0; run < 5; ++run)
-    {
-        for (int u = 0; u < unitCount; ++u)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            this->run (units[u]);
-            const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
-            fastest[static_cast<std::size_t> (u)] = std::min (fastest[static_cast<std::size_t> (u)], elapsed);
-        }
-    }
-
-    totalCost = 0;
-    for (int u = 0; u < unitCount; ++u)
-    {
-        units[u].costBefore = totalCost;
-        totalCost += fastest[static_cast<std::size_t> (u)];
-    }
-}
-
-void TailSegment::addUnits (Step kind, int firstIndex, int count, double costEach)
+void TailSegment::addUnits (Step kind, int firstIndex, int count)
 {
     for (int i = 0; i < count; ++i)
+        units[unitCount++] = { kind, firstIndex + i };
+}
+
+void TailSegment::scheduleUnits()
+{
+    // A first grouping from the units timed alone.
+    startTiming();
+    for (int run = 0; run < 5; ++run)
+        for (int u = 0; u < unitCount; ++u)
+            timeUnit (u);
+    scheduleFromTiming();
+}
+
+void TailSegment::startTiming()
+{
+    unitTimes.assign (static_cast<std::size_t> (unitCount) * timedRuns, 0.0);
+    unitRuns.assign (static_cast<std::size_t> (unitCount), 0);
+}
+
+void TailSegment::timeUnit (int u) noexcept
+{
+    const auto start = std::chrono::steady_clock::now();
+    run (units[u]);
+    const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+    auto& runs = unitRuns[static_cast<std::size_t> (u)];
+    unitTimes[static_cast<std::size_t> (u) * timedRuns + static_cast<std::size_t> (runs % timedRuns)] = elapsed;
+    ++runs;
+}
+
+void TailSegment::scheduleFromTiming()
+{
+    if (unitsDoneBy == nullptr)
+        unitsDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
+
+    // The median of each unit's runs: what it usually takes, not its luckiest run nor one that
+    // the system interrupted. Units that never ran keep the grouping they had.
+    std::vector<double> costs (static_cast<std::size_t> (unitCount));
+    bool allRan = true;
+    for (int u = 0; u < unitCount; ++u)
     {
-        units[unitCount++] = { kind, firstIndex + i, totalCost };
-        totalCost += costEach;
+        const auto runs = std::min (unitRuns[static_cast<std::size_t> (u)], timedRuns);
+        allRan = allRan && runs > 0;
+        auto* times = unitTimes.data() + static_cast<std::size_t> (u) * timedRuns;
+        std::nth_element (times, times + runs / 2, times + runs);
+        costs[static_cast<std::size_t> (u)] = runs > 0 ? times[runs / 2] : 0.0;
     }
+
+    if (allRan)
+        UnitGrouping::groupEvenly (costs.data(), unitCount, steps, unitsDoneBy.get());
+
+    unitTimes = {};
+    unitRuns = {};
 }
 
 void TailSegment::reset() noexcept
@@ -145,9 +168,13 @@ void TailSegment::blockDone (const float* block) noexcept
     }
 
     // By the end of the last B-block of the next L-block, all of the work is done.
-    const double due = step + 1 == steps ? std::numeric_limits<double>::infinity() : totalCost * (step + 1) / steps;
-    while (nextUnit < unitCount && units[nextUnit].costBefore < due)
-        run (units[nextUnit++]);
+    for (; nextUnit < unitsDoneBy[step]; ++nextUnit)
+    {
+        if (unitTimes.empty())
+            run (units[nextUnit]);
+        else
+            timeUnit (nextUnit);
+    }
 }
 
 void TailSegment::run (const Unit& unit) noexcept

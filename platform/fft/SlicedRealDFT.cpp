@@ -49,7 +49,9 @@ struct SlicedRealDFT::Plans
         const auto bits = static_cast<std::size_t> (std::countr_zero (m));
         columns = std::size_t (1) << ((bits + 1) / 2);
         rows = m / columns;
-        parts = std::clamp<std::size_t> (std::bit_floor (std::max<std::size_t> (slicesPerStep, 1)), 1, std::max<std::size_t> (rows / 2, 1));
+        // A column slice must start on an even column, so that every slice keeps FFTW's alignment.
+        const std::size_t mostParts = std::max<std::size_t> (std::min (rows, columns / 2), 1);
+        parts = std::clamp<std::size_t> (std::bit_floor (std::max<std::size_t> (slicesPerStep, 1)), 1, mostParts);
         span = (m - 1 + parts - 1) / parts;
 
         work = allocateAligned<Complex> (m);
