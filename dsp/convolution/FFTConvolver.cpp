@@ -1,5 +1,6 @@
 #include "dsp/convolution/FFTConvolver.h"
 
+#include "dsp/convolution/SampleArrays.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 
 #include <algorithm>
@@ -241,8 +242,7 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);
         fftProcessor.inverseSplit (fftBuffer.get(), outputSpectrum.real(), outputSpectrum.imaginary());
 
-        for (int j = 0; j < piece; ++j)
-            output[done + j] = fftBuffer[fill + j] + overlap[fill + j];
+        SampleArrays::add (fftBuffer.get() + fill, overlap.get() + fill, output + done, piece);
 
         for (int t = 0; t < tailCount; ++t)
             tails[t].addOutput (output + done, fill, piece);

@@ -1,5 +1,6 @@
 #include "dsp/convolution/TailSegment.h"
 
+#include "dsp/convolution/SampleArrays.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 #include "dsp/convolution/UnitGrouping.h"
 
@@ -149,9 +150,7 @@ void TailSegment::reset() noexcept
 
 void TailSegment::addOutput (float* output, int position, int count) const noexcept
 {
-    const float* played = outputs.get() + reading * size + step * blockSize + position;
-    for (int i = 0; i < count; ++i)
-        output[i] += played[i];
+    SampleArrays::addTo (output, outputs.get() + reading * size + step * blockSize + position, count);
 }
 
 void TailSegment::blockDone (const float* block) noexcept
@@ -209,11 +208,8 @@ void TailSegment::run (const Unit& unit) noexcept
             float* written = outputs.get() + (reading ^ 1) * size;
             const int first = unit.index * overlapAddSpan;
             const int end = std::min (first + overlapAddSpan, size);
-            for (int i = first; i < end; ++i)
-            {
-                written[i] = transformed[static_cast<std::size_t> (i)] + overlap[static_cast<std::size_t> (i)];
-                overlap[static_cast<std::size_t> (i)] = transformed[static_cast<std::size_t> (size + i)];
-            }
+            SampleArrays::add (transformed.get() + first, overlap.get() + first, written + first, end - first);
+            copySamples (overlap.get() + first, transformed.get() + size + first, end - first);
             break;
         }
     }
