@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -76,7 +77,7 @@ FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other
         partitioning = other.partitioning;
         copyResponse (other.response.get(), other.length);
         partition();
-        clear (overlap.get(), blockSize);
+        clear (overlap(), blockSize);
     }
 
     return *this;
@@ -96,7 +97,7 @@ void FFTConvolver<Sample>::setBlockSize (int requestedSize, bool rePartition)
     const auto requested = static_cast<unsigned> (std::clamp (requestedSize, 1, largestBlockSize));
     blockSize = static_cast<int> (std::bit_ceil (requested));
 
-    overlap = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    lastTransform = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
     inputBuffer = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
     fill = 0;
 
@@ -157,7 +158,7 @@ void FFTConvolver<Sample>::scheduleTails()
     // partitioning keeps is set aside meanwhile.
     const auto keptOverlap = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
     const auto keptInput = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
-    copy (keptOverlap.get(), overlap.get(), blockSize);
+    copy (keptOverlap.get(), overlap(), blockSize);
     copy (keptInput.get(), inputBuffer.get(), 2 * blockSize);
 
     int longestPeriod = 1;
@@ -176,14 +177,14 @@ void FFTConvolver<Sample>::scheduleTails()
         tails[t].scheduleFromTiming();
 
     reset();
-    copy (overlap.get(), keptOverlap.get(), blockSize);
+    copy (overlap(), keptOverlap.get(), blockSize);
     copy (inputBuffer.get(), keptInput.get(), 2 * blockSize);
 }
 
 template <typename Sample>
 void FFTConvolver<Sample>::reset() noexcept
 {
-    clear (overlap.get(), blockSize);
+    clear (overlap(), blockSize);
     clear (inputBuffer.get(), 2 * blockSize);
 
     inputSpectra.clear();
@@ -242,7 +243,7 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);
         fftProcessor.inverseSplit (fftBuffer.get(), outputSpectrum.real(), outputSpectrum.imaginary());
 
-        SampleArrays::add (fftBuffer.get() + fill, overlap.get() + fill, output + done, piece);
+        SampleArrays::add (fftBuffer.get() + fill, overlap() + fill, output + done, piece);
 
         for (int t = 0; t < tailCount; ++t)
             tails[t].addOutput (output + done, fill, piece);
@@ -251,7 +252,7 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         if (fill == blockSize)
         {
             fill = 0;
-            copy (overlap.get(), fftBuffer.get() + blockSize, blockSize);
+            std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
             current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
 
             for (int t = 0; t < tailCount; ++t)
