@@ -34,20 +34,28 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 4));
     spectrum.resize (size + 1);
     sum.resize (size + 1);
-    responseSpectra.resize (partitions, size);
-    inputSpectra.resize (partitions, size);
+    // Partition p covers response samples 2L + p L onwards, where the output of an L-block of
+    // input lands. A segment that starts later skips the whole partitions before its offset in
+    // its sums (they only delay its input) and leaves out the samples before its offset, which
+    // belong to the head or to earlier segments.
+    const int end = offset + partitions * size;
+    skippedPartitions = (offset - 2 * size) / size;
+    ringPartitions = (end - 2 * size + size - 1) / size;
+    responseSpectra.resize (ringPartitions, size);
+    inputSpectra.resize (ringPartitions, size);
     inputs = allocateAligned<float> (4 * static_cast<std::size_t> (size));
     transformed = allocateAligned<float> (2 * static_cast<std::size_t> (size));
     outputs = allocateAligned<float> (2 * static_cast<std::size_t> (size));
     overlap = allocateAligned<float> (static_cast<std::size_t> (size));
 
-    for (int p = 0; p < partitions; ++p)
+    for (int p = skippedPartitions; p < ringPartitions; ++p)
     {
-        const int start = offset + p * size;
-        const int count = std::clamp (length - start, 0, size);
+        const int start = std::max (2 * size + p * size, offset);
+        const int skipped = start - (2 * size + p * size);
+        const int count = std::clamp (std::min (length, end) - start, 0, size - skipped);
         clearSamples (transformed.get(), 2 * size);
         if (count > 0)
-            copySamples (transformed.get(), response + start, count);
+            copySamples (transformed.get() + skipped, response + start, count);
 
         for (int slice = 0; slice < dft.getSliceCount(); ++slice)
             dft.forwardSlice (slice, transformed.get(), spectrum.real(), spectrum.imaginary());
@@ -60,7 +68,7 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     double sliceCosts = 0;
     for (int slice = 0; slice < slices; ++slice)
         sliceCosts += dft.getSliceCost (slice);
-    const double chunkCost = PartitionedSpectra::chunkBins * 8.0 * partitions;
+    const double chunkCost = PartitionedSpectra::chunkBins * 8.0 * (ringPartitions - skippedPartitions);
     chunksPerUnit = std::max (1, static_cast<int> (sliceCosts / slices / chunkCost));
     const int sumUnits = (responseSpectra.getChunkCount() + chunksPerUnit - 1) / chunksPerUnit;
     const int overlapUnits = (size + overlapAddSpan - 1) / overlapAddSpan;
@@ -190,13 +198,13 @@ void TailSegment::run (const Unit& unit) noexcept
             break;
 
         case Step::sum:
-            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, responseSpectra, inputSpectra, current, 0, unit.index * chunksPerUnit,
+            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, responseSpectra, inputSpectra, current, skippedPartitions, unit.index * chunksPerUnit,
                                                             std::min ((unit.index + 1) * chunksPerUnit, responseSpectra.getChunkCount()));
             break;
 
         case Step::unpack:
             SpectrumMultiplyAccumulate::unpack (sum, size);
-            current = (current == 0 ? partitions : current) - 1;   // the next L-block takes the oldest slot
+            current = (current == 0 ? ringPartitions : current) - 1;   // the next L-block takes the oldest slot
             break;
 
         case Step::inverse:

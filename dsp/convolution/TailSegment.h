@@ -18,9 +18,10 @@
     transform, the sum over this segment's partitions, inverse transform, overlap-add) is cut into
     small units and run in shares of equal estimated cost at the end of each of the next L/B
     B-blocks, all within the audio thread. The units are timed on this machine when the segment
-    is prepared and grouped so that the largest share is as small as the units allow. Its output starts 2L samples after its input, so a
-    segment must begin at least 2L samples into the response; the parts before it belong to the
-    head or to smaller segments.
+    is prepared and grouped so that the largest share is as small as the units allow. Its output
+    starts 2L samples after its input, so a segment must begin at least 2L samples into the
+    response; the parts before it belong to the head or to smaller segments, and one that begins
+    later delays its input in its ring of spectra.
 
     prepare() allocates and belongs on the main thread; reset(), addOutput() and blockDone()
     allocate nothing, lock nothing and wait for nothing.
@@ -74,6 +75,8 @@ private:
     static constexpr int overlapAddSpan = 256;
 
     int size = 0, partitions = 0, blockSize = 0, steps = 0;
+    int ringPartitions = 0;      // partitions of L from 2L on, to the segment's end
+    int skippedPartitions = 0;   // those wholly before the segment's offset: zero, left out of the sums
     int step = 0;           // B-blocks received of the L-block being gathered
     int gathering = 0;      // input buffer being gathered; the other one is being worked on
     int reading = 0;        // output slot being played
