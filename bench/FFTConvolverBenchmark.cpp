@@ -261,7 +261,7 @@ namespace
         median shows what unevenness the work itself has, apart from the machine's and the caches'. */
     std::vector<Timing> measureInTurns (const std::vector<Contender>& contenders, int blockSize)
     {
-        constexpr int rounds = 24, blocksPerTurn = 256, warmUpBlocks = 8;
+        constexpr int rounds = 24, blocksPerTurn = 257, warmUpBlocks = 8;   // 257: turns start at every position of a period
         const auto input = makeInput (1 << 17);
         std::vector<float> output (static_cast<std::size_t> (blockSize));
         const std::size_t wrap = input.size() - static_cast<std::size_t> (blockSize);
@@ -495,7 +495,7 @@ namespace
         const double peakFlops = peakFlopsPerNanosecond();
 
         std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns\n", peakFlops);
-        std::printf ("ns per output sample (median of 24 interleaved turns of 256 blocks); ratios of velto to each;\n"
+        std::printf ("ns per output sample (median of 24 interleaved turns of 257 blocks); ratios of velto to each;\n"
                      "floor = the uniform scheme's arithmetic at the peak rate; fft/floor = the convolver's two transforms\n"
                      "alone (timed in the same turns) over the whole floor; spread = 99th percentile over median block\n"
                      "time of velto; control = the same for fixed work as long as its median block, run after each of its\n"
