@@ -243,22 +243,27 @@ namespace
         int sweeps = 1;
     };
 
-    double worstPhaseOf (const std::vector<std::vector<double>>& phases, double median)
+    /** The medians of the block times at each position of a period. */
+    std::vector<double> mediansOf (const std::vector<std::vector<double>>& phases)
     {
-        double worst = 0;
+        std::vector<double> medians;
         for (const auto& times : phases)
             if (! times.empty())
-                worst = std::max (worst, percentile (times, 0.5));
-        return worst / median;
+                medians.push_back (percentile (times, 0.5));
+        return medians;
     }
 
     /** The contenders take turns, so that the load of a busy machine falls on all alike: each round,
-        every contender runs a batch of blocks timed as a whole (its speed), then every contender runs
-        a batch timed block by block (its spread), the first contender's blocks each followed by a
-        timed run of the control. The speed is the median batch; the first block of every timed batch
-        is left out, it only shows the cache the other contenders left behind. Block times past the
-        first few of a batch are also kept per position in the contender's period, whose slowest
-        median shows what unevenness the work itself has, apart from the machine's and the caches'. */
+        every contender runs a batch of blocks timed block by block, every second block of the first
+        contender followed by a timed run of the control. The first block of every batch is left out,
+        it only shows the cache the other contenders left behind, and so are the first contender's
+        blocks that come right after the control. Block times past the first few of a batch
+        are also kept per position in the contender's period: the slowest position's median shows
+        what unevenness the work itself has, apart from the machine's and the caches', and the mean
+        of the positions' medians is the speed. A median per position is not moved by the system
+        taking the processor away now and then, which on a crowded machine happens more often to a
+        slow contender's batch than to a fast one's; the mean over the period counts every block's
+        share of the work. */
     std::vector<Timing> measureInTurns (const std::vector<Contender>& contenders, int blockSize)
     {
         constexpr int rounds = 24, blocksPerTurn = 257, warmUpBlocks = 8;   // 257: turns start at every position of a period
@@ -266,7 +271,7 @@ namespace
         std::vector<float> output (static_cast<std::size_t> (blockSize));
         const std::size_t wrap = input.size() - static_cast<std::size_t> (blockSize);
 
-        std::vector<std::vector<double>> batches (contenders.size()), blocks (contenders.size());
+        std::vector<std::vector<double>> blocks (contenders.size());
         std::vector<std::vector<std::vector<double>>> phases (contenders.size());
         std::vector<std::size_t> positions (contenders.size(), 0);
         std::vector<long> blocksDone (contenders.size(), 0);
@@ -300,20 +305,14 @@ namespace
         {
             for (std::size_t c = 0; c < contenders.size(); ++c)
             {
-                const auto start = Clock::now();
-                for (int b = 0; b < blocksPerTurn; ++b)
-                    contenders[c].processBlock (next (c), output.data());
-                benchmark::DoNotOptimize (output.data());
-                batches[c].push_back (nanosecondsSince (start) / (blocksPerTurn * blockSize));
-            }
-
-            for (std::size_t c = 0; c < contenders.size(); ++c)
-            {
                 for (int b = 0; b < blocksPerTurn; ++b)
                 {
                     const auto phase = static_cast<std::size_t> (blocksDone[c] % contenders[c].period);
                     const double time = timeBlock (c);
-                    if (b == 0)
+
+                    // The first contender's blocks that follow a control run only show the cache it took.
+                    const bool followsControl = c == 0 && b % 2 == 0;
+                    if (b == 0 || followsControl)
                         continue;
 
                     blocks[c].push_back (time);
@@ -334,7 +333,10 @@ namespace
         for (std::size_t c = 0; c < contenders.size(); ++c)
         {
             const double median = percentile (blocks[c], 0.5);
-            timings.push_back ({ percentile (batches[c], 0.5), median, percentile (blocks[c], 0.99), worstPhaseOf (phases[c], median), 0.0 });
+            const auto medians = mediansOf (phases[c]);
+            const double mean = std::accumulate (medians.begin(), medians.end(), 0.0) / static_cast<double> (medians.size());
+            const double worst = *std::max_element (medians.begin(), medians.end());
+            timings.push_back ({ mean / blockSize, median, percentile (blocks[c], 0.99), worst / median, 0.0 });
         }
         timings[0].controlSpread = percentile (controlTimes, 0.99) / percentile (controlTimes, 0.5);
         return timings;
@@ -495,11 +497,12 @@ namespace
         const double peakFlops = peakFlopsPerNanosecond();
 
         std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns\n", peakFlops);
-        std::printf ("ns per output sample (median of 24 interleaved turns of 257 blocks); ratios of velto to each;\n"
+        std::printf ("ns per output sample (blocks timed in 24 interleaved turns of 257: the mean over the positions of\n"
+                     "each contender's period of the median block there); ratios of velto to each;\n"
                      "floor = the uniform scheme's arithmetic at the peak rate; fft/floor = the convolver's two transforms\n"
                      "alone (timed in the same turns) over the whole floor; spread = 99th percentile over median block\n"
-                     "time of velto; control = the same for fixed work as long as its median block, run after each of its\n"
-                     "timed blocks; fft = the same for the transforms alone, even work with a library's code footprint;\n"
+                     "time of velto; control = the same for fixed work as long as its median block, run after every\n"
+                     "second one of its timed blocks; fft = the same for the transforms alone, even work with a library's code footprint;\n"
                      "phase = the slowest position in velto's period (median there over the median).\n"
                      "Targets: v/avx2 <= 0.6 where N/B >= 32, else <= 0.8; v/floor <= 2.5; v/zita <= 0.5; spread <= 1.5\n\n");
         std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %7s %5s %5s | %s\n", "N", "B", "N/B",
