@@ -3,7 +3,9 @@
 // same source built for the baseline x86-64), and zita-convolver with measured plans in its vector
 // mode. After the usual benchmark lines it prints, per response length N and block size B:
 // ns per output sample from interleaved turns, the ratios, the ratio to the arithmetic floor of
-// the uniform scheme, the slowest 1 % of blocks against the median block, and a cold-cache row;
+// the uniform scheme (and that of the transforms alone), the slowest 1 % of blocks against the
+// median block beside two controls of even work, the slowest position in the convolver's own
+// period of work, and a cold-cache row;
 // then, for long responses at small blocks, the plan the convolver's cost model chose against its
 // own uniform plan.
 //
@@ -12,6 +14,7 @@
 // is given (for machines too busy to hold a measurement still).
 
 #include "dsp/convolution/FFTConvolver.h"
+#include "dsp/convolution/OouraFFTProcessor.h"
 
 #include "UniformFftwReference.h"
 #include "ZitaReference.h"
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,12 +79,41 @@ namespace
 
     // ---- the contenders ----
 
-    /** One convolver of a cell, fed whole blocks; all of them answer each block at once. */
+    /** One convolver of a cell, fed whole blocks; all of them answer each block at once. Its work
+        repeats every period blocks and touches about bytesPerBlock of data in each. */
     struct Contender
     {
         std::string name;
         std::function<void (const float*, float*)> processBlock;
+        int period = 1;
+        std::size_t bytesPerBlock = 0;
     };
+
+    /** Our convolver as a contender: its period is that of its head's ring and its tails' work
+        together (the largest tail's alone where that would leave too few blocks per position),
+        its data per block the head's spectra and buffers plus each tail's share of its own. */
+    Contender veltoContender (std::string name, FFTConvolver<float>& convolver)
+    {
+        const auto blockSize = static_cast<std::size_t> (convolver.getBlockSize());
+        const auto chunked = [] (std::size_t bins) { return (bins + 15) / 16 * 16; };
+        std::size_t bytes = (2 * static_cast<std::size_t> (convolver.getHeadPartitionCount()) * chunked (blockSize) * 2 + 8 * blockSize) * sizeof (float);
+        int period = 1;
+        const int ring = convolver.getHeadPartitionCount();
+        for (int t = 0; t < convolver.getTailCount(); ++t)
+        {
+            const auto& tail = convolver.getTail (t);
+            const auto size = static_cast<std::size_t> (tail.getSize());
+            const auto steps = size / blockSize;
+            period = std::max (period, static_cast<int> (steps));
+            bytes += (2 * static_cast<std::size_t> (tail.getPartitionCount()) * chunked (size) * 2 + 12 * size) * sizeof (float) / steps;
+        }
+
+        constexpr int longestPeriod = 1024;
+        if (std::lcm (period, ring) <= longestPeriod)
+            period = std::lcm (period, ring);
+
+        return { std::move (name), [&convolver] (const float* in, float* out) { convolver.process (in, out, convolver.getBlockSize()); }, period, bytes };
+    }
 
     struct Cell
     {
@@ -103,7 +136,7 @@ namespace
         std::vector<Contender> contenders()
         {
             std::vector<Contender> all {
-                { "velto", [this] (const float* in, float* out) { velto.process (in, out, blockSize); } },
+                veltoContender ("velto", velto),
                 { "FFTW avx2", [this] (const float* in, float* out) { avx2->process (in, out); } },
                 { "FFTW base", [this] (const float* in, float* out) { baseline->process (in, out); } },
             };
@@ -163,93 +196,150 @@ namespace
     struct Timing
     {
         double nanosecondsPerSample = 0, medianBlock = 0, slowBlock = 0;
+        double worstPhase = 1;      // the slowest position in the work's period: median there over the median
+        double controlSpread = 0;   // 99th percentile over median of the control run beside the first contender
     };
 
-    /** Fixed work whose time never varies: what the machine itself adds to a block's time. */
-    double fixedWork (long steps)
+    /** Fixed work timed beside a contender's blocks: vector loads over a buffer as large as the data
+        the contender touches per block, for about as long as its median block. It meets the same
+        interruptions and cache losses as the blocks do, with no unevenness of its own, so its
+        spread is what the machine adds to any block. */
+    class ControlWork
     {
-        double x = 1.0;
-        for (long i = 0; i < steps; ++i)
-            x = x * 1.0000001 + 1.0e-9;
-        return x;
+    public:
+        ControlWork (std::size_t bytes, double nanoseconds)
+            : values (std::max<std::size_t> (bytes / sizeof (float), 256) / 8 * 8, 1.0f)
+        {
+            double sweep = 0;
+            for (int i = 0; i < 20; ++i)
+            {
+                const auto start = Clock::now();
+                run();
+                sweep = i == 0 ? nanosecondsSince (start) : std::min (sweep, nanosecondsSince (start));
+            }
+
+            if (sweep > nanoseconds)
+                values.resize (std::max<std::size_t> (static_cast<std::size_t> (static_cast<double> (values.size()) * nanoseconds / sweep) / 8 * 8, 8));
+            else
+                sweeps = std::max (1, static_cast<int> (nanoseconds / sweep + 0.5));
+        }
+
+        void run()
+        {
+            __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+            for (int sweep = 0; sweep < sweeps; ++sweep)
+            {
+                for (std::size_t i = 0; i < values.size(); i += 8)
+                {
+                    low = _mm_add_ps (low, _mm_loadu_ps (values.data() + i));
+                    high = _mm_add_ps (high, _mm_loadu_ps (values.data() + i + 4));
+                }
+            }
+            benchmark::DoNotOptimize (_mm_cvtss_f32 (_mm_add_ps (low, high)));
+        }
+
+    private:
+        std::vector<float> values;
+        int sweeps = 1;
+    };
+
+    /** The medians of the block times at each position of a period. */
+    std::vector<double> mediansOf (const std::vector<std::vector<double>>& phases)
+    {
+        std::vector<double> medians;
+        for (const auto& times : phases)
+            if (! times.empty())
+                medians.push_back (percentile (times, 0.5));
+        return medians;
     }
 
     /** The contenders take turns, so that the load of a busy machine falls on all alike: each round,
-        every contender runs a batch of blocks timed as a whole (its speed), then every contender runs
-        a batch timed block by block (its spread). The speed is the median batch; the first block of
-        every timed batch is left out, it only shows the cache the other contenders left behind. */
+        every contender runs a batch of blocks timed block by block, every second block of the first
+        contender followed by a timed run of the control. The first block of every batch is left out,
+        it only shows the cache the other contenders left behind, and so are the first contender's
+        blocks that come right after the control. Block times past the first few of a batch
+        are also kept per position in the contender's period: the slowest position's median shows
+        what unevenness the work itself has, apart from the machine's and the caches', and the mean
+        of the positions' medians is the speed. A median per position is not moved by the system
+        taking the processor away now and then, which on a crowded machine happens more often to a
+        slow contender's batch than to a fast one's; the mean over the period counts every block's
+        share of the work. */
     std::vector<Timing> measureInTurns (const std::vector<Contender>& contenders, int blockSize)
     {
-        constexpr int rounds = 24, blocksPerTurn = 256;
+        constexpr int rounds = 24, blocksPerTurn = 257, warmUpBlocks = 8;   // 257: turns start at every position of a period
         const auto input = makeInput (1 << 17);
         std::vector<float> output (static_cast<std::size_t> (blockSize));
         const std::size_t wrap = input.size() - static_cast<std::size_t> (blockSize);
 
-        std::vector<std::vector<double>> batches (contenders.size()), blocks (contenders.size());
+        std::vector<std::vector<double>> blocks (contenders.size());
+        std::vector<std::vector<std::vector<double>>> phases (contenders.size());
         std::vector<std::size_t> positions (contenders.size(), 0);
+        std::vector<long> blocksDone (contenders.size(), 0);
+        for (std::size_t c = 0; c < contenders.size(); ++c)
+            phases[c].resize (static_cast<std::size_t> (contenders[c].period));
 
         auto next = [&] (std::size_t c)
         {
             const float* in = input.data() + positions[c];
             positions[c] = (positions[c] + static_cast<std::size_t> (blockSize)) % wrap;
+            ++blocksDone[c];
             return in;
         };
+
+        auto timeBlock = [&] (std::size_t c)
+        {
+            const auto start = Clock::now();
+            contenders[c].processBlock (next (c), output.data());
+            benchmark::DoNotOptimize (output.data());
+            return nanosecondsSince (start);
+        };
+
+        // The control lasts as long as the first contender's median block.
+        std::vector<double> firstBlocks;
+        for (int b = 0; b < blocksPerTurn; ++b)
+            firstBlocks.push_back (timeBlock (0));
+        ControlWork control (contenders[0].bytesPerBlock, percentile (firstBlocks, 0.5));
+        std::vector<double> controlTimes;
 
         for (int round = 0; round < rounds; ++round)
         {
             for (std::size_t c = 0; c < contenders.size(); ++c)
             {
-                const auto start = Clock::now();
-                for (int b = 0; b < blocksPerTurn; ++b)
-                    contenders[c].processBlock (next (c), output.data());
-                benchmark::DoNotOptimize (output.data());
-                batches[c].push_back (nanosecondsSince (start) / (blocksPerTurn * blockSize));
-            }
-
-            for (std::size_t c = 0; c < contenders.size(); ++c)
-            {
                 for (int b = 0; b < blocksPerTurn; ++b)
                 {
-                    const auto start = Clock::now();
-                    contenders[c].processBlock (next (c), output.data());
-                    benchmark::DoNotOptimize (output.data());
-                    const double time = nanosecondsSince (start);
-                    if (b > 0)
-                        blocks[c].push_back (time);
+                    const auto phase = static_cast<std::size_t> (blocksDone[c] % contenders[c].period);
+                    const double time = timeBlock (c);
+
+                    // The first contender's blocks that follow a control run only show the cache it took.
+                    const bool followsControl = c == 0 && b % 2 == 0;
+                    if (b == 0 || followsControl)
+                        continue;
+
+                    blocks[c].push_back (time);
+                    if (b >= warmUpBlocks)
+                        phases[c][phase].push_back (time);
+
+                    if (c == 0)
+                    {
+                        const auto start = Clock::now();
+                        control.run();
+                        controlTimes.push_back (nanosecondsSince (start));
+                    }
                 }
             }
         }
 
         std::vector<Timing> timings;
         for (std::size_t c = 0; c < contenders.size(); ++c)
-            timings.push_back ({ percentile (batches[c], 0.5), percentile (blocks[c], 0.5), percentile (blocks[c], 0.99) });
+        {
+            const double median = percentile (blocks[c], 0.5);
+            const auto medians = mediansOf (phases[c]);
+            const double mean = std::accumulate (medians.begin(), medians.end(), 0.0) / static_cast<double> (medians.size());
+            const double worst = *std::max_element (medians.begin(), medians.end());
+            timings.push_back ({ mean / blockSize, median, percentile (blocks[c], 0.99), worst / median, 0.0 });
+        }
+        timings[0].controlSpread = percentile (controlTimes, 0.99) / percentile (controlTimes, 0.5);
         return timings;
-    }
-
-    /** The spread of fixed work as long as a median block, timed as the blocks are. */
-    double controlSpread (double medianBlock, double stepsPerNanosecond)
-    {
-        const auto steps = static_cast<long> (medianBlock * stepsPerNanosecond);
-        std::vector<double> times;
-        for (int i = 0; i < 24 * 255; ++i)
-        {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize (fixedWork (steps));
-            times.push_back (nanosecondsSince (start));
-        }
-        return percentile (times, 0.99) / percentile (times, 0.5);
-    }
-
-    double measureStepsPerNanosecond()
-    {
-        double best = 0;
-        for (int i = 0; i < 20; ++i)
-        {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize (fixedWork (200000));
-            best = std::max (best, 200000.0 / nanosecondsSince (start));
-        }
-        return best;
     }
 
     // ---- the arithmetic floor of the uniform scheme ----
@@ -381,18 +471,42 @@ namespace
         }
     }
 
+    /** The convolver's own two transforms of 2B per block and nothing else, as a contender: what
+        the FFT library alone costs against the floor. */
+    struct TransformsAlone
+    {
+        OouraFFTProcessor processor;
+        AlignedArray<float> samples;
+        SplitComplexBuffer spectrum;
+
+        explicit TransformsAlone (int blockSize)
+            : processor (2 * static_cast<std::size_t> (blockSize)), samples (allocateAligned<float> (2 * static_cast<std::size_t> (blockSize)))
+        {
+            spectrum.resize (blockSize + 1);
+        }
+
+        void process()
+        {
+            processor.forwardSplit (samples.get(), spectrum.real(), spectrum.imaginary());
+            processor.inverseSplit (samples.get(), spectrum.real(), spectrum.imaginary());
+        }
+    };
+
     void printTable (Verdict& verdict)
     {
         const double peakFlops = peakFlopsPerNanosecond();
-        const double stepsPerNanosecond = measureStepsPerNanosecond();
 
         std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns\n", peakFlops);
-        std::printf ("ns per output sample (median of 24 interleaved turns of 256 blocks); ratios of velto to each;\n"
-                     "floor = the uniform scheme's arithmetic at the peak rate; spread = 99th percentile over median block\n"
-                     "time of velto (control: fixed work as long as its median block, timed alike).\n"
+        std::printf ("ns per output sample (blocks timed in 24 interleaved turns of 257: the mean over the positions of\n"
+                     "each contender's period of the median block there); ratios of velto to each;\n"
+                     "floor = the uniform scheme's arithmetic at the peak rate; fft/floor = the convolver's two transforms\n"
+                     "alone (timed in the same turns) over the whole floor; spread = 99th percentile over median block\n"
+                     "time of velto; control = the same for fixed work as long as its median block, run after every\n"
+                     "second one of its timed blocks; fft = the same for the transforms alone, even work with a library's code footprint;\n"
+                     "phase = the slowest position in velto's period (median there over the median).\n"
                      "Targets: v/avx2 <= 0.6 where N/B >= 32, else <= 0.8; v/floor <= 2.5; v/zita <= 0.5; spread <= 1.5\n\n");
-        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s | %6s %7s | %s\n", "N", "B", "N/B",
-                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "spread", "control", "misses");
+        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %7s %5s %5s | %s\n", "N", "B", "N/B",
+                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "fft/fl", "spread", "control", "fft", "phase", "misses");
 
         for (int length : responseLengths)
         {
@@ -402,15 +516,19 @@ namespace
                 Cell cell (length, blockSize);
                 checkOutputs (cell, check, verdict);
 
-                const auto contenders = cell.contenders();
+                TransformsAlone transforms (blockSize);
+                auto contenders = cell.contenders();
+                const bool hasZita = contenders.size() > 3;
+                contenders.push_back ({ "transforms", [&transforms] (const float*, float*) { transforms.process(); } });
+
                 const auto t = measureInTurns (contenders, blockSize);
-                const bool hasZita = t.size() > 3;
+                const double floor = floorPerSample (length, blockSize, peakFlops);
                 const double toAvx2 = t[0].nanosecondsPerSample / t[1].nanosecondsPerSample;
                 const double toBaseline = t[0].nanosecondsPerSample / t[2].nanosecondsPerSample;
                 const double toZita = hasZita ? t[0].nanosecondsPerSample / t[3].nanosecondsPerSample : 0.0;
-                const double toFloor = t[0].nanosecondsPerSample / floorPerSample (length, blockSize, peakFlops);
+                const double toFloor = t[0].nanosecondsPerSample / floor;
+                const double transformsToFloor = t.back().nanosecondsPerSample / floor;
                 const double spread = t[0].slowBlock / t[0].medianBlock;
-                const double control = controlSpread (t[0].medianBlock, stepsPerNanosecond);
 
                 std::string misses;
                 if (toAvx2 > (length / blockSize >= 32 ? 0.6 : 0.8))
@@ -430,10 +548,10 @@ namespace
                     std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", toZita);
                 }
 
-                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f | %6.2f %7.2f |%s\n",
+                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f %7.2f | %6.2f %7.2f %5.2f %5.2f |%s\n",
                              length, blockSize, length / blockSize, t[0].nanosecondsPerSample, t[1].nanosecondsPerSample,
-                             t[2].nanosecondsPerSample, zitaTime, toAvx2, toBaseline, zitaRatio, toFloor, spread, control,
-                             misses.c_str());
+                             t[2].nanosecondsPerSample, zitaTime, toAvx2, toBaseline, zitaRatio, toFloor, transformsToFloor,
+                             spread, t[0].controlSpread, t.back().slowBlock / t.back().medianBlock, t[0].worstPhase, misses.c_str());
                 std::fflush (stdout);
             }
         }
@@ -470,14 +588,14 @@ namespace
     {
         std::printf ("\nLong responses at small blocks: velto as chosen by its cost model against its own uniform plan and\n"
                      "the AVX2 reference; ns per output sample and block-time spread (99th percentile / median) from\n"
-                     "interleaved turns, with the control of fixed work. Targets: N = 20000: <= 0.3 of avx2 at B = 32,\n"
+                     "interleaved turns, with the control of fixed work and the slowest phase of velto's period as in\n"
+                     "the table above. Targets: N = 20000: <= 0.3 of avx2 at B = 32,\n"
                      "<= 0.5 at B = 64; N = 8192, B = 32: <= 0.5; never slower than uniform; spread <= 1.5\n\n");
-        std::printf ("%6s %5s | %8s %8s %8s | %6s %6s | %6s %6s %7s | %-40s | %s\n", "N", "B", "velto", "uniform", "avx2",
-                     "v/avx2", "v/unif", "spread", "unif", "control", "partitions (count x size)", "misses");
+        std::printf ("%6s %5s | %8s %8s %8s | %6s %6s | %6s %6s %7s %5s | %-40s | %s\n", "N", "B", "velto", "uniform", "avx2",
+                     "v/avx2", "v/unif", "spread", "unif", "control", "phase", "partitions (count x size)", "misses");
 
         // Where no stricter target is set, the uniform table's one for N/B >= 32 holds.
         const double targets[] = { 0.3, 0.5, 0.6, 0.5, 0.6, 0.6 };
-        const double stepsPerNanosecond = measureStepsPerNanosecond();
         int row = 0;
         for (int length : { 20000, 8192 })
         {
@@ -490,8 +608,8 @@ namespace
                 FFTConvolver<float> uniform (response.data(), length, blockSize, 0.0f, PartitionPlan::Choice::uniform);
                 const auto avx2 = makeAvx2UniformFftwReference (response, blockSize);
                 const std::vector<Contender> contenders {
-                    { "velto", [&] (const float* in, float* out) { velto.process (in, out, blockSize); } },
-                    { "velto uniform", [&] (const float* in, float* out) { uniform.process (in, out, blockSize); } },
+                    veltoContender ("velto", velto),
+                    veltoContender ("velto uniform", uniform),
                     { "FFTW avx2", [&] (const float* in, float* out) { avx2->process (in, out); } },
                 };
 
@@ -519,9 +637,9 @@ namespace
                     misses += " spread";
                 verdict.targetMisses += misses.empty() ? 0 : 1;
 
-                std::printf ("%6d %5d | %8.2f %8.2f %8.2f | %6.2f %6.2f | %6.2f %6.2f %7.2f | %-40s |%s\n", length, blockSize,
+                std::printf ("%6d %5d | %8.2f %8.2f %8.2f | %6.2f %6.2f | %6.2f %6.2f %7.2f %5.2f | %-40s |%s\n", length, blockSize,
                              t[0].nanosecondsPerSample, t[1].nanosecondsPerSample, t[2].nanosecondsPerSample, toAvx2, toUniform,
-                             spread, t[1].slowBlock / t[1].medianBlock, controlSpread (t[0].medianBlock, stepsPerNanosecond),
+                             spread, t[1].slowBlock / t[1].medianBlock, t[0].controlSpread, t[0].worstPhase,
                              describePartitioning (velto).c_str(), misses.c_str());
                 std::fflush (stdout);
             }

@@ -1,16 +1,19 @@
 #include "dsp/convolution/FFTConvolver.h"
 
+#include "dsp/convolution/SampleArrays.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
     constexpr int shortestTrimmedLength = 64;
     constexpr int largestBlockSize = 1 << 30;
+    constexpr int timedPeriods = 5;   // periods of the longest tail timed when scheduling the tails
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
@@ -74,7 +77,7 @@ FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other
         partitioning = other.partitioning;
         copyResponse (other.response.get(), other.length);
         partition();
-        clear (overlap.get(), blockSize);
+        clear (overlap(), blockSize);
     }
 
     return *this;
@@ -94,7 +97,7 @@ void FFTConvolver<Sample>::setBlockSize (int requestedSize, bool rePartition)
     const auto requested = static_cast<unsigned> (std::clamp (requestedSize, 1, largestBlockSize));
     blockSize = static_cast<int> (std::bit_ceil (requested));
 
-    overlap = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    lastTransform = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
     inputBuffer = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
     fill = 0;
 
@@ -142,12 +145,46 @@ void FFTConvolver<Sample>::partition()
     outputSpectrum.resize (complexSize);
     current = 0;
     fill = 0;
+
+    if (tailCount > 0)
+        scheduleTails();
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::scheduleTails()
+{
+    // The tails' units cost more amid the head's work than alone (their data has left the nearer
+    // caches): time them where they run, on silence, and group them by that. The history that
+    // partitioning keeps is set aside meanwhile.
+    const auto keptOverlap = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    const auto keptInput = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
+    copy (keptOverlap.get(), overlap(), blockSize);
+    copy (keptInput.get(), inputBuffer.get(), 2 * blockSize);
+
+    int longestPeriod = 1;
+    for (int t = 0; t < tailCount; ++t)
+        longestPeriod = std::max (longestPeriod, tails[t].getSize() / blockSize);
+
+    auto silence = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].startTiming();
+    for (int block = 0; block < (1 + timedPeriods) * longestPeriod; ++block)
+    {
+        clear (silence.get(), blockSize);
+        process (silence.get(), silence.get(), blockSize);
+    }
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].scheduleFromTiming();
+
+    reset();
+    copy (overlap(), keptOverlap.get(), blockSize);
+    copy (inputBuffer.get(), keptInput.get(), 2 * blockSize);
 }
 
 template <typename Sample>
 void FFTConvolver<Sample>::reset() noexcept
 {
-    clear (overlap.get(), blockSize);
+    clear (overlap(), blockSize);
     clear (inputBuffer.get(), 2 * blockSize);
 
     inputSpectra.clear();
@@ -206,8 +243,7 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);
         fftProcessor.inverseSplit (fftBuffer.get(), outputSpectrum.real(), outputSpectrum.imaginary());
 
-        for (int j = 0; j < piece; ++j)
-            output[done + j] = fftBuffer[fill + j] + overlap[fill + j];
+        SampleArrays::add (fftBuffer.get() + fill, overlap() + fill, output + done, piece);
 
         for (int t = 0; t < tailCount; ++t)
             tails[t].addOutput (output + done, fill, piece);
@@ -216,7 +252,7 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         if (fill == blockSize)
         {
             fill = 0;
-            copy (overlap.get(), fftBuffer.get() + blockSize, blockSize);
+            std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
             current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
 
             for (int t = 0; t < tailCount; ++t)

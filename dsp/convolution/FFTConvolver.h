@@ -81,6 +81,10 @@ public:
 
 private:
     void copyResponse (const Sample* samples, int count);
+    void scheduleTails();
+
+    /** The second half of the last whole block's transform, added to the next block's first half. */
+    Sample* overlap() noexcept { return lastTransform.get() + blockSize; }
 
     AlignedArray<Sample> response;
     int length = 0;
@@ -99,7 +103,7 @@ private:
     OouraFFTProcessor fftProcessor;
     SplitComplexBuffer preSummedSpectrum;
     SplitComplexBuffer outputSpectrum;
-    AlignedArray<Sample> overlap;
+    AlignedArray<Sample> lastTransform;   // 2B: the last whole block's transform, kept by swapping buffers
     AlignedArray<Sample> inputBuffer;   // 2B: the current block, then B zeros, ready to transform
     PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic;
     std::unique_ptr<TailSegment[]> tails;

@@ -24,11 +24,20 @@ void PartitionedSpectra::clear() noexcept
 
 void PartitionedSpectra::store (int partition, const float* real, const float* imaginary) noexcept
 {
-    for (int c = 0; c < chunks; ++c)
+    // Whole chunks are copied at a fixed size, which compiles to a few vector moves instead of a call.
+    constexpr std::size_t chunkBytes = chunkBins * sizeof (float);
+    const int wholeChunks = bins / chunkBins;
+    for (int c = 0; c < wholeChunks; ++c)
     {
         auto* destination = values.get() + offsetOf (c, partition);
-        const int count = std::min (chunkBins, bins - c * chunkBins);
-        std::memcpy (destination, real + c * chunkBins, static_cast<std::size_t> (count) * sizeof (float));
-        std::memcpy (destination + chunkBins, imaginary + c * chunkBins, static_cast<std::size_t> (count) * sizeof (float));
+        std::memcpy (destination, real + c * chunkBins, chunkBytes);
+        std::memcpy (destination + chunkBins, imaginary + c * chunkBins, chunkBytes);
+    }
+
+    if (const int rest = bins - wholeChunks * chunkBins; rest > 0)
+    {
+        auto* destination = values.get() + offsetOf (wholeChunks, partition);
+        std::memcpy (destination, real + wholeChunks * chunkBins, static_cast<std::size_t> (rest) * sizeof (float));
+        std::memcpy (destination + chunkBins, imaginary + wholeChunks * chunkBins, static_cast<std::size_t> (rest) * sizeof (float));
     }
 }

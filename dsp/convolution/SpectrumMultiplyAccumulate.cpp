@@ -33,48 +33,68 @@ namespace
         return count;
     }
 
-    using ChunkKernel = void (*) (const float*, const float*, const Run*, int, float*, float*, bool) noexcept;
+    /** Chunks firstChunk .. endChunk - 1 of a sum: each kernel walks them all in one call. */
+    struct ChunkRange
+    {
+        const float* responses;   // chunk firstChunk of partition 0
+        const float* inputs;
+        std::size_t stride;       // values from a chunk of a partition to the next chunk of it
+        float* sumReal;           // the bins of chunk firstChunk
+        float* sumImaginary;
+        int firstChunk, endChunk;
+    };
+
+    using RangeKernel = void (*) (const ChunkRange&, const Run*, int) noexcept;
 
     // ---- baseline: SSE2, a chunk in two halves of eight bins ----
 
-    void sumChunkSse2 (const float* responses, const float* inputs, const Run* runs, int runCount,
-                       float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
+    void sumChunksSse2 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
-        for (int half = 0; half < chunkBins; half += 8)
+        for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            __m128 realA0 = _mm_setzero_ps(), realA1 = _mm_setzero_ps(), realB0 = _mm_setzero_ps(), realB1 = _mm_setzero_ps();
-            __m128 imagA0 = _mm_setzero_ps(), imagA1 = _mm_setzero_ps(), imagB0 = _mm_setzero_ps(), imagB1 = _mm_setzero_ps();
+            const auto offset = static_cast<std::size_t> (c - range.firstChunk);
+            const float* responses = range.responses + offset * range.stride;
+            const float* inputs = range.inputs + offset * range.stride;
+            float* sumReal = range.sumReal + offset * chunkBins;
+            float* sumImaginary = range.sumImaginary + offset * chunkBins;
+            const bool holdsBinZero = c == 0;
 
-            for (int r = 0; r < runCount; ++r)
+            for (int half = 0; half < chunkBins; half += 8)
             {
-                const float* a = responses + runs[r].response * chunkValues + half;
-                const float* b = inputs + runs[r].input * chunkValues + half;
-                for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+                __m128 realA0 = _mm_setzero_ps(), realA1 = _mm_setzero_ps(), realB0 = _mm_setzero_ps(), realB1 = _mm_setzero_ps();
+                __m128 imagA0 = _mm_setzero_ps(), imagA1 = _mm_setzero_ps(), imagB0 = _mm_setzero_ps(), imagB1 = _mm_setzero_ps();
+
+                for (int r = 0; r < runCount; ++r)
                 {
-                    const __m128 aReal0 = _mm_load_ps (a), aReal1 = _mm_load_ps (a + 4);
-                    const __m128 aImag0 = _mm_load_ps (a + chunkBins), aImag1 = _mm_load_ps (a + chunkBins + 4);
-                    const __m128 bReal0 = _mm_load_ps (b), bReal1 = _mm_load_ps (b + 4);
-                    const __m128 bImag0 = _mm_load_ps (b + chunkBins), bImag1 = _mm_load_ps (b + chunkBins + 4);
-                    realA0 = _mm_add_ps (realA0, _mm_mul_ps (aReal0, bReal0));
-                    realA1 = _mm_add_ps (realA1, _mm_mul_ps (aReal1, bReal1));
-                    realB0 = _mm_add_ps (realB0, _mm_mul_ps (aImag0, bImag0));
-                    realB1 = _mm_add_ps (realB1, _mm_mul_ps (aImag1, bImag1));
-                    imagA0 = _mm_add_ps (imagA0, _mm_mul_ps (aReal0, bImag0));
-                    imagA1 = _mm_add_ps (imagA1, _mm_mul_ps (aReal1, bImag1));
-                    imagB0 = _mm_add_ps (imagB0, _mm_mul_ps (aImag0, bReal0));
-                    imagB1 = _mm_add_ps (imagB1, _mm_mul_ps (aImag1, bReal1));
+                    const float* a = responses + runs[r].response * chunkValues + half;
+                    const float* b = inputs + runs[r].input * chunkValues + half;
+                    for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+                    {
+                        const __m128 aReal0 = _mm_load_ps (a), aReal1 = _mm_load_ps (a + 4);
+                        const __m128 aImag0 = _mm_load_ps (a + chunkBins), aImag1 = _mm_load_ps (a + chunkBins + 4);
+                        const __m128 bReal0 = _mm_load_ps (b), bReal1 = _mm_load_ps (b + 4);
+                        const __m128 bImag0 = _mm_load_ps (b + chunkBins), bImag1 = _mm_load_ps (b + chunkBins + 4);
+                        realA0 = _mm_add_ps (realA0, _mm_mul_ps (aReal0, bReal0));
+                        realA1 = _mm_add_ps (realA1, _mm_mul_ps (aReal1, bReal1));
+                        realB0 = _mm_add_ps (realB0, _mm_mul_ps (aImag0, bImag0));
+                        realB1 = _mm_add_ps (realB1, _mm_mul_ps (aImag1, bImag1));
+                        imagA0 = _mm_add_ps (imagA0, _mm_mul_ps (aReal0, bImag0));
+                        imagA1 = _mm_add_ps (imagA1, _mm_mul_ps (aReal1, bImag1));
+                        imagB0 = _mm_add_ps (imagB0, _mm_mul_ps (aImag0, bReal0));
+                        imagB1 = _mm_add_ps (imagB1, _mm_mul_ps (aImag1, bReal1));
+                    }
                 }
-            }
 
-            _mm_store_ps (sumReal + half, _mm_sub_ps (realA0, realB0));
-            _mm_store_ps (sumReal + half + 4, _mm_sub_ps (realA1, realB1));
-            _mm_store_ps (sumImaginary + half, _mm_add_ps (imagA0, imagB0));
-            _mm_store_ps (sumImaginary + half + 4, _mm_add_ps (imagA1, imagB1));
+                _mm_store_ps (sumReal + half, _mm_sub_ps (realA0, realB0));
+                _mm_store_ps (sumReal + half + 4, _mm_sub_ps (realA1, realB1));
+                _mm_store_ps (sumImaginary + half, _mm_add_ps (imagA0, imagB0));
+                _mm_store_ps (sumImaginary + half + 4, _mm_add_ps (imagA1, imagB1));
 
-            if (holdsBinZero && half == 0)
-            {
-                sumReal[0] = _mm_cvtss_f32 (realA0);
-                sumImaginary[0] = _mm_cvtss_f32 (realB0);
+                if (holdsBinZero && half == 0)
+                {
+                    sumReal[0] = _mm_cvtss_f32 (realA0);
+                    sumImaginary[0] = _mm_cvtss_f32 (realB0);
+                }
             }
         }
     }
@@ -82,94 +102,112 @@ namespace
     // ---- AVX2 with FMA: a chunk in two vectors ----
 
     __attribute__ ((target ("avx2,fma")))
-    void sumChunkAvx2 (const float* responses, const float* inputs, const Run* runs, int runCount,
-                       float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
+    void sumChunksAvx2 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
-        __m256 realA0 = _mm256_setzero_ps(), realA1 = _mm256_setzero_ps(), realB0 = _mm256_setzero_ps(), realB1 = _mm256_setzero_ps();
-        __m256 imagA0 = _mm256_setzero_ps(), imagA1 = _mm256_setzero_ps(), imagB0 = _mm256_setzero_ps(), imagB1 = _mm256_setzero_ps();
-
-        for (int r = 0; r < runCount; ++r)
+        for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            const float* a = responses + runs[r].response * chunkValues;
-            const float* b = inputs + runs[r].input * chunkValues;
-            for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+            const auto offset = static_cast<std::size_t> (c - range.firstChunk);
+            const float* responses = range.responses + offset * range.stride;
+            const float* inputs = range.inputs + offset * range.stride;
+            float* sumReal = range.sumReal + offset * chunkBins;
+            float* sumImaginary = range.sumImaginary + offset * chunkBins;
+            const bool holdsBinZero = c == 0;
+
+            __m256 realA0 = _mm256_setzero_ps(), realA1 = _mm256_setzero_ps(), realB0 = _mm256_setzero_ps(), realB1 = _mm256_setzero_ps();
+            __m256 imagA0 = _mm256_setzero_ps(), imagA1 = _mm256_setzero_ps(), imagB0 = _mm256_setzero_ps(), imagB1 = _mm256_setzero_ps();
+
+            for (int r = 0; r < runCount; ++r)
             {
-                const __m256 aReal0 = _mm256_load_ps (a), aReal1 = _mm256_load_ps (a + 8);
-                const __m256 aImag0 = _mm256_load_ps (a + 16), aImag1 = _mm256_load_ps (a + 24);
-                const __m256 bReal0 = _mm256_load_ps (b), bReal1 = _mm256_load_ps (b + 8);
-                const __m256 bImag0 = _mm256_load_ps (b + 16), bImag1 = _mm256_load_ps (b + 24);
-                realA0 = _mm256_fmadd_ps (aReal0, bReal0, realA0);
-                realA1 = _mm256_fmadd_ps (aReal1, bReal1, realA1);
-                realB0 = _mm256_fmadd_ps (aImag0, bImag0, realB0);
-                realB1 = _mm256_fmadd_ps (aImag1, bImag1, realB1);
-                imagA0 = _mm256_fmadd_ps (aReal0, bImag0, imagA0);
-                imagA1 = _mm256_fmadd_ps (aReal1, bImag1, imagA1);
-                imagB0 = _mm256_fmadd_ps (aImag0, bReal0, imagB0);
-                imagB1 = _mm256_fmadd_ps (aImag1, bReal1, imagB1);
+                const float* a = responses + runs[r].response * chunkValues;
+                const float* b = inputs + runs[r].input * chunkValues;
+                for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+                {
+                    const __m256 aReal0 = _mm256_load_ps (a), aReal1 = _mm256_load_ps (a + 8);
+                    const __m256 aImag0 = _mm256_load_ps (a + 16), aImag1 = _mm256_load_ps (a + 24);
+                    const __m256 bReal0 = _mm256_load_ps (b), bReal1 = _mm256_load_ps (b + 8);
+                    const __m256 bImag0 = _mm256_load_ps (b + 16), bImag1 = _mm256_load_ps (b + 24);
+                    realA0 = _mm256_fmadd_ps (aReal0, bReal0, realA0);
+                    realA1 = _mm256_fmadd_ps (aReal1, bReal1, realA1);
+                    realB0 = _mm256_fmadd_ps (aImag0, bImag0, realB0);
+                    realB1 = _mm256_fmadd_ps (aImag1, bImag1, realB1);
+                    imagA0 = _mm256_fmadd_ps (aReal0, bImag0, imagA0);
+                    imagA1 = _mm256_fmadd_ps (aReal1, bImag1, imagA1);
+                    imagB0 = _mm256_fmadd_ps (aImag0, bReal0, imagB0);
+                    imagB1 = _mm256_fmadd_ps (aImag1, bReal1, imagB1);
+                }
             }
-        }
 
-        _mm256_store_ps (sumReal, _mm256_sub_ps (realA0, realB0));
-        _mm256_store_ps (sumReal + 8, _mm256_sub_ps (realA1, realB1));
-        _mm256_store_ps (sumImaginary, _mm256_add_ps (imagA0, imagB0));
-        _mm256_store_ps (sumImaginary + 8, _mm256_add_ps (imagA1, imagB1));
+            _mm256_store_ps (sumReal, _mm256_sub_ps (realA0, realB0));
+            _mm256_store_ps (sumReal + 8, _mm256_sub_ps (realA1, realB1));
+            _mm256_store_ps (sumImaginary, _mm256_add_ps (imagA0, imagB0));
+            _mm256_store_ps (sumImaginary + 8, _mm256_add_ps (imagA1, imagB1));
 
-        if (holdsBinZero)
-        {
-            sumReal[0] = _mm256_cvtss_f32 (realA0);
-            sumImaginary[0] = _mm256_cvtss_f32 (realB0);
+            if (holdsBinZero)
+            {
+                sumReal[0] = _mm256_cvtss_f32 (realA0);
+                sumImaginary[0] = _mm256_cvtss_f32 (realB0);
+            }
         }
     }
 
     // ---- AVX-512: a chunk in one vector, two partitions at a time on separate accumulators ----
 
     __attribute__ ((target ("avx512f")))
-    void sumChunkAvx512 (const float* responses, const float* inputs, const Run* runs, int runCount,
-                         float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
+    void sumChunksAvx512 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
-        __m512 realA0 = _mm512_setzero_ps(), realA1 = _mm512_setzero_ps(), realB0 = _mm512_setzero_ps(), realB1 = _mm512_setzero_ps();
-        __m512 imagA0 = _mm512_setzero_ps(), imagA1 = _mm512_setzero_ps(), imagB0 = _mm512_setzero_ps(), imagB1 = _mm512_setzero_ps();
-
-        for (int r = 0; r < runCount; ++r)
+        for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            const float* a = responses + runs[r].response * chunkValues;
-            const float* b = inputs + runs[r].input * chunkValues;
-            int k = 0;
-            for (; k + 1 < runs[r].count; k += 2, a += 2 * chunkValues, b += 2 * chunkValues)
+            const auto offset = static_cast<std::size_t> (c - range.firstChunk);
+            const float* responses = range.responses + offset * range.stride;
+            const float* inputs = range.inputs + offset * range.stride;
+            float* sumReal = range.sumReal + offset * chunkBins;
+            float* sumImaginary = range.sumImaginary + offset * chunkBins;
+            const bool holdsBinZero = c == 0;
+
+            __m512 realA0 = _mm512_setzero_ps(), realA1 = _mm512_setzero_ps(), realB0 = _mm512_setzero_ps(), realB1 = _mm512_setzero_ps();
+            __m512 imagA0 = _mm512_setzero_ps(), imagA1 = _mm512_setzero_ps(), imagB0 = _mm512_setzero_ps(), imagB1 = _mm512_setzero_ps();
+
+            for (int r = 0; r < runCount; ++r)
             {
-                const __m512 aReal0 = _mm512_load_ps (a), aImag0 = _mm512_load_ps (a + 16);
-                const __m512 aReal1 = _mm512_load_ps (a + 32), aImag1 = _mm512_load_ps (a + 48);
-                const __m512 bReal0 = _mm512_load_ps (b), bImag0 = _mm512_load_ps (b + 16);
-                const __m512 bReal1 = _mm512_load_ps (b + 32), bImag1 = _mm512_load_ps (b + 48);
-                realA0 = _mm512_fmadd_ps (aReal0, bReal0, realA0);
-                realA1 = _mm512_fmadd_ps (aReal1, bReal1, realA1);
-                realB0 = _mm512_fmadd_ps (aImag0, bImag0, realB0);
-                realB1 = _mm512_fmadd_ps (aImag1, bImag1, realB1);
-                imagA0 = _mm512_fmadd_ps (aReal0, bImag0, imagA0);
-                imagA1 = _mm512_fmadd_ps (aReal1, bImag1, imagA1);
-                imagB0 = _mm512_fmadd_ps (aImag0, bReal0, imagB0);
-                imagB1 = _mm512_fmadd_ps (aImag1, bReal1, imagB1);
+                const float* a = responses + runs[r].response * chunkValues;
+                const float* b = inputs + runs[r].input * chunkValues;
+                int k = 0;
+                for (; k + 1 < runs[r].count; k += 2, a += 2 * chunkValues, b += 2 * chunkValues)
+                {
+                    const __m512 aReal0 = _mm512_load_ps (a), aImag0 = _mm512_load_ps (a + 16);
+                    const __m512 aReal1 = _mm512_load_ps (a + 32), aImag1 = _mm512_load_ps (a + 48);
+                    const __m512 bReal0 = _mm512_load_ps (b), bImag0 = _mm512_load_ps (b + 16);
+                    const __m512 bReal1 = _mm512_load_ps (b + 32), bImag1 = _mm512_load_ps (b + 48);
+                    realA0 = _mm512_fmadd_ps (aReal0, bReal0, realA0);
+                    realA1 = _mm512_fmadd_ps (aReal1, bReal1, realA1);
+                    realB0 = _mm512_fmadd_ps (aImag0, bImag0, realB0);
+                    realB1 = _mm512_fmadd_ps (aImag1, bImag1, realB1);
+                    imagA0 = _mm512_fmadd_ps (aReal0, bImag0, imagA0);
+                    imagA1 = _mm512_fmadd_ps (aReal1, bImag1, imagA1);
+                    imagB0 = _mm512_fmadd_ps (aImag0, bReal0, imagB0);
+                    imagB1 = _mm512_fmadd_ps (aImag1, bReal1, imagB1);
+                }
+
+                if (k < runs[r].count)
+                {
+                    const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
+                    const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + 16);
+                    realA0 = _mm512_fmadd_ps (aReal, bReal, realA0);
+                    realB0 = _mm512_fmadd_ps (aImag, bImag, realB0);
+                    imagA0 = _mm512_fmadd_ps (aReal, bImag, imagA0);
+                    imagB0 = _mm512_fmadd_ps (aImag, bReal, imagB0);
+                }
             }
 
-            if (k < runs[r].count)
+            const __m512 realA = _mm512_add_ps (realA0, realA1), realB = _mm512_add_ps (realB0, realB1);
+            _mm512_store_ps (sumReal, _mm512_sub_ps (realA, realB));
+            _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (imagA0, imagA1), _mm512_add_ps (imagB0, imagB1)));
+
+            if (holdsBinZero)
             {
-                const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
-                const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + 16);
-                realA0 = _mm512_fmadd_ps (aReal, bReal, realA0);
-                realB0 = _mm512_fmadd_ps (aImag, bImag, realB0);
-                imagA0 = _mm512_fmadd_ps (aReal, bImag, imagA0);
-                imagB0 = _mm512_fmadd_ps (aImag, bReal, imagB0);
+                sumReal[0] = _mm512_cvtss_f32 (realA);
+                sumImaginary[0] = _mm512_cvtss_f32 (realB);
             }
-        }
-
-        const __m512 realA = _mm512_add_ps (realA0, realA1), realB = _mm512_add_ps (realB0, realB1);
-        _mm512_store_ps (sumReal, _mm512_sub_ps (realA, realB));
-        _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (imagA0, imagA1), _mm512_add_ps (imagB0, imagB1)));
-
-        if (holdsBinZero)
-        {
-            sumReal[0] = _mm512_cvtss_f32 (realA);
-            sumImaginary[0] = _mm512_cvtss_f32 (realB);
         }
     }
 
@@ -287,15 +325,19 @@ void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
                                                      int endChunk,
                                                      Path path) noexcept
 {
+    if (firstChunk >= endChunk)
+        return;
+
     Run runs[2];
     const int runCount = runsOf (responses.getPartitionCount(), newest, first, runs);
-    const ChunkKernel kernel = path == Path::avx512 ? sumChunkAvx512
-                             : path == Path::avx2 ? sumChunkAvx2
-                                                  : sumChunkSse2;
+    const RangeKernel kernel = path == Path::avx512 ? sumChunksAvx512
+                             : path == Path::avx2 ? sumChunksAvx2
+                                                  : sumChunksSse2;
 
-    for (int c = firstChunk; c < endChunk; ++c)
-        kernel (responses.chunk (c, 0), inputs.chunk (c, 0), runs, runCount,
-                sum.real() + c * chunkBins, sum.imaginary() + c * chunkBins, c == 0);
+    const auto stride = static_cast<std::size_t> (responses.getPartitionCount()) * chunkValues;
+    kernel ({ responses.chunk (firstChunk, 0), inputs.chunk (firstChunk, 0), stride,
+              sum.real() + firstChunk * chunkBins, sum.imaginary() + firstChunk * chunkBins, firstChunk, endChunk },
+            runs, runCount);
 }
 
 void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,

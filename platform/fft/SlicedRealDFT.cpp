@@ -3,6 +3,7 @@
 #include "platform/fft/SpectrumPairPass.h"
 
 #include <fftw3.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -31,6 +32,25 @@ namespace
     }
 
     double log2Of (double value) { return value > 1 ? std::log2 (value) : 1.0; }
+
+    /** values[j] *= factors[j], or by their conjugates, two complex values per SSE2 vector (count is
+        even), so that the loop does not wait for the optimiser to vectorise it. */
+    void multiplyByTwiddles (Complex* values, const Complex* factors, std::size_t count, bool conjugate) noexcept
+    {
+        auto* v = reinterpret_cast<float*> (values);
+        const auto* f = reinterpret_cast<const float*> (factors);
+        const float sign = conjugate ? -1.0f : 1.0f;
+        const __m128 signs = _mm_setr_ps (-sign, sign, -sign, sign);
+        for (std::size_t j = 0; j < 2 * count; j += 4)
+        {
+            const __m128 value = _mm_load_ps (v + j), factor = _mm_load_ps (f + j);
+            const __m128 cosines = _mm_shuffle_ps (factor, factor, _MM_SHUFFLE (2, 2, 0, 0));
+            const __m128 sines = _mm_mul_ps (_mm_shuffle_ps (factor, factor, _MM_SHUFFLE (3, 3, 1, 1)), signs);
+            const __m128 swapped = _mm_shuffle_ps (value, value, _MM_SHUFFLE (2, 3, 0, 1));
+            // (re c - im s, im c + re s)
+            _mm_store_ps (v + j, _mm_add_ps (_mm_mul_ps (value, cosines), _mm_mul_ps (swapped, sines)));
+        }
+    }
 }
 
 struct SlicedRealDFT::Plans
@@ -49,7 +69,9 @@ struct SlicedRealDFT::Plans
         const auto bits = static_cast<std::size_t> (std::countr_zero (m));
         columns = std::size_t (1) << ((bits + 1) / 2);
         rows = m / columns;
-        parts = std::clamp<std::size_t> (std::bit_floor (std::max<std::size_t> (slicesPerStep, 1)), 1, std::max<std::size_t> (rows / 2, 1));
+        // A column slice must start on an even column, so that every slice keeps FFTW's alignment.
+        const std::size_t mostParts = std::max<std::size_t> (std::min (rows, columns / 2), 1);
+        parts = std::clamp<std::size_t> (std::bit_floor (std::max<std::size_t> (slicesPerStep, 1)), 1, mostParts);
         span = (m - 1 + parts - 1) / parts;
 
         work = allocateAligned<Complex> (m);
@@ -111,14 +133,7 @@ struct SlicedRealDFT::Plans
         const std::size_t first = firstRow * columns, count = (rows / parts) * columns;
         Complex* values = work.get() + first;
         const Complex* factors = twiddles.get() + first;
-        const float sign = inverse ? -1.0f : 1.0f;
-        for (std::size_t j = 0; j < count; ++j)
-        {
-            const float re = values[j][0], im = values[j][1];
-            const float c = factors[j][0], s = sign * factors[j][1];
-            values[j][0] = re * c - im * s;
-            values[j][1] = re * s + im * c;
-        }
+        multiplyByTwiddles (values, factors, count, inverse);
         fftwf_execute_dft (inverse ? rowInverse : rowForward, values, natural.get() + firstRow);
     }
 

@@ -1,0 +1,54 @@
+#include "dsp/convolution/TailSegment.h"
+
+#include "dsp/convolution/ConvolutionSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
+{
+    struct Case
+    {
+        const char* name;
+        int offset, size, partitions, blockSize;
+    };
+
+    const Case cases[] = {
+        { "at exactly twice its partition size", 256, 128, 4, 32 },
+        { "later, by whole partitions", 512, 128, 4, 32 },
+        { "later, by part of a partition", 320, 128, 4, 32 },
+        { "later, running past the response's end", 1088, 256, 3, 64 },
+    };
+
+    constexpr int length = 1600;
+    const auto response = makeNoise (length, 31);
+    const auto signal = makeNoise (4096, 32);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TailSegment segment;
+        segment.prepare (response.data(), length, c.offset, c.size, c.partitions, c.blockSize);
+
+        // Only the segment's own samples of the response, in place.
+        std::vector<float> part (static_cast<std::size_t> (length), 0.0f);
+        const int end = std::min (length, c.offset + c.partitions * c.size);
+        std::copy (response.begin() + c.offset, response.begin() + end, part.begin() + c.offset);
+        const auto expected = convolveDirectly (signal, part.data(), length);
+
+        std::vector<float> output (signal.size(), 0.0f);
+        for (std::size_t start = 0; start + static_cast<std::size_t> (c.blockSize) <= signal.size(); start += static_cast<std::size_t> (c.blockSize))
+        {
+            segment.addOutput (output.data() + start, 0, c.blockSize);
+            segment.blockDone (signal.data() + start);
+        }
+
+        double error = 0;
+        for (std::size_t i = 0; i < output.size(); ++i)
+            error = std::max (error, std::abs (output[i] - expected[i]));
+        EXPECT_LE (error, 1.0e-5 * peakOf (expected));
+    }
+}
