@@ -96,11 +96,8 @@ float VeltoApplicationCore::gainOf (float normalised)
 }
 
 //==============================================================================
-void VeltoApplicationCore::processParameterChange (int index, float value)
+void VeltoApplicationCore::automationChanged (int index, float value)
 {
-    if (index < 0 || index >= parameterCount || std::isnan (value))
-        return;
-    value = std::clamp (value, 0.0f, 1.0f);
     if (! gate.tryEnter())
     {
         gate.park (index, value);

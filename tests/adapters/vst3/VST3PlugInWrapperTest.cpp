@@ -375,6 +375,26 @@ TEST (VST3PlugInWrapperStateTest, RoundTripAndShortReads)
     EXPECT_FALSE (other.processor->isBypassed());
 }
 
+TEST (VST3PlugInWrapperStateTest, AutomationFromQueuesAloneIsInTheSavedState)
+{
+    // A host that sends automation only through the blocks, never to the controller.
+    Instance instance;
+    instance.connect();
+    Block block;
+    block.changes.add (3, 0, 0.25);
+    block.changes.add (3, 4, 0.625);
+    instance.processor->process (block.data);
+    const std::string saved = stateOf (*instance.processor);
+
+    Instance other;
+    other.connect();
+    ScriptedStream stream (saved);
+    ASSERT_EQ (other.processor->setState (&stream), kResultOk);
+    EXPECT_FLOAT_EQ (other.core->getCurrentProgram().getParameterValue (3), 0.625f);
+    EXPECT_NE (std::find (other.core->changes.begin(), other.core->changes.end(), "3=0.62"), other.core->changes.end());
+    EXPECT_EQ (stateOf (*other.processor), saved);
+}
+
 TEST (VST3PlugInWrapperStateTest, HostileStatesChangeNothing)
 {
     Instance instance;
