@@ -65,7 +65,6 @@ protected:
     void parameterChanged (int index, float value) override;
     void metadataChanged (const String& key, const Variant& value) override;
     void programChanged (const Program& program) override;
-    void handOverParkedWork() override;
 
 private:
     enum class Route { mono, monoToStereo, monoToStereoAlternate, stereo, dualMono };
@@ -78,7 +77,8 @@ private:
         Answers the index of the other slot's "Solo" to clear, or -1. */
     int applyParameter (int index, float value);
     void selectMode (float value);
-    void clearOtherSolo (int index);
+    /** Audio thread, holding the gate: applies one automation value and keeps it for the program. */
+    void applyAutomation (int index, float value);
     void applyParked();
 
     template <typename Sample>
@@ -91,5 +91,4 @@ private:
     std::atomic<float> outputGain { 1.0f };
     ParameterApplierGate gate;
     static constexpr int noSoloToClear = -1;
-    std::atomic<int> soloToClear { noSoloToClear };
 };

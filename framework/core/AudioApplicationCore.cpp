@@ -109,12 +109,12 @@ void AudioApplicationCore::processParameterChange (int index, float value)
         return;
     value = std::clamp (value, 0.0f, 1.0f);
     automationChanged (index, value);
-    parkedAutomation.park (index, value);
 }
 
 void AudioApplicationCore::automationChanged (int index, float value)
 {
     parameterChanged (index, value);
+    keepInProgram (index, value);
 }
 
 void AudioApplicationCore::processMetadataChange (const String& key, const Variant& value)

@@ -160,10 +160,10 @@ public:
     /** False without a host handler or for a parameter read-only to the host. */
     bool performEdit (int index, float value);
     /** How the host adapter hands over automation on the audio thread: the value takes effect
-        at once through automationChanged, without the setter, and is parked for the next
-        main-thread entry, which stores it in the current program and the parameter object, so
-        that a saved state holds what the processing plays. An index out of range or a NaN is
-        ignored; other values are clamped to 0 .. 1. */
+        through automationChanged, without the setter; what the processing then plays reaches
+        the current program and the parameter object at the next main-thread entry, so that a
+        saved state holds it. An index out of range or a NaN is ignored; other values are
+        clamped to 0 .. 1. */
     void processParameterChange (int index, float value);
     void processMetadataChange (const String& key, const Variant& value);
 
@@ -225,8 +225,12 @@ protected:
     virtual Result checkProgramBank (const ProgramBank& candidate);
     virtual Result checkProgram (const Program& candidate);
 
-    /** Applies one automation value on the audio thread; the base runs parameterChanged. */
+    /** Applies one automation value on the audio thread; the base runs parameterChanged and
+        keeps the value for the program. */
     virtual void automationChanged (int index, float value);
+    /** Audio thread: a value the processing now plays, stored in the current program and the
+        parameter object at the next main-thread entry; a later value for the index replaces it. */
+    void keepInProgram (int index, float value) noexcept { parkedAutomation.park (index, value); }
 
     /** Runs first in every main-thread entry. Products override it to take over work their
         audio thread parked, and call the base, which stores parked automation in the current
