@@ -3,7 +3,7 @@
 signal (velto-dry.wav: plucked, overdriven chords), two small cabinet responses of our own
 (velto-cabinet-a.wav, a bright 4x12; velto-cabinet-b.wav, a darker 2x12) and a plug-in state
 (velto-demo-state.bin: bypass off, then the built-in bank whose default program plays the two
-responses in its two slots, in "Stereo")."""
+responses in its two slots, in "Stereo", 9 dB down at the output)."""
 import json
 import sys
 import wave
@@ -94,6 +94,8 @@ def demo_state(folder, first, second):
     for entry in program["Parameters"]:
         if "Mode" in entry:
             entry["Mode"] = 1
+        if "Output level" in entry:
+            entry["Output level"] = 0.25   # -9 dB: the normalised responses add level to a hot signal
     return b"0" + json.dumps(bank, indent=2, ensure_ascii=False).encode("utf-8")
 
 
