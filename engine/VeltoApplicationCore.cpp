@@ -133,7 +133,9 @@ void VeltoApplicationCore::parameterChanged (int index, float value)
         HeldGate held (gate);
         other = applyParameter (index, value);
     }
-    if (other != noSoloToClear)
+    // Only a "Solo" that is on is turned off: a program keeps the value of one that is off, so
+    // that applying a program leaves it as it was.
+    if (other != noSoloToClear && getCurrentProgram().getParameterValue (other) >= 0.5f)
         getCurrentProgram().setParameter (other, 0.0f);
 }
 

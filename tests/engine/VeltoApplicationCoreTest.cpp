@@ -192,10 +192,17 @@ TEST_F (VeltoApplicationCoreTest, AStateSavedAfterAutomationPlaysTheSameInASecon
         first->processParameterChange (VeltoApplicationCore::roomLevel, value + 0.25f);
         first->process (inputs, outputs, 2, 2, 512);
     }
+    // One "Solo" on, then the other one's value below the switch point.
+    first->processParameterChange (7, 0.75f);
+    first->processParameterChange (15, 0.25f);
 
     AudioApplicationCore::ByteBlock state (0);
     first->getState (state, false);
     ASSERT_TRUE (second->setState (state, false).success);
+    AudioApplicationCore::ByteBlock again (0);
+    second->getState (again, false);
+    ASSERT_EQ (std::string (reinterpret_cast<const char*> (again.data), static_cast<size_t> (again.capacity)),
+               std::string (reinterpret_cast<const char*> (state.data), static_cast<size_t> (state.capacity)));
     first->reset();
     second->reset();
     for (int block = 0; block < 8; ++block)
