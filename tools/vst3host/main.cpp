@@ -1,5 +1,5 @@
 // The project's own headless VST3 host: loads a bundle by path and either runs every check on it
-// ("check"), the checks that need no X server on fresh instances ("quick"), prints its factory
+// ("check"), every check but the editor's, which need an X server ("quick"), prints its factory
 // ("info"), or renders a WAV file through it ("render").
 #include "FactoryInfo.h"
 #include "HostSession.h"
@@ -45,8 +45,8 @@ const NamedGroup groups[] = {
     { "Editor", runEditorChecks },
 };
 
-/** Every group on one shared instance and again on fresh ones; quick: fresh ones alone, and no
-    group that needs an X server. */
+/** Every group on one shared instance and again on fresh ones; quick: without the editor's
+    group, the one that needs an X server. */
 int check (const std::string& bundle, bool quick)
 {
     CheckReport report;
@@ -62,16 +62,14 @@ int check (const std::string& bundle, bool quick)
         HostSession session { report, module, {}, &host };
         if (findProcessorClass (report, module.factory(), session.processorClass))
         {
-            if (!quick)
-            {
-                report.setScope ("shared instance");
-                if (std::unique_ptr<PluginInstance> shared = session.createInstance ("all checks"))
-                    for (const NamedGroup& group : groups)
+            report.setScope ("shared instance");
+            if (std::unique_ptr<PluginInstance> shared = session.createInstance ("all checks"))
+                for (const NamedGroup& group : groups)
+                    if (!quick || group.run != runEditorChecks)
                     {
                         report.running (group.name);
                         group.run (session, *shared);
                     }
-            }
             report.setScope ("fresh instance");
             for (const NamedGroup& group : groups)
                 if (quick && group.run == runEditorChecks)
