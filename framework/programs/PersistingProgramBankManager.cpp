@@ -72,13 +72,13 @@ int PersistingProgramBankManager::BankHandle::deleteFile()
     return file.deleteFile().success ? done : fileFailed;
 }
 
-int PersistingProgramBankManager::BankHandle::rename(const String& newName, const String& extension)
+int PersistingProgramBankManager::BankHandle::rename(const String& newName, const String& fileExtension)
 {
     const int loaded = load();
     if (loaded != done)
         return loaded;
 
-    const File target = file.getParentDirectory().getChildFile(fileNameFor(newName) + extension);
+    const File target = file.getParentDirectory().getChildFile(fileNameFor(newName) + fileExtension);
     if (target != file && target.exists())
         return bankExists;
 

@@ -62,9 +62,9 @@ public:
 
         int deleteFile();
 
-        /** Gives the file the name newName + extension in its folder, then the bank the name
+        /** Gives the file the name newName + fileExtension in its folder, then the bank the name
             newName (unless it is read-only), and saves. */
-        int rename(const String& newName, const String& extension);
+        int rename(const String& newName, const String& fileExtension);
 
         /** The bank as its file holds it now. */
         ProgramBank& getBank();

@@ -5,11 +5,12 @@
 class PluginInstance;
 
 /** The host's render mode: a WAV file (and optionally a saved plug-in state) through a bundle's
-    processor into a 32-bit float WAV file, in blocks of 512 frames at the file's own rate. */
+    processor into a 32-bit float WAV file, in blocks of the given size at the file's own rate.
+    Prints the peak and RMS level of each output channel and the time the processor took. */
 struct Renderer
 {
     /** 0 on success; otherwise a message on stderr and 1. */
-    static int render (const char* bundle, const char* input, const char* output, const char* stateFile);
+    static int render (const char* bundle, const char* input, const char* output, const char* stateFile, int blockFrames);
 
     /** A saved state file into the processor, then the controller; empty on success, else what
         failed. */
