@@ -31,10 +31,13 @@ CTextLabel* makeLabel (const CRect& rect, const std::string& text, CFontRef font
     return label;
 }
 
-TextButton* makeButton (const CRect& rect, IControlListener* listener, int tag, const char* title, const char* tooltip)
+/** A command button with its tooltip, added to the container. */
+TextButton* addCommandButton (CViewContainer* container, const CRect& rect, IControlListener* listener, int tag, const char* title,
+                             const char* tooltip)
 {
     auto* button = new TextButton (rect, listener, tag, title);
     button->setTooltipText (tooltip);
+    container->addView (button);
     return button;
 }
 
@@ -129,10 +132,10 @@ void DefaultGUIWrapper::createContents (CFrame* window)
     }
 
     if (hostReportsAudioDevices())
-        topInset->addView (makeButton (CRect (fw - 41, 3, fw - 25, 19), this, audioSettingsCommand, "I/O", "Audio Settings"));
+        addCommandButton (topInset, CRect (fw - 41, 3, fw - 25, 19), this, audioSettingsCommand, "I/O", "Audio Settings");
     if (! aboutText.isNullOrEmpty())
     {
-        topInset->addView (makeButton (CRect (fw - 21, 3, fw - 5, 19), this, aboutCommand, "?", "About"));
+        addCommandButton (topInset, CRect (fw - 21, 3, fw - 5, 19), this, aboutCommand, "?", "About");
         buildAboutOverlay (window);
     }
 
@@ -164,34 +167,25 @@ void DefaultGUIWrapper::buildTopBar (ViewContainer* inset)
     bankNameField->setTextTruncateMode (CTextLabel::kTruncateTail);
     bankNameField->setImmediateTextChange (true);
     inset->addView (bankNameField);
-    inset->addView (makeButton (CRect (117, 3, 149, 19), this, loadBankCommand, "Load", "Load bank from file"));
-    inset->addView (makeButton (CRect (153, 3, 185, 19), this, saveBankCommand, "Save", "Save bank to file"));
+    addCommandButton (inset, CRect (117, 3, 149, 19), this, loadBankCommand, "Load", "Load bank from file");
+    addCommandButton (inset, CRect (153, 3, 185, 19), this, saveBankCommand, "Save", "Save bank to file");
     inset->addView (makeSeparator (true, 189, 1));
     inset->addView (makeLabel (CRect (193, 6, 239, 17), "PRESET"));
     presetMenu = makeMenu (CRect (241, 3, 341, 19), this, presetMenuCommand);
     inset->addView (presetMenu);
     // Shown by idle only while the pointer is over the preset menu.
-    renameButton = makeButton (CRect (325, 3, 341, 19), this, renameCommand, "E", "Rename preset");
+    renameButton = addCommandButton (inset, CRect (325, 3, 341, 19), this, renameCommand, "E", "Rename preset");
     renameButton->setVisible (false);
-    inset->addView (renameButton);
-    addButton = makeButton (CRect (345, 3, 361, 19), this, addPresetCommand, "+", "Add preset");
-    inset->addView (addButton);
-    removeButton = makeButton (CRect (365, 3, 381, 19), this, removePresetCommand, "-", "Remove preset");
-    inset->addView (removeButton);
-    revertButton = makeButton (CRect (385, 3, 425, 19), this, revertCommand, "Revert", "Revert settings");
-    inset->addView (revertButton);
-    storeButton = makeButton (CRect (429, 3, 469, 19), this, storeCommand, "Store", "Store settings");
-    inset->addView (storeButton);
+    addButton = addCommandButton (inset, CRect (345, 3, 361, 19), this, addPresetCommand, "+", "Add preset");
+    removeButton = addCommandButton (inset, CRect (365, 3, 381, 19), this, removePresetCommand, "-", "Remove preset");
+    revertButton = addCommandButton (inset, CRect (385, 3, 425, 19), this, revertCommand, "Revert", "Revert settings");
+    storeButton = addCommandButton (inset, CRect (429, 3, 469, 19), this, storeCommand, "Store", "Store settings");
     inset->addView (makeSeparator (true, 473, 1));
     inset->addView (makeLabel (CRect (479, 6, 531, 17), "SETTINGS"));
-    copyButton = makeButton (CRect (535, 3, 571, 19), this, copyCommand, "Copy", "Copy settings to clipboard");
-    inset->addView (copyButton);
-    pasteButton = makeButton (CRect (575, 3, 611, 19), this, pasteCommand, "Paste", "Paste settings from clipboard");
-    inset->addView (pasteButton);
-    undoButton = makeButton (CRect (615, 3, 647, 19), this, undoCommand, "Undo", "Undo last parameter change");
-    inset->addView (undoButton);
-    redoButton = makeButton (CRect (651, 3, 683, 19), this, redoCommand, "Redo", "Redo last parameter change");
-    inset->addView (redoButton);
+    copyButton = addCommandButton (inset, CRect (535, 3, 571, 19), this, copyCommand, "Copy", "Copy settings to clipboard");
+    pasteButton = addCommandButton (inset, CRect (575, 3, 611, 19), this, pasteCommand, "Paste", "Paste settings from clipboard");
+    undoButton = addCommandButton (inset, CRect (615, 3, 647, 19), this, undoCommand, "Undo", "Undo last parameter change");
+    redoButton = addCommandButton (inset, CRect (651, 3, 683, 19), this, redoCommand, "Redo", "Redo last parameter change");
 }
 
 void DefaultGUIWrapper::buildBottomBar (ViewContainer* inset, CControl* made[controlTagCount])

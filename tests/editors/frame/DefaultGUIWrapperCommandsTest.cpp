@@ -83,6 +83,14 @@ TEST_F (CommandTest, ButtonsActOnAPressOfExactlyOneOnly)
     EXPECT_EQ (core().getUndoRedoHandler().getActionCount(), undoSteps);
     EXPECT_EQ (frame()->getModalView(), nullptr);
     EXPECT_EQ (SettingsClipboard::get(), nullptr);
+
+    // The preset menu and the bank name field act on any reported value.
+    findView<CTextEdit> (frame(), W::bankNameCommand)->setText ("Named");
+    editor().valueChangedForTag (W::bankNameCommand, 0.5f);
+    EXPECT_EQ (core().getProgramBank().getName().toStdString(), "Named");
+    findView<COptionMenu> (frame(), W::presetMenuCommand)->setCurrent (1);
+    editor().valueChangedForTag (W::presetMenuCommand, 0.25f);
+    EXPECT_EQ (core().getCurrentProgramIndex(), 1);
 }
 
 TEST_F (CommandTest, AddNamesTheNewPresetWithTheSmallestFreeNumber)
