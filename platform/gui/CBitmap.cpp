@@ -1,5 +1,6 @@
 #include "platform/gui/CBitmap.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace VSTGUI
@@ -13,13 +14,18 @@ std::string& resourceFolderOverride()
 }
 
 // The bundle holds this code in Contents/<architecture>-linux/; its pictures are in
-// Contents/Resources beside that folder.
+// Contents/Resources beside that folder. The loader names the file as it was opened, which for a
+// VST2 host is a link outside the bundle, so the link is followed first.
 std::string bundleResourceFolder()
 {
     Dl_info info {};
     if (dladdr (reinterpret_cast<void*> (&bundleResourceFolder), &info) == 0 || info.dli_fname == nullptr)
         return {};
-    std::string path (info.dli_fname);
+    char* resolved = realpath (info.dli_fname, nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string path (resolved);
+    std::free (resolved);
     auto slash = path.rfind ('/');
     if (slash == std::string::npos)
         return {};
