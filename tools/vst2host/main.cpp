@@ -292,7 +292,9 @@ void checkChunks (Vst2Host& host)
             "a chunk round trip is identical and restores bypass");
 
     std::vector<char> hostile (saved.size(), char (0xA5));
+    std::vector<char> cut (saved.begin(), saved.begin() + std::ptrdiff_t (saved.size() / 2));
     bool refused = host.call (effect, effSetChunk, 0, VstIntPtr (hostile.size()), hostile.data()) == 0;
+    refused = refused && host.call (effect, effSetChunk, 0, VstIntPtr (cut.size()), cut.data()) == 0;
     refused = refused && host.call (effect, effSetChunk, 0, 0, hostile.data()) == 0;
     refused = refused && host.call (effect, effSetChunk, 0, -5, hostile.data()) == 0;
     refused = refused && host.call (effect, effSetChunk, 0, 13, nullptr) == 0;
