@@ -10,7 +10,7 @@ packages=(
   libfftw3-dev libzita-convolver-dev
   zlib1g-dev
   libsndfile1-dev sox zip unzip
-  python3 python3-numpy python3-scipy
+  python3 python3-numpy python3-scipy python3-cairo
   locales libsoxr-dev
   juce-modules-source-data fst-dev
   libcairo2-dev libfontconfig-dev libx11-dev libxtst-dev fonts-liberation

@@ -1,7 +1,7 @@
 #include "adapters/vst3/VST3InstanceRegistry.h"
 
+#include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 namespace
@@ -14,17 +14,21 @@ std::mutex& registryLock()
     return lock;
 }
 
-std::set<Entry>& entries()
+std::map<Entry, uint64_t>& entries()
 {
-    static std::set<Entry> live;
+    static std::map<Entry, uint64_t> live;
     return live;
 }
+
+uint64_t lastSerial = 0;
 }
 
-void VST3InstanceRegistry::add (Kind kind, const void* object)
+uint64_t VST3InstanceRegistry::add (Kind kind, const void* object)
 {
     const std::lock_guard<std::mutex> guard (registryLock());
-    entries().insert (Entry (kind, object));
+    const uint64_t serial = ++lastSerial;
+    entries()[Entry (kind, object)] = serial;
+    return serial;
 }
 
 void VST3InstanceRegistry::remove (Kind kind, const void* object)
@@ -35,6 +39,12 @@ void VST3InstanceRegistry::remove (Kind kind, const void* object)
 
 bool VST3InstanceRegistry::contains (Kind kind, const void* object)
 {
+    return serialOf (kind, object) != 0;
+}
+
+uint64_t VST3InstanceRegistry::serialOf (Kind kind, const void* object)
+{
     const std::lock_guard<std::mutex> guard (registryLock());
-    return entries().count (Entry (kind, object)) != 0;
+    const auto found = entries().find (Entry (kind, object));
+    return found == entries().end() ? 0 : found->second;
 }

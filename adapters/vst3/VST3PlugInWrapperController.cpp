@@ -2,6 +2,7 @@
 
 #include "adapters/vst3/VST3InstanceRegistry.h"
 #include "adapters/vst3/VST3PlugInWrapperHostHandler.h"
+#include "adapters/vst3/VST3PlugInWrapperEditor.h"
 #include "adapters/vst3/VST3PlugInWrapperIds.h"
 #include "containers/Event.h"
 #include "platform/vst3/VST3Parameters.h"
@@ -213,9 +214,14 @@ tresult PLUGIN_API Controller::setParamNormalized (ParamID tag, ParamValue value
     return kResultOk;
 }
 
-IPlugView* PLUGIN_API Controller::createView (FIDString)
+IPlugView* PLUGIN_API Controller::createView (FIDString name)
 {
-    return nullptr;
+    if (name == nullptr || std::strcmp (name, ViewType::kEditor) != 0)
+        return nullptr;
+    AudioApplication* current = getAudioApplication();
+    if (current == nullptr || current->getEditor() == nullptr)
+        return nullptr;
+    return new Editor (this, current->getEditor());
 }
 
 void Controller::onObservableEvent (Observable*, Event& event)

@@ -1,7 +1,9 @@
 #include "adapters/vst3/VST3PlugInWrapperProcessor.h"
 
+#include "adapters/vst3/VST3InstanceRegistry.h"
 #include "adapters/vst3/VST3PlugInWrapperHostHandler.h"
 #include "adapters/vst3/VST3PlugInWrapperIds.h"
+#include "editors/framework/GUIEditorMaster.h"
 #include "platform/vst3/VST3ProcessData.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -58,10 +60,19 @@ Processor::Processor (std::unique_ptr<AudioApplication> ownedApplication, int32_
     setControllerClass (controllerClassId (productCode));
     core().setHostHandler (hostHandler.get());
     core().setHostDriven (true);
+    if (GUIEditorMaster* editor = application->getEditor())
+        VST3InstanceRegistry::add (VST3InstanceRegistry::editorKind, editor);
 }
 
 Processor::~Processor()
 {
+    // An editor view may still show the master: it is closed now, and the view, which only
+    // follows a recorded master, leaves it alone from here on.
+    if (GUIEditorMaster* editor = application->getEditor())
+    {
+        VST3InstanceRegistry::remove (VST3InstanceRegistry::editorKind, editor);
+        editor->close();
+    }
     hostHandler->unlinkController();
     core().setHostHandler (nullptr);
     application.reset();

@@ -22,6 +22,8 @@ protected:
     /** Runs the hook of every value that differs from the one shown (a NaN rate always
         differs), then shows the new values. */
     void follow (const ProcessingInfo& now);
+    /** The routing mode shown last. */
+    int getShownRoutingMode() const     { return shown.routingMode; }
 
     virtual void onSampleRateChanged (float) {}
     virtual void onBlockSizeChanged (int) {}

@@ -56,13 +56,8 @@ void CDataBrowser::setSelectedRow (int32 row, bool makeVisible)
     const int32 rows = delegate ? delegate->dbGetNumRows (this) : 0;
     if (row < -1 || row >= rows)
         row = -1;
-    if (makeVisible && row >= 0)
-    {
-        if (row < firstRow)
-            firstRow = row;
-        else if (row >= firstRow + visibleRows())
-            firstRow = row - visibleRows() + 1;
-    }
+    if (makeVisible)
+        makeRowVisible (row);
     if (row != selectedRow)
     {
         selectedRow = row;
@@ -70,6 +65,17 @@ void CDataBrowser::setSelectedRow (int32 row, bool makeVisible)
         if (delegate != nullptr)
             delegate->dbSelectionChanged (this);
     }
+    setDirty();
+}
+
+void CDataBrowser::makeRowVisible (int32 row)
+{
+    if (row < 0 || delegate == nullptr || row >= delegate->dbGetNumRows (this))
+        return;
+    if (row < firstRow)
+        firstRow = row;
+    else if (row >= firstRow + visibleRows())
+        firstRow = row - visibleRows() + 1;
     setDirty();
 }
 

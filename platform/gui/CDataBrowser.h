@@ -37,6 +37,8 @@ public:
     int32 getSelectedRow() const                    { return selectedRow; }
     /** Selects row (-1 for none), tells the delegate, and scrolls it into view when asked. */
     void setSelectedRow (int32 row, bool makeVisible = false);
+    /** Scrolls the least needed to show row whole; a row outside the list changes nothing. */
+    void makeRowVisible (int32 row);
     /** Re-reads the number of rows after the delegate's data changed. */
     void recalculateLayout (bool rememberSelection = false);
     int32 getFirstVisibleRow() const                { return firstRow; }

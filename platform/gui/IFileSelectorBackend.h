@@ -8,11 +8,15 @@
 
 namespace VSTGUI
 {
-/** A file type offered by a file selector: a description and an extension without the dot. */
+/** A file type offered by a file selector: a description and an extension without the dot; the
+    MIME type, Mac file type and UTI are kept for the platforms whose dialogs filter by them. */
 struct CFileExtension
 {
     std::string description;
     std::string extension;
+    std::string mimeType = {};
+    int32 macType = 0;
+    std::string uti = {};
 };
 
 /** What a file selector asks for. */

@@ -122,14 +122,16 @@ tresult PLUGIN_API ScriptedStream::tell (int64* pos)
     return kResultOk;
 }
 
-Instance::Instance (int inputs, int outputs)
+Instance::Instance (int inputs, int outputs, std::unique_ptr<GUIEditorMaster> editor)
 {
     static Descriptor descriptors[3][3] = { { { 0, 0 }, { 0, 1 }, { 0, 2 } },
                                            { { 1, 0 }, { 1, 1 }, { 1, 2 } },
                                            { { 2, 0 }, { 2, 1 }, { 2, 2 } } };
     auto ownedCore = std::make_unique<TestCore> (descriptors[inputs][outputs]);
     core = ownedCore.get();
-    processor = new VST3PlugInWrapper::Processor (std::make_unique<AudioApplication> (std::move (ownedCore)), productCode);
+    auto application = editor != nullptr ? std::make_unique<AudioApplication> (std::move (ownedCore), std::move (editor))
+                                         : std::make_unique<AudioApplication> (std::move (ownedCore));
+    processor = new VST3PlugInWrapper::Processor (std::move (application), productCode);
     controller = new VST3PlugInWrapper::Controller();
     processor->initialize (&host);
     controller->initialize (&host);

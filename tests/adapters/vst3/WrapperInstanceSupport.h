@@ -2,11 +2,13 @@
 
 #include "adapters/vst3/VST3PlugInWrapperController.h"
 #include "adapters/vst3/VST3PlugInWrapperProcessor.h"
+#include "editors/framework/GUIEditorMaster.h"
 #include "platform/vst3/VST3HostObject.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +68,8 @@ public:
 /** One plug-in instance as a host builds it: processor and controller, initialised and connected. */
 struct Instance
 {
-    Instance (int inputs = 2, int outputs = 2);
+    /** editor: the application's editor master, or none. */
+    explicit Instance (int inputs = 2, int outputs = 2, std::unique_ptr<GUIEditorMaster> editor = nullptr);
     ~Instance();
 
     void connect();

@@ -1,0 +1,177 @@
+#include "adapters/vst3/VST3PlugInWrapperEditor.h"
+
+#include "adapters/vst3/VST3InstanceRegistry.h"
+#include "adapters/vst3/VST3PlugInWrapperController.h"
+#include "editors/framework/GUIEditorMaster.h"
+
+#include <cstring>
+
+using namespace Steinberg;
+
+namespace
+{
+ViewRect sizeOf (const GUIEditorMaster* master)
+{
+    return ViewRect (0, 0, int32 (master->getWidth()), int32 (master->getHeight()));
+}
+}
+
+namespace VST3PlugInWrapper
+{
+Editor::Editor (Controller* owner, GUIEditorMaster* editorMaster)
+    : controller (static_cast<Vst::IEditController*> (owner)),
+      master (editorMaster),
+      masterSerial (VST3InstanceRegistry::serialOf (VST3InstanceRegistry::editorKind, editorMaster))
+{
+    setRect (sizeOf (editorMaster));
+}
+
+Editor::~Editor()
+{
+    detach();
+}
+
+GUIEditorMaster* Editor::getMaster() const
+{
+    if (master == nullptr || masterSerial == 0
+        || VST3InstanceRegistry::serialOf (VST3InstanceRegistry::editorKind, master) != masterSerial)
+        return nullptr;
+    return master;
+}
+
+tresult PLUGIN_API Editor::isPlatformTypeSupported (FIDString type)
+{
+    if (type == nullptr || getMaster() == nullptr)
+        return kResultFalse;
+    return std::strcmp (type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API Editor::attached (void* parent, FIDString type)
+{
+    if (parent == nullptr)
+        return kInvalidArgument;
+    if (isAttached() || runLoop != nullptr || isPlatformTypeSupported (type) != kResultTrue)
+        return kResultFalse;
+    // Without the host's run loop the window would get no events and the master no idle.
+    FUnknownPtr<Linux::IRunLoop> hostRunLoop (plugFrame);
+    if (! hostRunLoop)
+        return kResultFalse;
+    runLoop = std::make_unique<VST3HostRunLoop> (*hostRunLoop);
+    bool opened = false;
+    {
+        const VST3HostRunLoop::Scope current (runLoop.get());
+        opened = open (parent);
+        if (opened)
+        {
+            idleTimer = new VSTGUI::CVSTGUITimer (this, idlePeriod);
+            opened = idleTimer->start();
+        }
+    }
+    if (! opened)
+    {
+        detach();
+        return kResultFalse;
+    }
+    return CPluginView::attached (parent, type);
+}
+
+tresult PLUGIN_API Editor::removed()
+{
+    if (! isAttached())
+        return kResultFalse;
+    detach();
+    return CPluginView::removed();
+}
+
+tresult PLUGIN_API Editor::onSize (ViewRect* newSize)
+{
+    if (newSize == nullptr)
+        return kInvalidArgument;
+    return newSize->getWidth() == rect.getWidth() && newSize->getHeight() == rect.getHeight() ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API Editor::checkSizeConstraint (ViewRect* size)
+{
+    if (size == nullptr)
+        return kInvalidArgument;
+    const bool fits = size->getWidth() == rect.getWidth() && size->getHeight() == rect.getHeight();
+    size->right = size->left + rect.getWidth();
+    size->bottom = size->top + rect.getHeight();
+    return fits ? kResultTrue : kResultFalse;
+}
+
+bool Editor::open (void* parent)
+{
+    GUIEditorMaster* current = getMaster();
+    if (current == nullptr)
+        return false;
+    // A master another view has open refuses: its frame is not this view's.
+    const bool opened = current->open (parent);
+    frame = opened ? current->getFrame() : nullptr;
+    return opened;
+}
+
+void Editor::close()
+{
+    if (GUIEditorMaster* current = getMaster())
+        current->close();
+    frame = nullptr;
+}
+
+void Editor::stopIdleTimer()
+{
+    if (idleTimer == nullptr)
+        return;
+    idleTimer->stop();
+    idleTimer->forget();
+    idleTimer = nullptr;
+}
+
+void Editor::detach()
+{
+    {
+        const VST3HostRunLoop::Scope current (runLoop.get());
+        stopIdleTimer();
+        // Only a window this view opened: a master open in another view stays so.
+        if (frame != nullptr)
+            close();
+    }
+    runLoop.reset();
+}
+
+VSTGUI::CMessageResult Editor::notify (VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message)
+{
+    GUIEditorMaster* current = getMaster();
+    if (message == VSTGUI::kMsgTimer)
+    {
+        if (current != nullptr)
+            current->idle();
+        else
+        {
+            // The processor took the master with it: it closed the window, the timer goes too.
+            stopIdleTimer();
+            frame = nullptr;
+        }
+        return VSTGUI::kMessageNotified;
+    }
+    return current != nullptr ? current->notify (sender, message) : VSTGUI::kMessageUnknown;
+}
+
+bool Editor::beginEdit (VSTGUI::int32 index)
+{
+    GUIEditorMaster* current = getMaster();
+    return current != nullptr && static_cast<VSTGUI::VSTGUIEditorInterface*> (current)->beginEdit (index);
+}
+
+bool Editor::endEdit (VSTGUI::int32 index)
+{
+    GUIEditorMaster* current = getMaster();
+    return current != nullptr && static_cast<VSTGUI::VSTGUIEditorInterface*> (current)->endEdit (index);
+}
+
+VSTGUI::CFrame* Editor::getFrame() const
+{
+    GUIEditorMaster* current = getMaster();
+    return current != nullptr ? current->getFrame() : nullptr;
+}
+}
