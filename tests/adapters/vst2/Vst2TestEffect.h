@@ -4,23 +4,48 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 /** A VST2 effect driven as a host would: made by an entry with a callback that answers the
-    version query and counts automation, resumed for 32-bit stereo blocks of one size, and
-    closed at the end. */
+    version query and writes down the edits it is told of, resumed for 32-bit stereo blocks of
+    one size, and closed at the end. */
 struct Vst2TestEffect
 {
     using Entry = AEffect* (*) (audioMasterCallback);
     static constexpr int frames = 256;
-    static inline std::atomic<int> automateCalls { 0 };
 
-    static VstIntPtr host (AEffect*, int opcode, int, VstIntPtr, void*, float)
+    struct Edit
+    {
+        int opcode;
+        int index;
+        float value;
+        bool operator== (const Edit&) const = default;
+    };
+    static inline std::atomic<int> automateCalls { 0 };
+    static inline std::mutex editLock;
+    static inline std::vector<Edit> edits;
+
+    static VstIntPtr host (AEffect*, int opcode, int index, VstIntPtr, void*, float opt)
     {
         if (opcode == audioMasterAutomate)
             ++automateCalls;
+        if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
+        {
+            const std::lock_guard<std::mutex> guard (editLock);
+            edits.push_back ({ opcode, index, opt });
+        }
         return opcode == audioMasterVersion ? kVstVersion : 0;
+    }
+
+    /** The edits the host was told of since the last take. */
+    static std::vector<Edit> takeEdits()
+    {
+        const std::lock_guard<std::mutex> guard (editLock);
+        std::vector<Edit> taken;
+        taken.swap (edits);
+        return taken;
     }
 
     explicit Vst2TestEffect (Entry entry) : effect (entry (host))
