@@ -13,28 +13,12 @@ std::string& resourceFolderOverride()
     return folder;
 }
 
-// The bundle holds this code in Contents/<architecture>-linux/; its pictures are in
-// Contents/Resources beside that folder. The loader names the file as it was opened, which for a
-// VST2 host is a link outside the bundle, so the link is followed first.
 std::string bundleResourceFolder()
 {
     Dl_info info {};
     if (dladdr (reinterpret_cast<void*> (&bundleResourceFolder), &info) == 0 || info.dli_fname == nullptr)
         return {};
-    char* resolved = realpath (info.dli_fname, nullptr);
-    if (resolved == nullptr)
-        return {};
-    std::string path (resolved);
-    std::free (resolved);
-    auto slash = path.rfind ('/');
-    if (slash == std::string::npos)
-        return {};
-    path.erase (slash);
-    slash = path.rfind ('/');
-    if (slash == std::string::npos)
-        return {};
-    path.erase (slash);
-    return path + "/Resources";
+    return CBitmap::resourceFolderOfModule (info.dli_fname);
 }
 
 // Resource names are plain file names: anything that could leave the folder is refused.
@@ -67,6 +51,23 @@ CCoord CBitmap::getWidth() const
 CCoord CBitmap::getHeight() const
 {
     return platformBitmap ? platformBitmap->getPixelSize().y / platformBitmap->getScaleFactor() : 0;
+}
+
+std::string CBitmap::resourceFolderOfModule (const char* loadedFile)
+{
+    char* resolved = loadedFile != nullptr ? realpath (loadedFile, nullptr) : nullptr;
+    if (resolved == nullptr)
+        return {};
+    std::string path (resolved);
+    std::free (resolved);
+    for (int level = 0; level < 2; ++level)
+    {
+        const auto slash = path.rfind ('/');
+        if (slash == std::string::npos)
+            return {};
+        path.erase (slash);
+    }
+    return path + "/Resources";
 }
 
 void CBitmap::setResourceFolder (const std::string& folder)
