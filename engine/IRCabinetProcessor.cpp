@@ -120,7 +120,8 @@ void IRCabinetProcessor<float>::resetState()
 {
     resonance.resetSections();
     convolvers.getActive().reset();
-    delay.reset();
+    // From silence there is nothing to fade from: a restored or new delay holds at once.
+    delay.settle();
     for (RunningSection& section : sections)
         section.x1 = section.x2 = section.y1 = section.y2 = 0.0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/ParkedParameterValues.h"
+
 #include <atomic>
 
 /**
@@ -21,22 +23,16 @@ public:
     void leave() noexcept;
 
     /** Audio thread, gate busy: keeps the value, replacing one parked earlier for the index. */
-    void park (int index, float value) noexcept;
+    void park (int index, float value) noexcept { parked.park (index, value); }
 
     /** Audio thread, holding the gate: hands each parked value, oldest index first, to apply. */
     template <typename Apply>
     void drainParked (Apply&& apply)
     {
-        if (! anyParked.exchange (false, std::memory_order_acquire))
-            return;
-        for (int i = 0; i < slotCount; ++i)
-            if (parked[i].exchange (false, std::memory_order_acquire))
-                apply (i, values[i].load (std::memory_order_relaxed));
+        parked.take (apply);
     }
 
 private:
     std::atomic<bool> busy { false };
-    std::atomic<bool> anyParked { false };
-    std::atomic<bool> parked[slotCount] {};
-    std::atomic<float> values[slotCount] {};
+    ParkedParameterValues parked { slotCount };
 };

@@ -96,28 +96,34 @@ float VeltoApplicationCore::gainOf (float normalised)
 }
 
 //==============================================================================
-void VeltoApplicationCore::processParameterChange (int index, float value)
+void VeltoApplicationCore::automationChanged (int index, float value)
 {
-    if (index < 0 || index >= parameterCount || std::isnan (value))
-        return;
-    value = std::clamp (value, 0.0f, 1.0f);
     if (! gate.tryEnter())
     {
         gate.park (index, value);
         return;
     }
-    gate.drainParked ([this] (int i, float v) { clearOtherSolo (applyParameter (i, v)); });
-    const int other = applyParameter (index, value);
+    gate.drainParked ([this] (int i, float v) { applyAutomation (i, v); });
+    applyAutomation (index, value);
     gate.leave();
-    clearOtherSolo (other);
 }
 
 void VeltoApplicationCore::applyParked()
 {
     if (! gate.tryEnter())
         return;
-    gate.drainParked ([this] (int i, float v) { clearOtherSolo (applyParameter (i, v)); });
+    gate.drainParked ([this] (int i, float v) { applyAutomation (i, v); });
     gate.leave();
+}
+
+void VeltoApplicationCore::applyAutomation (int index, float value)
+{
+    // On the audio thread: programs are the main thread's, so the values the graph now plays,
+    // the other slot's cleared "Solo" among them, reach the program at its next entry.
+    const int other = applyParameter (index, value);
+    keepInProgram (index, value);
+    if (other != noSoloToClear)
+        keepInProgram (other, 0.0f);
 }
 
 void VeltoApplicationCore::parameterChanged (int index, float value)
@@ -160,22 +166,6 @@ void VeltoApplicationCore::selectMode (float value)
         return;
     setRoutingMode (offered[position].mode);
     graph.setRoutingMode (offered[position].mode);
-}
-
-void VeltoApplicationCore::clearOtherSolo (int index)
-{
-    // Called on the audio thread: programs are the main thread's, so the write waits for the
-    // next main-thread entry (a state saved then already holds it).
-    if (index != noSoloToClear)
-        soloToClear.store (index, std::memory_order_release);
-}
-
-void VeltoApplicationCore::handOverParkedWork()
-{
-    SpecializedAudioApplicationCore<float>::handOverParkedWork();
-    const int index = soloToClear.exchange (noSoloToClear, std::memory_order_acquire);
-    if (index != noSoloToClear)
-        getCurrentProgram().setParameter (index, 0.0f);
 }
 
 //==============================================================================

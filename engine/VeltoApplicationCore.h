@@ -12,7 +12,7 @@
     applies the input and output gains after it, keeps non-finite output from the host, reads
     the older binary state and starts from the default bank.
 
-    Threads: host automation arrives on the audio thread through processParameterChange; it
+    Threads: host automation arrives on the audio thread through automationChanged; it
     reaches the graph when the gate is free, else at the next block. Everything else that
     reaches the graph runs on the main thread and holds the gate.
 */
@@ -32,7 +32,6 @@ public:
     VeltoApplicationCore();
     ~VeltoApplicationCore() override;
 
-    void processParameterChange (int index, float value) override;
     Result setState (const ByteBlock& block, bool programOnly) override;
 
     /** The linear factor of a normalised level over -18 .. +18 dB. */
@@ -62,10 +61,10 @@ protected:
     void processDualMono (const float* left, const float* right, float* outLeft, float* outRight, int frames) override;
 
     Result checkMetadata (const String& key, const Variant& value) override;
+    void automationChanged (int index, float value) override;
     void parameterChanged (int index, float value) override;
     void metadataChanged (const String& key, const Variant& value) override;
     void programChanged (const Program& program) override;
-    void handOverParkedWork() override;
 
 private:
     enum class Route { mono, monoToStereo, monoToStereoAlternate, stereo, dualMono };
@@ -78,7 +77,8 @@ private:
         Answers the index of the other slot's "Solo" to clear, or -1. */
     int applyParameter (int index, float value);
     void selectMode (float value);
-    void clearOtherSolo (int index);
+    /** Audio thread, holding the gate: applies one automation value and keeps it for the program. */
+    void applyAutomation (int index, float value);
     void applyParked();
 
     template <typename Sample>
@@ -91,5 +91,4 @@ private:
     std::atomic<float> outputGain { 1.0f };
     ParameterApplierGate gate;
     static constexpr int noSoloToClear = -1;
-    std::atomic<int> soloToClear { noSoloToClear };
 };

@@ -1,15 +1,100 @@
 #!/usr/bin/env bash
-# Builds everything in Release and runs the benchmarks briefly.
+# The main job: builds Velto in Release, installs Velto.vst3 into ~/.vst3, drives the installed
+# bundle through our own headless VST3 host (factory and class info, the quick checks, a demo
+# render with a summary) and runs the benchmarks briefly. Needs no X server.
+# Each step is one function, called once at the end in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+root=$PWD
+jobs=${VELTO_JOBS:-$(nproc)}
+build=build/release
+out=$root/out
+host=$build/tools/velto-vst3-host
+bundle_name=Velto.vst3
+install_folder=$HOME/.vst3
+installed=$install_folder/$bundle_name
+# Debian's interpreter, which the install script gives numpy; a python3 earlier on the PATH may lack it.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build build/release -j"$jobs"
-for bench in build/release/bench/bench_*; do
-  [ -x "$bench" ] || continue
-  echo "== ${bench##*/}"
-  # A brief run on a machine that may be busy: a missed speed target is reported, a wrong output still fails.
-  "$bench" --benchmark_min_time=0.05 --report-target-misses
-done
+step() {
+  echo
+  echo "== $*"
+}
+
+build_release() {
+  step "Building in Release"
+  # The test host is built with the tests' tree; only the bundle, the host and the benchmarks are built.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVELTO_BUILD_TESTS=ON -DVELTO_BUILD_BENCHMARKS=ON >/dev/null
+  cmake --build "$build" -j"$jobs" --target velto_vst3 velto-vst3-host bench/all
+}
+
+install_bundle() {
+  step "Installing $bundle_name into $install_folder"
+  mkdir -p "$install_folder"
+  # Copied whole beside the old bundle, then renamed into place: a host scanning the folder
+  # meanwhile never finds a half-copied bundle (the hidden names do not end in .vst3).
+  local staging retired
+  staging=$(mktemp -d "$install_folder/.$bundle_name.new.XXXXXX")
+  retired=$(mktemp -d "$install_folder/.$bundle_name.old.XXXXXX")
+  cp -R "$build/vst3/$bundle_name/." "$staging/"
+  chmod 755 "$staging"
+  if [ -e "$installed" ] || [ -L "$installed" ]; then
+    mv "$installed" "$retired/"
+  fi
+  mv -T "$staging" "$installed"
+  rm -rf "$retired"
+  echo "installed $installed"
+}
+
+show_factory() {
+  step "Factory and classes of the installed bundle"
+  env -u DISPLAY "$host" info "$installed"
+}
+
+quick_checks() {
+  step "Quick checks of the installed bundle (failures and the count)"
+  local status=0
+  env -u DISPLAY "$host" quick "$installed" >"$out/quick-checks.log" 2>&1 || status=$?
+  grep -v '^PASS' "$out/quick-checks.log" || true
+  echo "(every line: $out/quick-checks.log)"
+  return "$status"
+}
+
+render_demo() {
+  step "Rendering 10 s of generated guitar through two generated cabinets"
+  "$python" tools/demo/make-demo-inputs.py "$out"
+  env -u DISPLAY "$host" render --block 64 "$installed" "$out/velto-dry.wav" "$out/velto-demo.wav" \
+    "$out/velto-demo-state.bin" | tee "$out/render.log"
+}
+
+summary() {
+  step "Summary"
+  echo "Installed bundle: $installed"
+  echo "Dry input:        $out/velto-dry.wav"
+  echo "Demo output:      $out/velto-demo.wav (cabinets: $out/velto-cabinet-a.wav, $out/velto-cabinet-b.wav)"
+  tail -n 1 "$out/quick-checks.log" | sed 's/^/Quick checks:     /'
+  cat "$out/render.log"
+}
+
+run_benchmarks() {
+  step "Benchmarks, briefly"
+  for bench in "$build"/bench/bench_*; do
+    [ -x "$bench" ] || continue
+    echo "== ${bench##*/}"
+    # A brief run on a machine that may be busy: a missed speed target is reported, a wrong output still fails.
+    "$bench" --benchmark_min_time=0.05 --report-target-misses
+  done
+}
+
+mkdir -p "$out"
+checks=0
+build_release
+install_bundle
+show_factory
+quick_checks || checks=$?
+render_demo
+summary
+run_benchmarks
+exit "$checks"

@@ -121,6 +121,20 @@ public:
         position = 0;
     }
 
+    /** Reader side, for a chain started afresh: silences both processors like reset, but the
+        changes waiting in the mailboxes and a fade in progress take effect at once, so the
+        chain plays its settings from the first sample instead of fading into them. */
+    void settle()
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            adoptChanges();
+            if (fading)
+                endFade();
+        }
+        reset();
+    }
+
     /** Audio thread: input and output may be one buffer. */
     void process(const T* input, T* output, int count)
     {

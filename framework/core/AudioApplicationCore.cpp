@@ -3,6 +3,8 @@
 #include "framework/core/AudioApplicationStateJSONSerializer.h"
 #include "framework/core/RoutingModeTable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 const char AudioApplicationCore::eventName[] = "AudioApplicationCoreEvent";
@@ -18,7 +20,8 @@ AudioApplicationCore::AudioApplicationCore (const AudioApplicationDescriptor& ap
       descriptor (applicationDescriptor),
       bank ("Default", &applicationDescriptor),
       parameters (applicationDescriptor.getParameterCount()),
-      undoRedoHandler (*this)
+      undoRedoHandler (*this),
+      parkedAutomation (applicationDescriptor.getParameterCount())
 {
     serializer.set (static_cast<AudioApplicationStateSerializer*> (new AudioApplicationStateJSONSerializer (applicationDescriptor)));
     for (int i = 0; i < parameters.getCount(); ++i)
@@ -102,7 +105,16 @@ bool AudioApplicationCore::performEdit (int index, float value)
 
 void AudioApplicationCore::processParameterChange (int index, float value)
 {
+    if (index < 0 || index >= parkedAutomation.getCount() || std::isnan (value))
+        return;
+    value = std::clamp (value, 0.0f, 1.0f);
+    automationChanged (index, value);
+}
+
+void AudioApplicationCore::automationChanged (int index, float value)
+{
     parameterChanged (index, value);
+    keepInProgram (index, value);
 }
 
 void AudioApplicationCore::processMetadataChange (const String& key, const Variant& value)
@@ -421,6 +433,11 @@ void AudioApplicationCore::routingModeChanged (int mode)
 
 void AudioApplicationCore::handOverParkedWork()
 {
+    // The processing has these values already: the program and the parameter objects follow.
+    parkedAutomation.take ([this] (int index, float value) {
+        getCurrentProgram().setParameter (index, value);
+        parameters[index]->setValue (value);
+    });
     const int mode = parkedRoutingMode.exchange (noParkedMode, std::memory_order_acquire);
     if (mode == noParkedMode)
         return;

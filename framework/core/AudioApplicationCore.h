@@ -9,6 +9,7 @@
 #include "framework/core/AudioApplicationCoreUndoRedoHandler.h"
 #include "framework/core/AudioApplicationHostHandler.h"
 #include "framework/core/AudioApplicationStateSerializer.h"
+#include "framework/core/ParkedParameterValues.h"
 #include "framework/core/SupportedRoutingMode.h"
 #include "framework/descriptor/AudioApplicationDescriptor.h"
 #include "framework/parameters/AudioApplicationParameter.h"
@@ -158,9 +159,12 @@ public:
     Result setParameterAndNotifyHost (int index, float value);
     /** False without a host handler or for a parameter read-only to the host. */
     bool performEdit (int index, float value);
-    /** A value that takes effect without being stored in the program: how the host adapter
-        hands over automation on the audio thread. Runs parameterChanged and nothing else. */
-    virtual void processParameterChange (int index, float value);
+    /** How the host adapter hands over automation on the audio thread: the value takes effect
+        through automationChanged, without the setter; what the processing then plays reaches
+        the current program and the parameter object at the next main-thread entry, so that a
+        saved state holds it. An index out of range or a NaN is ignored; other values are
+        clamped to 0 .. 1. */
+    void processParameterChange (int index, float value);
     void processMetadataChange (const String& key, const Variant& value);
 
     Result setMetadata (const String& key, const Variant& value, bool notify);
@@ -221,8 +225,16 @@ protected:
     virtual Result checkProgramBank (const ProgramBank& candidate);
     virtual Result checkProgram (const Program& candidate);
 
+    /** Applies one automation value on the audio thread; the base runs parameterChanged and
+        keeps the value for the program. */
+    virtual void automationChanged (int index, float value);
+    /** Audio thread: a value the processing now plays, stored in the current program and the
+        parameter object at the next main-thread entry; a later value for the index replaces it. */
+    void keepInProgram (int index, float value) noexcept { parkedAutomation.park (index, value); }
+
     /** Runs first in every main-thread entry. Products override it to take over work their
-        audio thread parked, and call the base, which posts a parked routing-mode event. */
+        audio thread parked, and call the base, which stores parked automation in the current
+        program and posts a parked routing-mode event. */
     virtual void handOverParkedWork();
 
     void sampleRateChanged (float newRate) override;
@@ -254,4 +266,5 @@ private:
     Array<SupportedRoutingMode> availableRoutingModes;
     bool hostDriven = false;
     std::atomic<int> parkedRoutingMode { noParkedMode };
+    ParkedParameterValues parkedAutomation;
 };

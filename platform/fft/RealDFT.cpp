@@ -1,5 +1,6 @@
 #include "platform/fft/RealDFT.h"
 
+#include "platform/fft/FFTWPlanner.h"
 #include "platform/fft/SpectrumPairPass.h"
 #include "platform/memory/AlignedMemory.h"
 
@@ -7,7 +8,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <numbers>
 
 // A real transform of length n runs as FFTW's complex transform of length m = n/2 on the samples
@@ -31,7 +31,7 @@ namespace
         using Plan = fftwf_plan;
         static constexpr unsigned planning = FFTW_MEASURE;
 
-        static void makePlannerThreadSafe() { fftwf_make_planner_thread_safe(); }
+        static void preparePlanner() { FFTWPlanner::prepareFloat(); }
         static Plan plan (int m, Complex* in, Complex* out, int sign) { return fftwf_plan_dft_1d (m, in, out, sign, planning); }
         static void execute (Plan p, Complex* in, Complex* out) { fftwf_execute_dft (p, in, out); }
         static bool hasPlanAlignment (const float* p) { return fftwf_alignment_of (const_cast<float*> (p)) == 0; }
@@ -45,20 +45,12 @@ namespace
         using Plan = fftw_plan;
         static constexpr unsigned planning = FFTW_ESTIMATE;
 
-        static void makePlannerThreadSafe() { fftw_make_planner_thread_safe(); }
+        static void preparePlanner() { FFTWPlanner::prepareDouble(); }
         static Plan plan (int m, Complex* in, Complex* out, int sign) { return fftw_plan_dft_1d (m, in, out, sign, planning); }
         static void execute (Plan p, Complex* in, Complex* out) { fftw_execute_dft (p, in, out); }
         static bool hasPlanAlignment (const double* p) { return fftw_alignment_of (const_cast<double*> (p)) == 0; }
         static void destroy (Plan p) { if (p != nullptr) fftw_destroy_plan (p); }
     };
-
-    template <typename Sample>
-    void preparePlanner()
-    {
-        // Other plug-ins in the host process may plan at the same time as we do.
-        static std::once_flag once;
-        std::call_once (once, [] { Fftw<Sample>::makePlannerThreadSafe(); });
-    }
 }
 
 template <typename Sample>
@@ -77,7 +69,7 @@ struct RealDFT<Sample>::Plans
             return;
 
         SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
-        preparePlanner<Sample>();
+        Library::preparePlanner();
         const auto m = static_cast<int> (n / 2);
         forward = Library::plan (m, pairs (samples.get()), spectrum.get(), FFTW_FORWARD);
         inverse = Library::plan (m, spectrum.get(), pairs (samples.get()), FFTW_BACKWARD);

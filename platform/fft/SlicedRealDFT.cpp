@@ -1,5 +1,6 @@
 #include "platform/fft/SlicedRealDFT.h"
 
+#include "platform/fft/FFTWPlanner.h"
 #include "platform/fft/SpectrumPairPass.h"
 
 #include <fftw3.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 #include <cstring>
 
@@ -22,13 +22,6 @@
 namespace
 {
     using Complex = fftwf_complex;
-
-    void preparePlanner()
-    {
-        // Other plug-ins in the host process may plan at the same time as we do.
-        static std::once_flag once;
-        std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
-    }
 
     double log2Of (double value) { return value > 1 ? std::log2 (value) : 1.0; }
 }
@@ -72,7 +65,7 @@ struct SlicedRealDFT::Plans
 
         SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
 
-        preparePlanner();
+        FFTWPlanner::prepareFloat();
         // A slice transforms columns / parts columns, or rows / parts rows, in one call.
         const int columnLength = static_cast<int> (rows), rowLength = static_cast<int> (columns), stride = static_cast<int> (columns);
         const int columnCount = static_cast<int> (columns / parts), rowCount = static_cast<int> (rows / parts);

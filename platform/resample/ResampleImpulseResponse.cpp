@@ -1,11 +1,20 @@
 #include "platform/resample/ResampleImpulseResponse.h"
 
+#include "platform/system/ResidentLibrary.h"
+
 #include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
+
+namespace
+{
+// libsoxr brings the OpenMP runtime, which allocates state of its own as it loads and cannot be
+// unloaded safely: both are kept from the moment we are loaded.
+[[maybe_unused]] const bool resamplerKept = ResidentLibrary::keep (reinterpret_cast<const void*> (&soxr_oneshot));
+}
 
 bool resampleImpulseResponse (const float* input, int inputLength, float* output, int outputLength,
                               double inputRate, double outputRate)

@@ -173,6 +173,40 @@ TEST_F (VeltoApplicationCoreTest, LevelsBalanceAndModeReachGainsGraphAndRouting)
     }
 }
 
+TEST_F (VeltoApplicationCoreTest, AStateSavedAfterAutomationPlaysTheSameInASecondCore)
+{
+    // Automation of a delay heard through the room, with blocks in between, as a host plays it;
+    // values a state's text holds exactly.
+    auto first = preparedCore();
+    auto second = preparedCore();
+    first->setHostDriven (true);
+    second->setHostDriven (true);
+    const std::vector<float> input = ramp (512, 0.5f);
+    std::vector<float> left (512), right (512), otherLeft (512), otherRight (512);
+    const float* inputs[2] = { input.data(), input.data() };
+    float* outputs[2] = { left.data(), right.data() };
+    float* otherOutputs[2] = { otherLeft.data(), otherRight.data() };
+    for (float value : { 0.25f, 0.5f })
+    {
+        first->processParameterChange (4, value);                                  // Delay0
+        first->processParameterChange (VeltoApplicationCore::roomLevel, value + 0.25f);
+        first->process (inputs, outputs, 2, 2, 512);
+    }
+
+    AudioApplicationCore::ByteBlock state (0);
+    first->getState (state, false);
+    ASSERT_TRUE (second->setState (state, false).success);
+    first->reset();
+    second->reset();
+    for (int block = 0; block < 8; ++block)
+    {
+        first->process (inputs, outputs, 2, 2, 512);
+        second->process (inputs, otherOutputs, 2, 2, 512);
+        ASSERT_EQ (left, otherLeft) << block;
+        ASSERT_EQ (right, otherRight) << block;
+    }
+}
+
 TEST_F (VeltoApplicationCoreTest, SoloOnClearsTheOtherSoloInTheProgram)
 {
     VeltoApplicationCore core;

@@ -7,6 +7,8 @@
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,8 +20,6 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-constexpr int32 blockFrames = 512;
-
 int fail (const std::string& message)
 {
     std::fprintf (stderr, "velto-vst3-host: %s\n", message.c_str());
@@ -54,9 +54,40 @@ std::string loadState (PluginInstance& instance, const char* path)
         return "the plug-in refused the state";
     return instance.syncControllerState() == kResultOk ? std::string() : "the controller refused the state";
 }
+
+double decibels (double level)
+{
+    return level > 0.0 ? 20.0 * std::log10 (level) : -INFINITY;
 }
 
-int Renderer::render (const char* bundle, const char* input, const char* output, const char* stateFile)
+void printLevels (AudioFile& out)
+{
+    for (uint16_t c = 0; c < out.channelCount(); ++c)
+    {
+        const float* samples = out.channelData (c, false);
+        double peak = 0.0, sum = 0.0;
+        for (uint32_t i = 0; i < out.frameCount(); ++i)
+        {
+            peak = std::max (peak, double (std::fabs (samples[i])));
+            sum += double (samples[i]) * samples[i];
+        }
+        const double rms = out.frameCount() > 0 ? std::sqrt (sum / out.frameCount()) : 0.0;
+        std::printf ("Output channel %u: peak %.4f (%.1f dBFS), RMS %.4f (%.1f dBFS)\n", unsigned (c + 1), peak,
+                     decibels (peak), rms, decibels (rms));
+    }
+}
+
+void printSpeed (double seconds, uint32_t frames, double rate, int32 blockFrames)
+{
+    if (frames == 0 || seconds <= 0.0)
+        return;
+    const double audioSeconds = frames / rate;
+    std::printf ("Processing at block %d: %.1f ns per sample frame, real-time factor %.4f (%.0f times faster than real time)\n",
+                 int (blockFrames), seconds * 1.0e9 / frames, seconds / audioSeconds, audioSeconds / seconds);
+}
+}
+
+int Renderer::render (const char* bundle, const char* input, const char* output, const char* stateFile, int blockFrames)
 {
     PluginModule module;
     const std::string error = module.open (bundle);
@@ -90,9 +121,10 @@ int Renderer::render (const char* bundle, const char* input, const char* output,
         AudioFile out;
         if (problem.empty() && out.allocate (in.frameCount(), channels, 32, in.sampleRate(), in.channelMask()) != AudioFile::ok)
             problem = "no memory for the output";
-        for (uint32_t start = 0; problem.empty() && start < in.frameCount(); start += blockFrames)
+        std::chrono::steady_clock::duration processing {};
+        for (uint32_t start = 0; problem.empty() && start < in.frameCount(); start += uint32_t (blockFrames))
         {
-            const int32 frames = int32 (std::min<uint32_t> (blockFrames, in.frameCount() - start));
+            const int32 frames = int32 (std::min<uint32_t> (uint32_t (blockFrames), in.frameCount() - start));
             float* inPointers[2] = {};
             float* outPointers[2] = {};
             for (uint16_t c = 0; c < channels; ++c)
@@ -113,14 +145,21 @@ int Renderer::render (const char* bundle, const char* input, const char* output,
             data.numOutputs = 1;
             data.inputs = &inBus;
             data.outputs = &outBus;
+            const auto started = std::chrono::steady_clock::now();
             if (instance.processor->process (data) != kResultOk)
                 problem = "the plug-in refused a block";
+            processing += std::chrono::steady_clock::now() - started;
         }
         instance.stop();
         if (problem.empty() && out.writeWav (output) != AudioFile::ok)
             problem = std::string ("cannot write ") + output;
         if (!problem.empty())
             result = fail (problem);
+        else
+        {
+            printLevels (out);
+            printSpeed (std::chrono::duration<double> (processing).count(), in.frameCount(), double (in.sampleRate()), blockFrames);
+        }
     }
     return result;
 }

@@ -1,11 +1,14 @@
 // The project's own headless VST3 host: loads a bundle by path and either runs every check on it
-// ("check"), or renders a WAV file through it ("render").
+// ("check"), the checks that need no X server on fresh instances ("quick"), prints its factory
+// ("info"), or renders a WAV file through it ("render").
+#include "FactoryInfo.h"
 #include "HostSession.h"
 #include "Renderer.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Steinberg;
@@ -42,7 +45,9 @@ const NamedGroup groups[] = {
     { "Editor", runEditorChecks },
 };
 
-int check (const std::string& bundle)
+/** Every group on one shared instance and again on fresh ones; quick: fresh ones alone, and no
+    group that needs an X server. */
+int check (const std::string& bundle, bool quick)
 {
     CheckReport report;
     report.setScope ("module");
@@ -57,16 +62,21 @@ int check (const std::string& bundle)
         HostSession session { report, module, {}, &host };
         if (findProcessorClass (report, module.factory(), session.processorClass))
         {
-            report.setScope ("shared instance");
-            if (std::unique_ptr<PluginInstance> shared = session.createInstance ("all checks"))
-                for (const NamedGroup& group : groups)
-                {
-                    report.running (group.name);
-                    group.run (session, *shared);
-                }
+            if (!quick)
+            {
+                report.setScope ("shared instance");
+                if (std::unique_ptr<PluginInstance> shared = session.createInstance ("all checks"))
+                    for (const NamedGroup& group : groups)
+                    {
+                        report.running (group.name);
+                        group.run (session, *shared);
+                    }
+            }
             report.setScope ("fresh instance");
             for (const NamedGroup& group : groups)
-                if (std::unique_ptr<PluginInstance> fresh = session.createInstance (group.name))
+                if (quick && group.run == runEditorChecks)
+                    continue;
+                else if (std::unique_ptr<PluginInstance> fresh = session.createInstance (group.name))
                 {
                     report.running (group.name);
                     group.run (session, *fresh);
@@ -79,19 +89,55 @@ int check (const std::string& bundle)
     return report.finish();
 }
 
+int info (const std::string& bundle)
+{
+    PluginModule module;
+    const std::string error = module.open (bundle);
+    if (!error.empty())
+    {
+        std::fprintf (stderr, "velto-vst3-host: %s\n", error.c_str());
+        return 1;
+    }
+    FactoryInfo::print (module.factory());
+    module.close();
+    return 0;
+}
+
 int usage()
 {
     std::fprintf (stderr, "usage: velto-vst3-host check <bundle.vst3>\n"
-                          "       velto-vst3-host render <bundle.vst3> <input.wav> <output.wav> [<state file>]\n");
+                          "       velto-vst3-host quick <bundle.vst3>\n"
+                          "       velto-vst3-host info <bundle.vst3>\n"
+                          "       velto-vst3-host render [--block <frames>] <bundle.vst3> <input.wav> <output.wav> [<state file>]\n");
     return 64;
+}
+
+/** The render mode's block size: 512, or the number after --block (1 to 8192). */
+int blockOption (int& argc, char**& argv)
+{
+    if (argc < 4 || std::strcmp (argv[2], "--block") != 0)
+        return 512;
+    char* end = nullptr;
+    const long frames = std::strtol (argv[3], &end, 10);
+    argv += 2;
+    argc -= 2;
+    return end != nullptr && *end == 0 && frames >= 1 && frames <= 8192 ? int (frames) : 0;
 }
 }
 
 int main (int argc, char** argv)
 {
     if (argc == 3 && std::strcmp (argv[1], "check") == 0)
-        return check (argv[2]);
-    if ((argc == 5 || argc == 6) && std::strcmp (argv[1], "render") == 0)
-        return Renderer::render (argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+        return check (argv[2], false);
+    if (argc == 3 && std::strcmp (argv[1], "quick") == 0)
+        return check (argv[2], true);
+    if (argc == 3 && std::strcmp (argv[1], "info") == 0)
+        return info (argv[2]);
+    if (argc >= 2 && std::strcmp (argv[1], "render") == 0)
+    {
+        const int block = blockOption (argc, argv);
+        if (block > 0 && (argc == 5 || argc == 6))
+            return Renderer::render (argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr, block);
+    }
     return usage();
 }

@@ -101,6 +101,19 @@ TEST (VST3PlugInWrapperFactoryTest, ClassRecordsEndInTheProductCodeAndAreNotDist
     EXPECT_EQ (processor.cardinality, 0x7FFFFFFF);
 }
 
+TEST (VST3PlugInWrapperFactoryTest, VendorWebAndMailAreCutAndTerminated)
+{
+    AudioApplicationDescriptor descriptor;
+    descriptor.setVendor (std::string (100, 'v').c_str());
+    descriptor.setUrl (std::string (300, 'u').c_str());
+    descriptor.setEmail (std::string (200, 'e').c_str());
+    const PFactoryInfo info = VST3PlugInWrapper::Factory::makeFactoryInfo (descriptor);
+    EXPECT_EQ (std::string (info.vendor), std::string (PFactoryInfo::kNameSize - 1, 'v'));
+    EXPECT_EQ (std::string (info.url), std::string (PFactoryInfo::kURLSize - 1, 'u'));
+    EXPECT_EQ (std::string (info.email), std::string (PFactoryInfo::kEmailSize - 1, 'e'));
+    EXPECT_EQ (info.flags, PFactoryInfo::kUnicode);
+}
+
 TEST (VST3PlugInWrapperConnectionTest, ParametersAppearOnceAfterTheConnectionWithReadOnlyAndHiddenRespected)
 {
     Instance instance;
@@ -211,7 +224,11 @@ TEST (VST3PlugInWrapperProcessorTest, ArrangementsFollowTheTable)
     SpeakerArrangement stereo = SpeakerArr::kStereo;
     SpeakerArrangement arrangement = 0;
     EXPECT_EQ (instance.processor->setBusArrangements (&mono, 1, &mono, 1), kResultOk);
+    const AudioBus* monoInput = instance.processor->getAudioInput (0);
+    const int programsApplied = instance.core->programsApplied;
     EXPECT_EQ (instance.processor->setBusArrangements (&mono, 1, &mono, 1), kResultOk);
+    EXPECT_EQ (instance.processor->getAudioInput (0), monoInput);
+    EXPECT_EQ (instance.core->programsApplied, programsApplied);
     instance.processor->getBusArrangement (kOutput, 0, arrangement);
     EXPECT_EQ (arrangement, SpeakerArr::kMono);
     EXPECT_EQ (instance.processor->setBusArrangements (&mono, 1, &stereo, 1), kResultFalse);
@@ -373,6 +390,27 @@ TEST (VST3PlugInWrapperStateTest, RoundTripAndShortReads)
     ScriptedStream exact ("0" + padded);
     EXPECT_EQ (other.processor->setState (&exact), kResultOk);
     EXPECT_FALSE (other.processor->isBypassed());
+    EXPECT_EQ (stateOf (*other.processor), "0" + saved.substr (1));
+}
+
+TEST (VST3PlugInWrapperStateTest, AutomationFromQueuesAloneIsInTheSavedState)
+{
+    // A host that sends automation only through the blocks, never to the controller.
+    Instance instance;
+    instance.connect();
+    Block block;
+    block.changes.add (3, 0, 0.25);
+    block.changes.add (3, 4, 0.625);
+    instance.processor->process (block.data);
+    const std::string saved = stateOf (*instance.processor);
+
+    Instance other;
+    other.connect();
+    ScriptedStream stream (saved);
+    ASSERT_EQ (other.processor->setState (&stream), kResultOk);
+    EXPECT_FLOAT_EQ (other.core->getCurrentProgram().getParameterValue (3), 0.625f);
+    EXPECT_NE (std::find (other.core->changes.begin(), other.core->changes.end(), "3=0.62"), other.core->changes.end());
+    EXPECT_EQ (stateOf (*other.processor), saved);
 }
 
 TEST (VST3PlugInWrapperStateTest, HostileStatesChangeNothing)
@@ -384,13 +422,14 @@ TEST (VST3PlugInWrapperStateTest, HostileStatesChangeNothing)
     instance.processor->process (block.data);
     ScriptedStream good (stateOf (*instance.processor));
     instance.controller->setComponentState (&good);
-    const std::string before = stateOf (*instance.processor);
-    const std::string bank = before.substr (1);
+    const std::string bank = stateOf (*instance.processor).substr (1);
 
     std::string badProgram = bank;
     const size_t at = badProgram.find ("\"Default Program\"");
-    if (at != std::string::npos)
-        badProgram.replace (badProgram.find_first_of ("0123456789", at), 1, "99");
+    ASSERT_NE (at, std::string::npos);
+    badProgram.replace (badProgram.find_first_of ("0123456789", at), 1, "99");
+    instance.controller->setParamNormalized (0, 0.875);
+    const std::string edited = stateOf (*instance.processor);
 
     struct Case
     {
@@ -401,6 +440,7 @@ TEST (VST3PlugInWrapperStateTest, HostileStatesChangeNothing)
         { "empty", ScriptedStream ("") },
         { "bypass byte alone", ScriptedStream ("0") },
         { "fails mid-way", ScriptedStream ("0" + bank, 3, 40) },
+        { "cut short, in short reads", ScriptedStream ("0" + bank.substr (0, bank.size() / 2), 7) },
         { "over the cap", ScriptedStream ("0" + std::string (100u << 20, ' ')) },
         { "refused program", ScriptedStream ("0" + badProgram) },
     };
@@ -409,9 +449,18 @@ TEST (VST3PlugInWrapperStateTest, HostileStatesChangeNothing)
         EXPECT_EQ (instance.processor->setState (&c.stream), kResultFalse) << c.name;
         c.stream.position = 0;
         instance.controller->setComponentState (&c.stream);
-        EXPECT_EQ (stateOf (*instance.processor), before) << c.name;
+        EXPECT_EQ (stateOf (*instance.processor), edited) << c.name;
         EXPECT_DOUBLE_EQ (instance.controller->getParamNormalized (bypassId), 1.0) << c.name;
+        EXPECT_DOUBLE_EQ (instance.controller->getParamNormalized (0), 0.875) << c.name;
     }
+
+    // The bypass byte alone turns nothing on either.
+    Block off;
+    off.changes.add (bypassId, 0, 0.0);
+    instance.processor->process (off.data);
+    ScriptedStream on ("1");
+    EXPECT_EQ (instance.processor->setState (&on), kResultFalse);
+    EXPECT_FALSE (instance.processor->isBypassed());
 
     ScriptedStream shortWrite ("");
     shortWrite.writeLimit = 10;

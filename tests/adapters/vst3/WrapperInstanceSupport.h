@@ -17,7 +17,8 @@ namespace wrapper
 /** A product code of four letters, as the real product's. */
 constexpr int32_t productCode = ('V' << 24) | ('L' << 16) | ('T' << 8) | 'O';
 
-/** Parameters 0 gain, 1 meter (read-only), 2 hidden, 3 mix; doubles its input and counts resets. */
+/** Parameters 0 gain, 1 meter (read-only), 2 hidden, 3 mix; doubles its input and counts resets
+    and applied programs. */
 class TestCore : public AudioApplicationCore
 {
 public:
@@ -28,11 +29,13 @@ public:
 
     int blocks = 0;
     int resets = 0;
+    int programsApplied = 0;
     std::vector<std::string> changes;
 
 protected:
     void parameterChanged (int index, float value) override;
     void resetState() override { ++resets; }
+    void programChanged (const Program&) override { ++programsApplied; }
 };
 
 /** A component handler that writes down every call. */

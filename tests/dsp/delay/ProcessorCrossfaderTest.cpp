@@ -110,6 +110,31 @@ TEST(ProcessorCrossfaderTest, OfTwoPostsBeforeABlockOnlyTheSecondTakesEffect)
     EXPECT_FALSE(delay.crossfader.isFading());
 }
 
+TEST(ProcessorCrossfaderTest, SettlingTakesWaitingChangesAndARunningFadeAtOnce)
+{
+    CabinetDelay delay(44100.0f);
+    delay.crossfader.postChange(Mixer::delayInSamples, 100.0f);
+    delay.crossfader.settle();
+    EXPECT_FALSE(delay.crossfader.isFading());
+    EXPECT_EQ(100, delay.currentDelay());
+    EXPECT_EQ(100, delay.crossfader.getNextProcessor().getDelay());
+
+    // A fade under way ends, and the change that waited for it holds too.
+    delay.crossfader.postChange(Mixer::delayInSamples, 200.0f);
+    delay.runBlocks(1);
+    delay.crossfader.postChange(Mixer::delayInSamples, 300.0f);
+    delay.crossfader.settle();
+    EXPECT_FALSE(delay.crossfader.isFading());
+    EXPECT_EQ(300, delay.currentDelay());
+
+    // Both lines are silent afterwards: an impulse comes out 300 samples later, once.
+    std::vector<float> block(512, 0.0f);
+    block[0] = 1.0f;
+    delay.crossfader.process(block.data(), block.data(), 512);
+    EXPECT_EQ(0.0f, block[0]);
+    EXPECT_EQ(1.0f, block[300]);
+}
+
 TEST(ProcessorCrossfaderTest, PostsDuringAFadeWaitForItsEnd)
 {
     CabinetDelay delay(44100.0f);

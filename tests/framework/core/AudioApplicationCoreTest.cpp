@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using Journal = std::vector<std::string>;
 
@@ -85,10 +86,29 @@ TEST_F(CoreTest, HostDrivenCoreLeavesVisibleParametersToTheHost)
     core.setMetadata("Path", Variant("x"), false);
     EXPECT_EQ(core.take(), (Journal {"metadata hook Path x"}));
 
-    // Host automation arrives through the processing entry alone.
+    // Host automation takes effect through the processing entry alone; the program and the
+    // parameter object follow at the next main-thread entry, so a saved state holds it.
     core.processParameterChange(0, 0.9f);
-    EXPECT_EQ(core.take(), (Journal {"hook 0 0.9"}));
+    core.processParameterChange(0, 0.8f);
+    core.processParameterChange(4, 0.5f);
+    core.processParameterChange(0, std::numeric_limits<float>::quiet_NaN());
+    core.processParameterChange(1, 7.0f);
+    EXPECT_EQ(core.take(), (Journal {"hook 0 0.9", "hook 0 0.8", "hook 1 1"}));
     EXPECT_FLOAT_EQ(core.getCurrentProgram().getParameterValue(0), 0.3f);
+    AudioApplicationCore::ByteBlock state(0);
+    core.getState(state, true);
+    EXPECT_TRUE(core.take().empty());
+    EXPECT_FLOAT_EQ(core.getCurrentProgram().getParameterValue(0), 0.8f);
+    EXPECT_FLOAT_EQ(core.getParameter(0)->getValue(), 0.8f);
+    EXPECT_FLOAT_EQ(core.getCurrentProgram().getParameterValue(1), 1.0f);
+    const std::string text(reinterpret_cast<const char*>(state.data), static_cast<size_t>(state.capacity));
+    EXPECT_NE(text.find("0.8"), std::string::npos) << text;
+
+    // A value the host sets on the main thread afterwards is not overwritten by older automation.
+    core.processParameterChange(0, 0.1f);
+    core.setParameterNotify(0, 0.6f);
+    core.getState(state, true);
+    EXPECT_FLOAT_EQ(core.getCurrentProgram().getParameterValue(0), 0.6f);
 }
 
 TEST_F(CoreTest, HostNotificationsSkipReadOnlyParametersAndNeedAHandler)
