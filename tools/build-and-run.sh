@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job: builds Velto in Release, installs Velto.vst3 into ~/.vst3, drives the installed
-# bundle through our own headless VST3 host (factory and class info, the quick checks, a demo
-# render with a summary) and runs the benchmarks briefly. Needs no X server.
+# The main job: builds Velto in Release, installs Velto.vst3 into ~/.vst3 (its binary linked as
+# ~/.vst/Velto.so for VST2 hosts), drives the installed bundle through our own headless VST3 host
+# (factory and class info, the quick checks, a demo render with a summary) and runs the
+# benchmarks briefly. Needs no X server.
 # Each step is one function, called once at the end in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +47,11 @@ install_bundle() {
   mv -T "$staging" "$installed"
   rm -rf "$retired"
   echo "installed $installed"
+}
+
+link_vst2() {
+  step "Showing the installed bundle to VST2 hosts"
+  tools/link-vst2.sh
 }
 
 show_factory() {
@@ -99,6 +105,7 @@ mkdir -p "$out"
 checks=0
 build_release
 install_bundle
+link_vst2
 show_factory
 quick_checks || checks=$?
 render_demo

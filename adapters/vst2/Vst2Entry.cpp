@@ -29,7 +29,8 @@ void* moduleHandleOf (void* address)
 }
 
 AEffect* vst2PluginMain (audioMasterCallback host, Steinberg::IPluginFactory* (*getFactory)(),
-                         const Steinberg::FUID& processorClass, Steinberg::int32 uniqueId)
+                         const Steinberg::FUID& processorClass, Steinberg::int32 uniqueId,
+                         Steinberg::Vst::ParamID leftOut)
 {
     if (host == nullptr || getFactory == nullptr || host (nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
@@ -39,7 +40,7 @@ AEffect* vst2PluginMain (audioMasterCallback host, Steinberg::IPluginFactory* (*
     processorClass.toTUID (classId);
     // The wrapper keeps what the factory made, not the factory: its reference goes back here.
     Steinberg::IPluginFactory* factory = getFactory();
-    AEffect* effect = Vst2Wrapper::create (factory, classId, uniqueId, host, exitModule);
+    AEffect* effect = Vst2Wrapper::create (factory, classId, uniqueId, host, exitModule, leftOut);
     if (factory != nullptr)
         factory->release();
     if (effect == nullptr)

@@ -41,12 +41,12 @@ bool isAudioThreadOpcode (int opcode)
 }
 
 AEffect* Vst2Wrapper::create (IPluginFactory* factory, const TUID processorClass, int32 uniqueId,
-                              audioMasterCallback host, CloseHook onClose)
+                              audioMasterCallback host, CloseHook onClose, ParamID leftOut)
 {
     if (factory == nullptr || host == nullptr)
         return nullptr;
     auto* wrapper = new Vst2Wrapper (host, onClose);
-    if (!wrapper->build (factory, processorClass, uniqueId))
+    if (!wrapper->build (factory, processorClass, uniqueId, leftOut))
     {
         wrapper->onClose = nullptr;
         delete wrapper;
@@ -68,7 +68,7 @@ Vst2Wrapper::~Vst2Wrapper()
         onClose();
 }
 
-bool Vst2Wrapper::build (IPluginFactory* factory, const TUID processorClass, int32 uniqueId)
+bool Vst2Wrapper::build (IPluginFactory* factory, const TUID processorClass, int32 uniqueId, ParamID leftOut)
 {
     hostContext = std::make_unique<HostApplication>();
     void* made = nullptr;
@@ -110,19 +110,7 @@ bool Vst2Wrapper::build (IPluginFactory* factory, const TUID processorClass, int
         controller->setComponentState (&state);
     }
 
-    // Hidden parameters are the processor's own business; the rest keep their index order.
-    const int32 count = std::max (0, controller->getParameterCount());
-    parameters = std::make_unique<Parameter[]> (size_t (count));
-    for (int32 i = 0; i < count; ++i)
-    {
-        ParameterInfo info {};
-        if (controller->getParameterInfo (i, info) != kResultOk || (info.flags & ParameterInfo::kIsHidden) != 0)
-            continue;
-        Parameter& parameter = parameters[size_t (parameterCount++)];
-        parameter.id = info.id;
-        parameter.controllerIndex = i;
-        parameter.value = float (controller->getParamNormalized (info.id));
-    }
+    mapParameters (leftOut);
     inputChanges = std::make_unique<VST3ParameterChanges> (std::max (1, parameterCount), 1);
     outputChanges = std::make_unique<VST3ParameterChanges> (std::max (1, parameterCount), 16);
 
@@ -225,6 +213,26 @@ void Vst2Wrapper::shutDown()
 Vst2Wrapper* Vst2Wrapper::from (AEffect* e)
 {
     return e == nullptr ? nullptr : static_cast<Vst2Wrapper*> (e->object);
+}
+
+void Vst2Wrapper::mapParameters (ParamID leftOut)
+{
+    // Hidden parameters are the processor's own business; the rest keep their index order, except
+    // the bypass, which comes last so the plug-in's own parameters keep their numbers.
+    const int32 count = std::max (0, controller->getParameterCount());
+    parameters = std::make_unique<Parameter[]> (size_t (count));
+    for (const bool bypassPass : { false, true })
+        for (int32 i = 0; i < count; ++i)
+        {
+            ParameterInfo info {};
+            if (controller->getParameterInfo (i, info) != kResultOk || (info.flags & ParameterInfo::kIsHidden) != 0
+                || info.id == leftOut || ((info.flags & ParameterInfo::kIsBypass) != 0) != bypassPass)
+                continue;
+            Parameter& parameter = parameters[size_t (parameterCount++)];
+            parameter.id = info.id;
+            parameter.controllerIndex = i;
+            parameter.value = float (controller->getParamNormalized (info.id));
+        }
 }
 
 int Vst2Wrapper::indexOf (ParamID id) const

@@ -33,9 +33,11 @@ public:
 
     /** Makes the processor by class ID with its controller, initialises and connects both, and
         returns the effect; null when any step fails or the host callback is null (onClose then
-        is not called). */
+        is not called). VST2 index k is the k-th controller parameter that is neither hidden,
+        nor the bypass, nor leftOut; the bypass parameter follows them. */
     static AEffect* create (Steinberg::IPluginFactory* factory, const Steinberg::TUID processorClass,
-                            Steinberg::int32 uniqueId, audioMasterCallback host, CloseHook onClose);
+                            Steinberg::int32 uniqueId, audioMasterCallback host, CloseHook onClose,
+                            Steinberg::Vst::ParamID leftOut = Steinberg::Vst::kNoParamId);
 
     ~Vst2Wrapper() override;
 
@@ -78,7 +80,9 @@ private:
     Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 1024, 44100.0 };
 
     Vst2Wrapper (audioMasterCallback host, CloseHook onClose);
-    bool build (Steinberg::IPluginFactory* factory, const Steinberg::TUID processorClass, Steinberg::int32 uniqueId);
+    bool build (Steinberg::IPluginFactory* factory, const Steinberg::TUID processorClass, Steinberg::int32 uniqueId,
+                Steinberg::Vst::ParamID leftOut);
+    void mapParameters (Steinberg::Vst::ParamID leftOut);
     void shutDown();
 
     int indexOf (Steinberg::Vst::ParamID id) const;

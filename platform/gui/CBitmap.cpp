@@ -1,5 +1,6 @@
 #include "platform/gui/CBitmap.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace VSTGUI
@@ -12,23 +13,12 @@ std::string& resourceFolderOverride()
     return folder;
 }
 
-// The bundle holds this code in Contents/<architecture>-linux/; its pictures are in
-// Contents/Resources beside that folder.
 std::string bundleResourceFolder()
 {
     Dl_info info {};
     if (dladdr (reinterpret_cast<void*> (&bundleResourceFolder), &info) == 0 || info.dli_fname == nullptr)
         return {};
-    std::string path (info.dli_fname);
-    auto slash = path.rfind ('/');
-    if (slash == std::string::npos)
-        return {};
-    path.erase (slash);
-    slash = path.rfind ('/');
-    if (slash == std::string::npos)
-        return {};
-    path.erase (slash);
-    return path + "/Resources";
+    return CBitmap::resourceFolderOfModule (info.dli_fname);
 }
 
 // Resource names are plain file names: anything that could leave the folder is refused.
@@ -61,6 +51,23 @@ CCoord CBitmap::getWidth() const
 CCoord CBitmap::getHeight() const
 {
     return platformBitmap ? platformBitmap->getPixelSize().y / platformBitmap->getScaleFactor() : 0;
+}
+
+std::string CBitmap::resourceFolderOfModule (const char* loadedFile)
+{
+    char* resolved = loadedFile != nullptr ? realpath (loadedFile, nullptr) : nullptr;
+    if (resolved == nullptr)
+        return {};
+    std::string path (resolved);
+    std::free (resolved);
+    for (int level = 0; level < 2; ++level)
+    {
+        const auto slash = path.rfind ('/');
+        if (slash == std::string::npos)
+            return {};
+        path.erase (slash);
+    }
+    return path + "/Resources";
 }
 
 void CBitmap::setResourceFolder (const std::string& folder)

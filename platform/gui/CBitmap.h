@@ -2,6 +2,8 @@
 
 #include "platform/gui/IPlatformBitmap.h"
 
+#include <string>
+
 namespace VSTGUI
 {
 /**
@@ -21,6 +23,10 @@ public:
     bool isLoaded() const                           { return platformBitmap != nullptr; }
     IPlatformBitmap* getPlatformBitmap() const      { return platformBitmap; }
 
+    /** The Contents/Resources folder of the bundle whose binary, Contents/<architecture>-linux/
+        <name>.so, was loaded from loadedFile. A VST2 host loads it through a link outside the
+        bundle, so the link is followed first; empty when the file cannot be resolved. */
+    static std::string resourceFolderOfModule (const char* loadedFile);
     /** The folder resources are read from; empty restores the bundle's own. */
     static void setResourceFolder (const std::string& folder);
     static std::string getResourceFolder();

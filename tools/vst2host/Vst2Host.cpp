@@ -1,14 +1,32 @@
 #include "Vst2Host.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <unistd.h>
 
 std::mutex Vst2Host::lock;
 VstIntPtr Vst2Host::versionAnswer = kVstVersion;
 std::vector<Vst2Host::Call> Vst2Host::calls;
 
-std::string Vst2Host::load (const std::string& binaryPath)
+std::string Vst2Host::loadThroughLink (const std::string& binaryPath)
 {
-    handle = dlopen (binaryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    char* target = realpath (binaryPath.c_str(), nullptr);
+    if (target == nullptr)
+        return "cannot find " + binaryPath;
+    char folder[] = "/tmp/velto-vst2-host-XXXXXX";
+    const std::string link = mkdtemp (folder) == nullptr ? std::string() : std::string (folder) + "/" + basename (target);
+    const bool linked = !link.empty() && symlink (target, link.c_str()) == 0;
+    std::free (target);
+    if (linked)
+        handle = dlopen (link.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!link.empty())
+    {
+        unlink (link.c_str());
+        rmdir (folder);
+    }
+    if (!linked)
+        return "cannot link to " + binaryPath + " in a temporary folder";
     if (handle == nullptr)
         return std::string ("cannot load: ") + dlerror();
     pluginMain = reinterpret_cast<Main> (dlsym (handle, "VSTPluginMain"));

@@ -19,8 +19,9 @@ public:
         float value;
     };
 
-    /** Empty on success, else what went wrong. */
-    std::string load (const std::string& binaryPath);
+    /** Loads the binary through a link to it in a temporary folder, which is gone again once
+        the binary is loaded. Empty on success, else what went wrong. */
+    std::string loadThroughLink (const std::string& binaryPath);
 
     /** VSTPluginMain with this host's callback, or with a null one. */
     AEffect* open (bool nullCallback = false);

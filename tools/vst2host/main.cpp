@@ -129,15 +129,15 @@ void checkEntry (Vst2Host& host)
     report (!host.exitModule(), "refused entries leave no module initialisation behind");
 }
 
-void checkRecord (Vst2Host& host, int32_t uniqueId, int parameterCount)
+void checkRecord (Vst2Host& host, int32_t uniqueId, int parameterCount, bool editor)
 {
     AEffect* effect = host.open();
     if (effect == nullptr)
         return report (false, "VSTPluginMain gives an effect");
     report (effect->magic == kEffectMagic && effect->uniqueID == uniqueId, "the record has the magic and the unique ID");
     report (effect->numInputs == 2 && effect->numOutputs == 2 && effect->numPrograms == 1, "2/2 channels and one program");
-    const auto flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks | effFlagsHasEditor;
-    report ((effect->flags & flags) == flags, "replacing, double replacing, program chunks and editor flags");
+    const auto flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks | (editor ? effFlagsHasEditor : 0);
+    report ((effect->flags & flags) == flags, std::string ("replacing, double replacing, program chunks") + (editor ? " and editor" : "") + " flags");
     report (effect->numParams == parameterCount, "numParams is " + std::to_string (parameterCount) + ", got " + std::to_string (effect->numParams));
 
     struct Text
@@ -186,9 +186,9 @@ void checkRecord (Vst2Host& host, int32_t uniqueId, int parameterCount)
     host.close (effect);
 }
 
-/** The same blocks through the bundle's VST3 processor: the gain change arrives as a queue. */
+/** The same blocks through the bundle's VST3 processor: the change arrives as a queue. */
 template <typename Sample>
-std::vector<std::vector<Sample>> vst3Output (const std::string& bundle, ParamID gainId, double gain)
+std::vector<std::vector<Sample>> vst3Output (const std::string& bundle, ParamID id, double value)
 {
     PluginModule module;
     if (!module.open (bundle).empty())
@@ -218,7 +218,7 @@ std::vector<std::vector<Sample>> vst3Output (const std::string& bundle, ParamID 
             Buffers<Sample> buffers (2, seed);
             changes.clear();
             if (seed == 1)
-                changes.add (gainId, 0, gain);
+                changes.add (id, 0, value);
             AudioBusBuffers in {}, out {};
             in.numChannels = out.numChannels = 2;
             if constexpr (sizeof (Sample) == 8)
@@ -249,19 +249,16 @@ std::vector<std::vector<Sample>> vst3Output (const std::string& bundle, ParamID 
     return result;
 }
 
+/** Blocks with the first parameter changed, which both plug-ins checked here name 0 under VST3:
+    a gain in the fixture, the first slot's input level in Velto. */
 template <typename Sample>
 void checkProcessing (Vst2Host& host, const std::string& bundle)
 {
     const char* precision = sizeof (Sample) == 8 ? "64" : "32";
+    constexpr int index = 0;
     AEffect* effect = host.open();
-    const int gainIndex = parameterNamed (host, effect, "Gain");
-    if (gainIndex < 0)
-    {
-        host.close (effect);
-        return report (false, "a gain parameter to process with");
-    }
     resume (host, effect, sizeof (Sample) == 8);
-    effect->setParameter (effect, gainIndex, 0.3f);
+    effect->setParameter (effect, index, 0.3f);
     std::vector<std::vector<Sample>> output;
     for (unsigned seed : { 1u, 2u })
     {
@@ -271,8 +268,12 @@ void checkProcessing (Vst2Host& host, const std::string& bundle)
     }
     host.close (effect);
     // The VST3 path gets the value the VST2 store holds, a float.
-    const auto expected = vst3Output<Sample> (bundle, ParamID (gainIndex), double (0.3f));
-    report (!expected.empty() && expected == output, std::string (precision) + "-bit blocks equal the VST3 path bit for bit");
+    const auto expected = vst3Output<Sample> (bundle, ParamID (index), double (0.3f));
+    // Two silent outputs would prove nothing.
+    const bool sounds = std::any_of (output.begin(), output.end(), [] (const std::vector<Sample>& channel) {
+        return std::any_of (channel.begin(), channel.end(), [] (Sample sample) { return sample != 0; });
+    });
+    report (sounds && expected == output, std::string (precision) + "-bit blocks equal the VST3 path bit for bit, and sound");
 }
 
 void checkChunks (Vst2Host& host)
@@ -291,7 +292,9 @@ void checkChunks (Vst2Host& host)
             "a chunk round trip is identical and restores bypass");
 
     std::vector<char> hostile (saved.size(), char (0xA5));
+    std::vector<char> cut (saved.begin(), saved.begin() + std::ptrdiff_t (saved.size() / 2));
     bool refused = host.call (effect, effSetChunk, 0, VstIntPtr (hostile.size()), hostile.data()) == 0;
+    refused = refused && host.call (effect, effSetChunk, 0, VstIntPtr (cut.size()), cut.data()) == 0;
     refused = refused && host.call (effect, effSetChunk, 0, 0, hostile.data()) == 0;
     refused = refused && host.call (effect, effSetChunk, 0, -5, hostile.data()) == 0;
     refused = refused && host.call (effect, effSetChunk, 0, 13, nullptr) == 0;
@@ -303,22 +306,18 @@ void checkChunks (Vst2Host& host)
 void checkThreads (Vst2Host& host)
 {
     AEffect* effect = host.open();
-    const int gainIndex = parameterNamed (host, effect, "Gain");
+    const int bypassIndex = parameterNamed (host, effect, "Bypass");
     resume (host, effect, false);
     Buffers<float> buffers (2, 4);
     std::thread automation ([&] {
         for (int i = 0; i <= 200; ++i)
-            effect->setParameter (effect, gainIndex, float (200 - i) / 200.0f);
+            effect->setParameter (effect, bypassIndex, float ((i + 1) % 2));
     });
     for (int i = 0; i < 50; ++i)
         run (effect, buffers);
     automation.join();
     run (effect, buffers);
-    bool silent = true;
-    for (const auto& channel : buffers.out)
-        for (float sample : channel)
-            silent = silent && sample == 0.0f;
-    report (silent, "setParameter from a second thread is heard in the next block");
+    report (bypassIndex >= 0 && buffers.out == buffers.in, "setParameter from a second thread is heard in the next block");
     host.close (effect);
 }
 
@@ -440,15 +439,16 @@ int main (int argc, char** argv)
     if (std::strlen (id) != 4)
         return 2;
     const auto uniqueId = int32_t (CCONST (id[0], id[1], id[2], id[3]));
+    // Loaded as a VST2 host finds it installed: through a link outside the bundle.
     Vst2Host host;
-    const std::string error = host.load (PluginModule::binaryPath (bundle));
+    const std::string error = host.loadThroughLink (PluginModule::binaryPath (bundle));
     if (!error.empty())
     {
         report (false, error);
         return 1;
     }
     checkEntry (host);
-    checkRecord (host, uniqueId, std::atoi (argv[4]));
+    checkRecord (host, uniqueId, std::atoi (argv[4]), argc > 5);
     checkProcessing<float> (host, bundle);
     checkProcessing<double> (host, bundle);
     checkChunks (host);

@@ -12,7 +12,8 @@
 #include <vector>
 
 // After gtest: Xlib's macros (None, Bool, Status) would change its code.
-#include <X11/Xlib.h>
+#include "support/HostWindow.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -20,45 +21,6 @@ using namespace VSTGUI;
 
 namespace
 {
-// The host's side: its own display connection and a top-level window that it gives the
-// plug-in as parent. The test script runs a private Xvfb, so DISPLAY is always set.
-struct Host
-{
-    Host()
-    {
-        display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return;
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 300, 200, 0, 0, 0);
-        XMapWindow (display, window);
-        XSync (display, False);
-    }
-    ~Host()
-    {
-        if (display == nullptr)
-            return;
-        XDestroyWindow (display, window);
-        XCloseDisplay (display);
-    }
-
-    std::vector<Window> children() const
-    {
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-        if (XQueryTree (display, window, &root, &parent, &list, &count) != 0)
-            result.assign (list, list + count);
-        if (list != nullptr)
-            XFree (list);
-        return result;
-    }
-
-    void* parent() const    { return reinterpret_cast<void*> (uintptr_t (window)); }
-
-    Display* display = nullptr;
-    Window window = 0;
-};
-
 // Turns the run loop until done says so, or gives up after a few seconds of no progress.
 bool pumpUntil (TestRunLoop& runLoop, const std::function<bool()>& done)
 {
@@ -69,22 +31,6 @@ bool pumpUntil (TestRunLoop& runLoop, const std::function<bool()>& done)
         runLoop.turn (10);
     }
     return done();
-}
-
-cairo_surface_t* windowImage (Display* display, Window window, int width, int height)
-{
-    XImage* image = XGetImage (display, window, 0, 0, unsigned (width), unsigned (height), AllPlanes, ZPixmap);
-    cairo_surface_t* surface = cairo_image_surface_create (CAIRO_FORMAT_ARGB32, width, height);
-    if (image == nullptr)
-        return surface;
-    unsigned char* data = cairo_image_surface_get_data (surface);
-    const int stride = cairo_image_surface_get_stride (surface);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *reinterpret_cast<uint32_t*> (data + y * stride + x * 4) = 0xFF000000u | uint32_t (XGetPixel (image, x, y) & 0xFFFFFF);
-    cairo_surface_mark_dirty (surface);
-    XDestroyImage (image);
-    return surface;
 }
 
 struct CountingListener : IControlListener
@@ -114,7 +60,7 @@ void buildScene (CFrame* frame, IControlListener* listener)
 
 TEST (X11Frame, OpensAMappedChildOfExactSizeAndDrawsLikeTheOffscreenImage)
 {
-    Host host;
+    HostWindow host (300, 200);
     ASSERT_NE (host.display, nullptr) << "no X server: the test script starts one";
     TestRunLoop runLoop;
     CountingListener listener;
@@ -151,7 +97,7 @@ TEST (X11Frame, OpensAMappedChildOfExactSizeAndDrawsLikeTheOffscreenImage)
 
 TEST (X11Frame, AnXTestClickReachesAKickButton)
 {
-    Host host;
+    HostWindow host (300, 200);
     ASSERT_NE (host.display, nullptr);
     TestRunLoop runLoop;
     CountingListener listener;
@@ -182,7 +128,7 @@ TEST (X11Frame, AnXTestClickReachesAKickButton)
 
 TEST (X11Frame, InvalidParentGivesFalseAndKeepsTheHostsErrorHandler)
 {
-    Host host;
+    HostWindow host (300, 200);
     ASSERT_NE (host.display, nullptr);
     TestRunLoop runLoop;
     XErrorHandler previous = XSetErrorHandler (hostErrorHandler);
@@ -202,7 +148,7 @@ TEST (X11Frame, InvalidParentGivesFalseAndKeepsTheHostsErrorHandler)
 
 TEST (X11Frame, OpeningNeedsARunLoop)
 {
-    Host host;
+    HostWindow host (300, 200);
     ASSERT_NE (host.display, nullptr);
     auto* frame = new CFrame (CRect (0, 0, 100, 100), nullptr);
     EXPECT_FALSE (frame->open (host.parent()));
