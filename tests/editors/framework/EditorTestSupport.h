@@ -7,7 +7,9 @@
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CNewFileSelector.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // After gtest in every user: Xlib's macros would change its code.
@@ -24,7 +26,10 @@ struct HostWindow
 {
     HostWindow()
     {
-        display = XOpenDisplay (nullptr);
+        // A busy server may refuse a connection for a moment while many window tests start.
+        for (int attempt = 0; attempt < 50 && display == nullptr; ++attempt)
+            if ((display = XOpenDisplay (nullptr)) == nullptr)
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
         if (display == nullptr)
             return;
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 300, 200, 0, 0, 0);
