@@ -61,6 +61,18 @@ VstKeyCode keyCodeOf (KeySym symbol, unsigned int state)
         code.character = int32_t (symbol - 0x1000000);
     return code;
 }
+
+// cairo keeps a record of every shared-memory upload the server has not confirmed yet and frees
+// the confirmed ones only when it prepares its next upload; a display closed with one pending
+// loses it, once per closed window. So the server is caught up with and one more upload buffer
+// is made and dropped, which frees them.
+void releasePendingUploads (Display* display, cairo_surface_t* windowSurface)
+{
+    X11ErrorTrap trap (display);
+    trap.sync();
+    cairo_surface_destroy (cairo_surface_create_similar_image (windowSurface, CAIRO_FORMAT_ARGB32, 64, 64));
+    trap.sync();
+}
 }
 
 X11Frame* X11Frame::create (CFrame* frame, uintptr_t parentWindow, IRunLoop& runLoop)
@@ -128,6 +140,7 @@ X11Frame::~X11Frame()
         runLoop.unregisterTimer (this);
     if (windowSurface != nullptr)
     {
+        releasePendingUploads (display, windowSurface);
         cairo_surface_finish (windowSurface);
         cairo_surface_destroy (windowSurface);
     }
