@@ -71,6 +71,14 @@ bool writeState (AudioApplicationCore& core, const std::string& path)
     return std::fclose (file) == 0 && written;
 }
 
+/** The core takes its own state back, so that it shows what a host restoring that state shows. */
+bool reloadState (AudioApplicationCore& core)
+{
+    AudioApplicationCore::ByteBlock block (0);
+    core.getState (block, false);
+    return core.setState (block, false).success;
+}
+
 int fail (const std::string& message)
 {
     std::fprintf (stderr, "velto-editor-render: %s\n", message.c_str());
@@ -112,6 +120,8 @@ int main (int argc, char** argv)
         }
         if (status == 0 && argc == 3 && ! writeState (*core, argv[2]))
             status = fail (std::string ("cannot write the state file ") + argv[2]);
+        if (status == 0 && ! reloadState (*core))
+            status = fail ("the core refuses its own state");
         if (status == 0)
         {
             const int width = int (editor->getWidth()), height = int (editor->getHeight());
@@ -124,6 +134,8 @@ int main (int argc, char** argv)
                 status = fail ("the editor does not open");
             else
             {
+                // As a window shows it after its first timer tick.
+                editor->idle();
                 VSTGUI::CFrame* frame = editor->getFrame();
                 const VSTGUI::CRect size = frame->getViewSize();
                 std::unique_ptr<VSTGUI::COffscreenContext> image (

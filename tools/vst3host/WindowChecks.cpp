@@ -30,6 +30,8 @@ bool WindowPlan::parse (char** operands)
 
 namespace
 {
+constexpr int parentX = 380, parentY = 530;
+
 using Image = std::unique_ptr<cairo_surface_t, decltype (&cairo_surface_destroy)>;
 
 Image noImage()
@@ -68,9 +70,28 @@ int shiftOf (unsigned long mask)
     return shift;
 }
 
+/** The top-level window that holds window, raised above every other. */
+void raiseTopLevel (Display* display, Window window)
+{
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    while (XQueryTree (display, window, &root, &up, &children, &count) != 0)
+    {
+        if (children != nullptr)
+            XFree (children);
+        if (up == root || up == 0)
+            break;
+        window = up;
+    }
+    XRaiseWindow (display, window);
+    XSync (display, False);
+}
+
 /** What the server shows of a window's rectangle, as an opaque image. */
 Image capture (Display* display, Window window, int x, int y, int width, int height)
 {
+    raiseTopLevel (display, window);
     XImage* pixels = XGetImage (display, window, x, y, unsigned (width), unsigned (height), AllPlanes, ZPixmap);
     if (pixels == nullptr)
         return noImage();
@@ -113,6 +134,7 @@ struct Pointer
 
     void moveTo (int x, int y) const
     {
+        raiseTopLevel (display, window);
         int rootX = 0, rootY = 0;
         Window child = 0;
         XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
@@ -144,7 +166,7 @@ void checkAttachedView (CheckReport& report, const WindowPlan& plan, PluginInsta
     const tresult attached = view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID);
     report.check ("Window: attaches to the parent window", attached == kResultOk, "0 (ok)", resultText (attached));
     Window child = 0;
-    frame.runFor (3000, [&] {
+    frame.runFor (10000, [&] {
         child = viewWindow (display, parent);
         return child != 0 && frame.timerTicks() >= 10;
     });
@@ -201,7 +223,7 @@ void checkAttachedView (CheckReport& report, const WindowPlan& plan, PluginInsta
 
     // The label fades over the ticks that follow.
     const int ticks = frame.timerTicks();
-    frame.runFor (3000, [&] { return frame.timerTicks() - ticks >= 40 && labelMatches(); });
+    frame.runFor (10000, [&] { return frame.timerTicks() - ticks >= 40 && labelMatches(); });
     const bool faded = labelMatches();
     report.check ("Window: timer ticks fade the value label out", faded, "the picture at rest again",
                   format (faded ? "faded within %d ticks" : "still shown after %d ticks", frame.timerTicks() - ticks));
@@ -335,7 +357,9 @@ int runWindowChecks (const WindowPlan& plan)
             report.check ("Window: getSize is the picture's size", size.getWidth() == width && size.getHeight() == height,
                           format ("%d x %d", width, height), format ("%d x %d", int (size.getWidth()), int (size.getHeight())));
 
-            const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, unsigned (width), unsigned (height), 0, 0, 0);
+            // Away from the corner where other window tests put theirs, should they run alongside.
+            const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), parentX, parentY, unsigned (width),
+                                                       unsigned (height), 0, 0, 0);
             XMapWindow (display, parent);
             XSync (display, False);
             checkAttachedView (report, plan, *instance, view, display, parent, reference.get());
