@@ -46,18 +46,29 @@ namespace
 
     using RangeKernel = void (*) (const ChunkRange&, const Run*, int) noexcept;
 
+    struct Chunk
+    {
+        const float* responses;
+        const float* inputs;
+        float* sumReal;
+        float* sumImaginary;
+        bool holdsBinZero;
+    };
+
+    inline Chunk chunkOf (const ChunkRange& range, int c) noexcept
+    {
+        const auto offset = static_cast<std::size_t> (c - range.firstChunk);
+        return { range.responses + offset * range.stride, range.inputs + offset * range.stride,
+                 range.sumReal + offset * chunkBins, range.sumImaginary + offset * chunkBins, c == 0 };
+    }
+
     // ---- baseline: SSE2, a chunk in two halves of eight bins ----
 
     void sumChunksSse2 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
         for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            const auto offset = static_cast<std::size_t> (c - range.firstChunk);
-            const float* responses = range.responses + offset * range.stride;
-            const float* inputs = range.inputs + offset * range.stride;
-            float* sumReal = range.sumReal + offset * chunkBins;
-            float* sumImaginary = range.sumImaginary + offset * chunkBins;
-            const bool holdsBinZero = c == 0;
+            const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
 
             for (int half = 0; half < chunkBins; half += 8)
             {
@@ -106,12 +117,7 @@ namespace
     {
         for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            const auto offset = static_cast<std::size_t> (c - range.firstChunk);
-            const float* responses = range.responses + offset * range.stride;
-            const float* inputs = range.inputs + offset * range.stride;
-            float* sumReal = range.sumReal + offset * chunkBins;
-            float* sumImaginary = range.sumImaginary + offset * chunkBins;
-            const bool holdsBinZero = c == 0;
+            const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
 
             __m256 realA0 = _mm256_setzero_ps(), realA1 = _mm256_setzero_ps(), realB0 = _mm256_setzero_ps(), realB1 = _mm256_setzero_ps();
             __m256 imagA0 = _mm256_setzero_ps(), imagA1 = _mm256_setzero_ps(), imagB0 = _mm256_setzero_ps(), imagB1 = _mm256_setzero_ps();
@@ -157,12 +163,7 @@ namespace
     {
         for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            const auto offset = static_cast<std::size_t> (c - range.firstChunk);
-            const float* responses = range.responses + offset * range.stride;
-            const float* inputs = range.inputs + offset * range.stride;
-            float* sumReal = range.sumReal + offset * chunkBins;
-            float* sumImaginary = range.sumImaginary + offset * chunkBins;
-            const bool holdsBinZero = c == 0;
+            const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
 
             __m512 realA0 = _mm512_setzero_ps(), realA1 = _mm512_setzero_ps(), realB0 = _mm512_setzero_ps(), realB1 = _mm512_setzero_ps();
             __m512 imagA0 = _mm512_setzero_ps(), imagA1 = _mm512_setzero_ps(), imagB0 = _mm512_setzero_ps(), imagB1 = _mm512_setzero_ps();
