@@ -143,8 +143,11 @@ tresult PLUGIN_API Processor::connect (IConnectionPoint* other)
 
 tresult PLUGIN_API Processor::disconnect (IConnectionPoint* other)
 {
-    hostHandler->unlinkController();
-    return AudioEffect::disconnect (other);
+    // A stranger's disconnect is refused and must not cut the real controller loose.
+    const tresult result = AudioEffect::disconnect (other);
+    if (result == kResultOk)
+        hostHandler->unlinkController();
+    return result;
 }
 
 tresult PLUGIN_API Processor::setActive (TBool state)

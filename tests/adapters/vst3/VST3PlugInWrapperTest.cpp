@@ -135,6 +135,15 @@ TEST (VST3PlugInWrapperConnectionTest, ParametersAppearOnceAfterTheConnectionWit
     EXPECT_EQ (instance.processor->connect (nullptr), kInvalidArgument);
 }
 
+TEST (VST3PlugInWrapperConnectionTest, AStrangersDisconnectIsRefusedAndKeepsTheController)
+{
+    Instance instance;
+    Instance stranger;
+    instance.connect();
+    EXPECT_EQ (instance.processor->disconnect (stranger.controller), kResultFalse);
+    EXPECT_NE (instance.controller->getAudioApplication(), nullptr);
+}
+
 TEST (VST3PlugInWrapperConnectionTest, ForgedAddressesAreRefused)
 {
     Instance instance;
