@@ -249,12 +249,12 @@ String VeltoEditor::valueText (int kind, float v)
 
 String VeltoEditor::balanceText (float value)
 {
-    // Single precision on purpose: 0.7 shows 39, as the knob always has.
-    if (value < 0.5f)
-        return String (static_cast<int32_t> ((0.5f - value) * 200.0f), "%d") + "% L";
-    if (value != 0.5f)
-        return String (static_cast<int32_t> ((value - 0.5f) * 200.0f), "%d") + "% R";
-    return "CENTER";
+    // Single precision on purpose: 0.7 shows 39, as the knob always has. A centre that arrives a
+    // rounding step off 0.5 still reads "CENTER", not "0% L".
+    const auto percent = static_cast<int32_t> (std::fabs (value - 0.5f) * 200.0f);
+    if (percent == 0)
+        return "CENTER";
+    return String (percent, "%d") + (value < 0.5f ? "% L" : "% R");
 }
 
 void VeltoEditor::afterValueChanged (int tag, float value)

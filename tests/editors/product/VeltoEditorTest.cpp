@@ -71,6 +71,7 @@ TEST (VeltoEditorTextTest, ValueTextsFollowTheirFormats)
 
     const struct { float value; const char* expected; } balances[] = {
         { 0.5f, "CENTER" }, { 0.0f, "100% L" }, { 1.0f, "100% R" }, { 0.25f, "50% L" }, { 0.7f, "39% R" }, { 0.3f, "39% L" },
+        { 0.49999997f, "CENTER" }, { 0.5000001f, "CENTER" },
     };
     for (const auto& c : balances)
         EXPECT_EQ (text (VeltoEditor::balanceText (c.value)), c.expected) << c.value;
