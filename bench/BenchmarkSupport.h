@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -20,6 +21,41 @@ inline bool takeBenchmarkOption (int& argc, char** argv, const char* option)
         }
     }
     return false;
+}
+
+/** Google Benchmark's flags plus our own --report-target-misses, which turns missed targets into a
+    report for machines too busy to hold a measurement still. */
+struct BenchmarkCommandLine
+{
+    bool valid = false;
+    bool reportTargetMisses = false;
+};
+
+inline BenchmarkCommandLine readBenchmarkCommandLine (int& argc, char** argv)
+{
+    BenchmarkCommandLine line;
+    line.reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
+    benchmark::Initialize (&argc, argv);
+    line.valid = ! benchmark::ReportUnrecognizedArguments (argc, argv);
+    return line;
+}
+
+/** Prints the verdict and gives the exit code: a wrong output always fails, missed targets fail
+    unless they are only to be reported. */
+inline int finishBenchmark (bool outputIsRight, int misses, const char* missesText, const BenchmarkCommandLine& line)
+{
+    if (! outputIsRight)
+    {
+        std::printf ("\nFAILED: wrong output\n");
+        return 1;
+    }
+    if (misses > 0)
+    {
+        std::printf ("\n%d %s%s\n", misses, missesText, line.reportTargetMisses ? " (reported only)" : "");
+        return line.reportTargetMisses ? 0 : 1;
+    }
+    std::printf ("\nAll targets met\n");
+    return 0;
 }
 
 /** Prints every run as the console reporter does and keeps its real time per iteration, in the

@@ -14,6 +14,7 @@
 #include "platform/resample/ResampleImpulseResponse.h"
 
 #include "bench/BenchmarkSupport.h"
+#include "bench/NoiseResponseFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,34 +40,6 @@ namespace
     const int expectedLengths[] = { 20000, 21769, 87075 };
 
     std::string responsePath;
-
-    /** Decaying noise on both channels, like a cabinet response, written as 24-bit WAV. */
-    bool writeResponseFile()
-    {
-        char folder[] = "/tmp/velto-ir-bench-XXXXXX";
-        if (::mkdtemp (folder) == nullptr)
-            return false;
-        responsePath = std::string (folder) + "/cabinet.wav";
-
-        AudioFile file;
-        if (file.allocate (frames, 2, 24, fileRate, 3) != AudioFile::ok)
-            return false;
-        std::mt19937 random (7);
-        std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
-        for (uint16_t channel = 0; channel < 2; ++channel)
-        {
-            float* samples = file.channelData (channel, false);
-            for (uint32_t i = 0; i < frames; ++i)
-                samples[i] = noise (random) * std::exp (-float (i) / 3000.0f);
-        }
-        return file.writeWav (responsePath.c_str()) == AudioFile::ok;
-    }
-
-    void removeResponseFile()
-    {
-        std::remove (responsePath.c_str());
-        ::rmdir (responsePath.substr (0, responsePath.rfind ('/')).c_str());
-    }
 
     int resampledLength (double engineRate)
     {
@@ -207,22 +180,23 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
+    if (! commandLine.valid)
         return 1;
-    if (! writeResponseFile())
+    // Decaying noise on both channels, like a cabinet response.
+    const NoiseResponseFiles files (1, { frames, 2, fileRate, 3, 3000.0f, 7 });
+    if (! files.allWritten())
     {
         std::printf ("FAILED: cannot write the response file\n");
         return 1;
     }
+    responsePath = files.path (0);
 
     const bool right = outputIsRight();
     registerBenchmarks();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
-    removeResponseFile();
 
     int misses = 0;
     std::printf ("\n%-10s %9s %9s %9s %9s %9s %9s %7s\n", "rate", "read", "resample", "normalise", "builds",
@@ -248,16 +222,5 @@ int main (int argc, char** argv)
                      times[2], times[3], stages, times[4], ratio, met ? "" : "  (over 1.15)");
     }
 
-    if (! right)
-    {
-        std::printf ("\nFAILED: wrong output\n");
-        return 1;
-    }
-    if (misses > 0)
-    {
-        std::printf ("\n%d rates missed the target%s\n", misses, reportTargetMisses ? " (reported only)" : "");
-        return reportTargetMisses ? 0 : 1;
-    }
-    std::printf ("\nAll targets met\n");
-    return 0;
+    return finishBenchmark (right, misses, "rates missed the target", commandLine);
 }

@@ -168,9 +168,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
+    if (! commandLine.valid)
         return 1;
 
     // One read first, so that the first document measured does not pay for the heap's growth.
@@ -186,8 +185,5 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     const int misses = printTimesPerByte();
-    if (misses > 0)
-        std::printf ("%d documents took more than 3x the flat read per byte%s\n", misses, reportTargetMisses ? " (reported only)" : "");
-
-    return allRight && (misses == 0 || reportTargetMisses) ? 0 : 1;
+    return finishBenchmark (allRight, misses, "documents took more than 3x the flat read per byte", commandLine);
 }

@@ -12,6 +12,7 @@
 #include "engine/Orlek.h"
 
 #include "bench/BenchmarkSupport.h"
+#include "bench/NoiseResponseFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,35 +36,6 @@ namespace
     constexpr int block = 64;
     constexpr uint32_t frames = 20000;
     std::string responsePaths[2];
-
-    bool writeResponseFiles()
-    {
-        char folder[] = "/tmp/velto-orlek-bench-XXXXXX";
-        if (::mkdtemp (folder) == nullptr)
-            return false;
-        std::mt19937 random (11);
-        std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
-        for (int slot = 0; slot < 2; ++slot)
-        {
-            responsePaths[slot] = std::string (folder) + "/cabinet" + std::to_string (slot) + ".wav";
-            AudioFile file;
-            if (file.allocate (frames, 1, 24, uint32_t (rate), 1) != AudioFile::ok)
-                return false;
-            float* samples = file.channelData (0, false);
-            for (uint32_t i = 0; i < frames; ++i)
-                samples[i] = noise (random) * std::exp (-float (i) / 4000.0f);
-            if (file.writeWav (responsePaths[slot].c_str()) != AudioFile::ok)
-                return false;
-        }
-        return true;
-    }
-
-    void removeResponseFiles()
-    {
-        for (const auto& path : responsePaths)
-            std::remove (path.c_str());
-        ::rmdir (responsePaths[0].substr (0, responsePaths[0].rfind ('/')).c_str());
-    }
 
     /** Every stage of a chain at work: resonance in, both sections in, no delay. */
     std::unique_ptr<Engine> makeEngine (bool bothOn)
@@ -279,15 +251,17 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const bool reportOnly = takeBenchmarkOption (argc, argv, "--report-target-misses");
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
+    if (! commandLine.valid)
         return 1;
-    if (! writeResponseFiles())
+    const NoiseResponseFiles files (2, { frames, 1, int32_t (rate), 1, 4000.0f, 11 });
+    if (! files.allWritten())
     {
         std::printf ("FAILED: cannot write the response files\n");
         return 1;
     }
+    for (int slot = 0; slot < 2; ++slot)
+        responsePaths[slot] = files.path (slot);
 
     const bool right = outputIsRight (true) && outputIsRight (false);
     const char* modes[] = { "DualMono", "Stereo" };
@@ -326,18 +300,6 @@ int main (int argc, char** argv)
                      oneSlot / engine, tail, met ? "" : "  (target missed)");
     }
     std::printf ("one convolver alone: p99/median %.3f\n", convolverTailOverMedian());
-    removeResponseFiles();
 
-    if (! right)
-    {
-        std::printf ("\nFAILED: wrong output\n");
-        return 1;
-    }
-    if (misses > 0)
-    {
-        std::printf ("\n%d modes missed a target%s\n", misses, reportOnly ? " (reported only)" : "");
-        return reportOnly ? 0 : 1;
-    }
-    std::printf ("\nAll targets met\n");
-    return 0;
+    return finishBenchmark (right, misses, "modes missed a target", commandLine);
 }

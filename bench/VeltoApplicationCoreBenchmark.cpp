@@ -11,6 +11,7 @@
 #include "engine/VeltoApplicationCore.h"
 
 #include "bench/BenchmarkSupport.h"
+#include "bench/NoiseResponseFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,29 +42,6 @@ namespace
     const char* const kinds[] = { "Graph", "Core", "CoreAutomated" };
 
     std::string responsePath;
-
-    bool writeResponseFile()
-    {
-        char folder[] = "/tmp/velto-core-bench-XXXXXX";
-        if (::mkdtemp (folder) == nullptr)
-            return false;
-        responsePath = std::string (folder) + "/cabinet.wav";
-        AudioFile file;
-        if (file.allocate (responseFrames, 1, 24, 44100, 3) != AudioFile::ok)
-            return false;
-        std::mt19937 random (11);
-        std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
-        float* samples = file.channelData (0, false);
-        for (uint32_t i = 0; i < responseFrames; ++i)
-            samples[i] = noise (random) * std::exp (-float (i) / 1500.0f);
-        return file.writeWav (responsePath.c_str()) == AudioFile::ok;
-    }
-
-    void removeResponseFile()
-    {
-        std::remove (responsePath.c_str());
-        ::rmdir (responsePath.substr (0, responsePath.rfind ('/')).c_str());
-    }
 
     std::unique_ptr<VeltoLite<float>> makeGraph (const ModeCase& mode)
     {
@@ -192,15 +170,16 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
+    if (! commandLine.valid)
         return 1;
-    if (! writeResponseFile())
+    const NoiseResponseFiles files (1, { responseFrames, 1, 44100, 3, 1500.0f, 11 });
+    if (! files.allWritten())
     {
         std::printf ("FAILED: cannot write the response file\n");
         return 1;
     }
+    responsePath = files.path (0);
 
     const bool right = outputIsRight();
     for (const ModeCase& mode : modes)
@@ -212,7 +191,6 @@ int main (int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
-    removeResponseFile();
 
     int misses = 0;
     std::printf ("\n%-10s %10s %10s %10s %12s %16s\n", "mode", "graph", "core", "automated", "core/graph", "automated/core");
@@ -236,16 +214,5 @@ int main (int argc, char** argv)
                      coreRatio, automatedRatio, met ? "" : "  (over target)");
     }
 
-    if (! right)
-    {
-        std::printf ("\nFAILED: wrong output\n");
-        return 1;
-    }
-    if (misses > 0)
-    {
-        std::printf ("\n%d modes missed the target%s\n", misses, reportTargetMisses ? " (reported only)" : "");
-        return reportTargetMisses ? 0 : 1;
-    }
-    std::printf ("\nAll targets met\n");
-    return 0;
+    return finishBenchmark (right, misses, "modes missed the target", commandLine);
 }
