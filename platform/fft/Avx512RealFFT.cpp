@@ -1,0 +1,429 @@
+#include "platform/fft/Avx512RealFFT.h"
+
+#include "platform/fft/SpectrumPairPass.h"
+
+#include <immintrin.h>
+
+#include <utility>
+#include <vector>
+
+// The complex transform of the m = n/2 sample pairs z[j] = x[2j] + i x[2j+1] is a decimation in
+// frequency in Stockham's order: a stage of length L and stride s (L s = m) takes the four values
+// a, b, c, d at q + s (p + k L/4), k = 0 .. 3, and writes their 4-point DFT, the outputs 1 .. 3
+// turned by w^p, w^2p, w^3p (w = e^(-2 pi i / L)), to q + s (4p + k). Outputs come out in natural
+// order with no reordering pass. Stages of stride 16 or more run 16 values of q per vector with
+// twiddles broadcast per p; the first two (strides 1 and 4) run 16 consecutive input indices per
+// vector and interleave their four outputs with two rounds of two-source permutes. When log2 m is
+// odd, the last stage is a radix-2 one.
+//
+// An inverse transform is a forward one on swapped real and imaginary parts, swapped back.
+
+namespace
+{
+    constexpr std::size_t lanes = 16;
+    constexpr std::size_t narrowGroupValues = 6 * lanes;   // w, w^2, w^3 as real and imaginary vectors
+
+    bool cpuHasAvx512() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f");
+    }
+
+    /** e^(-2 pi i t / m) for t = 0 .. m - 1, exact at the quarter turns. */
+    struct Roots
+    {
+        explicit Roots (std::size_t m) : size (m), cosines (m / 2 + 1), sines (m / 2 + 1)
+        {
+            SpectrumPairPass::fillTwiddles (cosines.data(), sines.data(), m);
+        }
+
+        float real (std::size_t t) const { t %= size; return static_cast<float> (t <= size / 2 ? cosines[t] : cosines[size - t]); }
+        float imaginary (std::size_t t) const { t %= size; return static_cast<float> (t <= size / 2 ? sines[t] : -sines[size - t]); }
+
+        std::size_t size;
+        std::vector<double> cosines, sines;
+    };
+
+    struct Complex
+    {
+        __m512 re, im;
+    };
+
+    __attribute__ ((target ("avx512f"))) inline Complex add (Complex a, Complex b) noexcept
+    {
+        return { _mm512_add_ps (a.re, b.re), _mm512_add_ps (a.im, b.im) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline Complex subtract (Complex a, Complex b) noexcept
+    {
+        return { _mm512_sub_ps (a.re, b.re), _mm512_sub_ps (a.im, b.im) };
+    }
+
+    /** a - i b and a + i b. */
+    __attribute__ ((target ("avx512f"))) inline Complex subtractTimesI (Complex a, Complex b) noexcept
+    {
+        return { _mm512_add_ps (a.re, b.im), _mm512_sub_ps (a.im, b.re) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline Complex addTimesI (Complex a, Complex b) noexcept
+    {
+        return { _mm512_sub_ps (a.re, b.im), _mm512_add_ps (a.im, b.re) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline Complex multiply (Complex a, __m512 wr, __m512 wi) noexcept
+    {
+        return { _mm512_fmsub_ps (a.re, wr, _mm512_mul_ps (a.im, wi)), _mm512_fmadd_ps (a.re, wi, _mm512_mul_ps (a.im, wr)) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline Complex loadSplit (const float* re, const float* im, std::size_t index) noexcept
+    {
+        return { _mm512_loadu_ps (re + index), _mm512_loadu_ps (im + index) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline void storeSplit (float* re, float* im, std::size_t index, Complex value) noexcept
+    {
+        _mm512_storeu_ps (re + index, value.re);
+        _mm512_storeu_ps (im + index, value.im);
+    }
+
+    /** The 4-point DFT of a, b, c, d: outputs 0 .. 3 in place. */
+    __attribute__ ((target ("avx512f"))) inline void butterfly4 (Complex& a, Complex& b, Complex& c, Complex& d) noexcept
+    {
+        const Complex sumAC = add (a, c), differenceAC = subtract (a, c);
+        const Complex sumBD = add (b, d), differenceBD = subtract (b, d);
+        a = add (sumAC, sumBD);
+        c = subtract (sumAC, sumBD);
+        b = subtractTimesI (differenceAC, differenceBD);
+        d = addTimesI (differenceAC, differenceBD);
+    }
+
+    /** Reads split values of the complex input. */
+    struct SplitSource
+    {
+        const float* re;
+        const float* im;
+
+        __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept { return loadSplit (re, im, index); }
+    };
+
+    /** Reads the samples of a real signal as pairs (even, odd). */
+    struct PairedSamplesSource
+    {
+        const float* samples;
+
+        __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept
+        {
+            const __m512i even = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+            const __m512i odd = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+            const __m512 low = _mm512_loadu_ps (samples + 2 * index), high = _mm512_loadu_ps (samples + 2 * index + lanes);
+            return { _mm512_permutex2var_ps (low, even, high), _mm512_permutex2var_ps (low, odd, high) };
+        }
+    };
+
+    /** Writes split values. */
+    struct SplitSink
+    {
+        float* re;
+        float* im;
+
+        __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept { storeSplit (re, im, index, value); }
+    };
+
+    /** Writes the samples of a real signal from an inverse run on swapped parts: the imaginary
+        part is the even sample, the real part the odd one. */
+    struct SwappedPairedSamplesSink
+    {
+        float* samples;
+
+        __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept
+        {
+            const __m512i low = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            const __m512i high = _mm512_setr_epi32 (8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            _mm512_storeu_ps (samples + 2 * index, _mm512_permutex2var_ps (value.im, low, value.re));
+            _mm512_storeu_ps (samples + 2 * index + lanes, _mm512_permutex2var_ps (value.im, high, value.re));
+        }
+    };
+
+    /** Lanes of two vectors in alternating runs of `run` (1 or 4): the first or second half of the result. */
+    __attribute__ ((target ("avx512f"))) inline __m512i interleaving (int run, int half) noexcept
+    {
+        alignas (64) int indices[lanes];
+        const int count = static_cast<int> (lanes);
+        for (int lane = 0; lane < count; ++lane)
+        {
+            const int position = lane + half * count, block = position / run;
+            indices[lane] = (block % 2) * count + (block / 2) * run + position % run;
+        }
+        return _mm512_load_si512 (indices);
+    }
+
+    /** A stage of stride 1 or 4 over the whole transform of m values. */
+    template <typename Source>
+    __attribute__ ((target ("avx512f")))
+    void narrowStage (const Source& source, float* re, float* im, std::size_t m, int stride, const float* twiddles) noexcept
+    {
+        const __m512i low = interleaving (stride, 0), high = interleaving (stride, 1);
+        const std::size_t quarter = m / 4;
+
+        for (std::size_t j = 0; j < quarter; j += lanes, twiddles += narrowGroupValues)
+        {
+            Complex a = source.load (j), b = source.load (j + quarter), c = source.load (j + 2 * quarter), d = source.load (j + 3 * quarter);
+            butterfly4 (a, b, c, d);
+            b = multiply (b, _mm512_load_ps (twiddles), _mm512_load_ps (twiddles + lanes));
+            c = multiply (c, _mm512_load_ps (twiddles + 2 * lanes), _mm512_load_ps (twiddles + 3 * lanes));
+            d = multiply (d, _mm512_load_ps (twiddles + 4 * lanes), _mm512_load_ps (twiddles + 5 * lanes));
+
+            // Outputs k of each p go to 4 (j - q) + k stride + q: runs of `stride` values of a, b, c, d in turn.
+            const Complex ac0 { _mm512_permutex2var_ps (a.re, low, c.re), _mm512_permutex2var_ps (a.im, low, c.im) };
+            const Complex ac1 { _mm512_permutex2var_ps (a.re, high, c.re), _mm512_permutex2var_ps (a.im, high, c.im) };
+            const Complex bd0 { _mm512_permutex2var_ps (b.re, low, d.re), _mm512_permutex2var_ps (b.im, low, d.im) };
+            const Complex bd1 { _mm512_permutex2var_ps (b.re, high, d.re), _mm512_permutex2var_ps (b.im, high, d.im) };
+
+            const std::size_t out = 4 * j;
+            storeSplit (re, im, out, { _mm512_permutex2var_ps (ac0.re, low, bd0.re), _mm512_permutex2var_ps (ac0.im, low, bd0.im) });
+            storeSplit (re, im, out + lanes, { _mm512_permutex2var_ps (ac0.re, high, bd0.re), _mm512_permutex2var_ps (ac0.im, high, bd0.im) });
+            storeSplit (re, im, out + 2 * lanes, { _mm512_permutex2var_ps (ac1.re, low, bd1.re), _mm512_permutex2var_ps (ac1.im, low, bd1.im) });
+            storeSplit (re, im, out + 3 * lanes, { _mm512_permutex2var_ps (ac1.re, high, bd1.re), _mm512_permutex2var_ps (ac1.im, high, bd1.im) });
+        }
+    }
+
+    /** A radix-4 stage of length, with a stride of at least 16. */
+    __attribute__ ((target ("avx512f")))
+    void wideStage (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles) noexcept
+    {
+        const std::size_t quarter = length / 4, step = quarter * stride;
+
+        for (std::size_t p = 0; p < quarter; ++p, twiddles += 6)
+        {
+            const __m512 w1r = _mm512_set1_ps (twiddles[0]), w1i = _mm512_set1_ps (twiddles[1]);
+            const __m512 w2r = _mm512_set1_ps (twiddles[2]), w2i = _mm512_set1_ps (twiddles[3]);
+            const __m512 w3r = _mm512_set1_ps (twiddles[4]), w3i = _mm512_set1_ps (twiddles[5]);
+            const std::size_t in = p * stride, out = 4 * p * stride;
+
+            for (std::size_t q = 0; q < stride; q += lanes)
+            {
+                Complex a = loadSplit (xr, xi, in + q), b = loadSplit (xr, xi, in + step + q);
+                Complex c = loadSplit (xr, xi, in + 2 * step + q), d = loadSplit (xr, xi, in + 3 * step + q);
+                butterfly4 (a, b, c, d);
+                storeSplit (yr, yi, out + q, a);
+                storeSplit (yr, yi, out + stride + q, multiply (b, w1r, w1i));
+                storeSplit (yr, yi, out + 2 * stride + q, multiply (c, w2r, w2i));
+                storeSplit (yr, yi, out + 3 * stride + q, multiply (d, w3r, w3i));
+            }
+        }
+    }
+
+    /** The last stage when it is radix-4: length 4, stride m/4, no twiddles. */
+    template <typename Sink>
+    __attribute__ ((target ("avx512f")))
+    void lastStage4 (const float* xr, const float* xi, const Sink& sink, std::size_t m) noexcept
+    {
+        const std::size_t stride = m / 4;
+        for (std::size_t q = 0; q < stride; q += lanes)
+        {
+            Complex a = loadSplit (xr, xi, q), b = loadSplit (xr, xi, stride + q);
+            Complex c = loadSplit (xr, xi, 2 * stride + q), d = loadSplit (xr, xi, 3 * stride + q);
+            butterfly4 (a, b, c, d);
+            sink.store (q, a);
+            sink.store (stride + q, b);
+            sink.store (2 * stride + q, c);
+            sink.store (3 * stride + q, d);
+        }
+    }
+
+    /** The last stage when it is radix-2: length 2, stride m/2. */
+    template <typename Sink>
+    __attribute__ ((target ("avx512f")))
+    void lastStage2 (const float* xr, const float* xi, const Sink& sink, std::size_t m) noexcept
+    {
+        const std::size_t stride = m / 2;
+        for (std::size_t q = 0; q < stride; q += lanes)
+        {
+            const Complex a = loadSplit (xr, xi, q), b = loadSplit (xr, xi, stride + q);
+            sink.store (q, add (a, b));
+            sink.store (stride + q, subtract (a, b));
+        }
+    }
+
+    /** Every stage of the complex transform of m values, from source to sink. */
+    struct Stages
+    {
+        float* firstReal;
+        float* firstImaginary;
+        float* secondReal;
+        float* secondImaginary;
+        const float* narrowTwiddles;
+        const float* wideTwiddles;
+        std::size_t m;
+
+        template <typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"))) void run (const Source& source, const Sink& sink) const noexcept
+        {
+            narrowStage (source, firstReal, firstImaginary, m, 1, narrowTwiddles);
+            narrowStage (SplitSource { firstReal, firstImaginary }, secondReal, secondImaginary, m, 4, narrowTwiddles + 6 * (m / 4));
+
+            float* xr = secondReal;
+            float* xi = secondImaginary;
+            float* yr = firstReal;
+            float* yi = firstImaginary;
+            const float* twiddles = wideTwiddles;
+            std::size_t length = m / 16, stride = 16;
+            for (; length >= 8; length /= 4, stride *= 4)
+            {
+                wideStage (xr, xi, yr, yi, length, stride, twiddles);
+                twiddles += 6 * (length / 4);
+                std::swap (xr, yr);   // this output is the next stage's input
+                std::swap (xi, yi);
+            }
+
+            if (length == 4)
+                lastStage4 (xr, xi, sink, m);
+            else
+                lastStage2 (xr, xi, sink, m);
+        }
+    };
+
+    __attribute__ ((target ("avx512f"))) inline __m512 reversed (__m512 values) noexcept
+    {
+        // The masked form with every lane set: the plain one trips a false uninitialised warning in GCC 12.
+        const __m512i backwards = _mm512_setr_epi32 (15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        return _mm512_mask_permutexvar_ps (values, 0xffff, backwards, values);
+    }
+
+    /** Bins 0 .. m - 1 of the real spectrum from Z, whose bin m holds a copy of bin 0; bin 0 is
+        put right by the caller. */
+    __attribute__ ((target ("avx512f")))
+    void separate (const float* zr, const float* zi, const float* cosines, const float* sines, float* real, float* imaginary, std::size_t m) noexcept
+    {
+        const __m512 half = _mm512_set1_ps (0.5f);
+        for (std::size_t k = 0; k < m; k += lanes)
+        {
+            const __m512 ar = _mm512_load_ps (zr + k), ai = _mm512_load_ps (zi + k);
+            const __m512 br = reversed (_mm512_loadu_ps (zr + m - k - (lanes - 1))), bi = reversed (_mm512_loadu_ps (zi + m - k - (lanes - 1)));
+            const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
+            const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
+            const __m512 c = _mm512_load_ps (cosines + k), s = _mm512_load_ps (sines + k);
+            const __m512 re = _mm512_fmadd_ps (s, differenceReal, _mm512_fmadd_ps (c, differenceImaginary, sumReal));
+            const __m512 im = _mm512_fnmadd_ps (c, differenceReal, _mm512_fmadd_ps (s, differenceImaginary, sumImaginary));
+            _mm512_storeu_ps (real + k, _mm512_mul_ps (half, re));
+            _mm512_storeu_ps (imaginary + k, _mm512_mul_ps (half, im));
+        }
+    }
+
+    /** Z[k] times 2 scale for k = 0 .. m - 1 from the real spectrum; bin 0 is put right by the caller. */
+    __attribute__ ((target ("avx512f")))
+    void combine (const float* real, const float* imaginary, const float* cosines, const float* sines, float* zr, float* zi, float scale, std::size_t m) noexcept
+    {
+        const __m512 factor = _mm512_set1_ps (scale);
+        for (std::size_t k = 0; k < m; k += lanes)
+        {
+            const __m512 ar = _mm512_loadu_ps (real + k), ai = _mm512_loadu_ps (imaginary + k);
+            const __m512 br = reversed (_mm512_loadu_ps (real + m - k - (lanes - 1))), bi = reversed (_mm512_loadu_ps (imaginary + m - k - (lanes - 1)));
+            const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
+            const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
+            const __m512 c = _mm512_load_ps (cosines + k), s = _mm512_load_ps (sines + k);
+            const __m512 re = _mm512_fmadd_ps (differenceReal, s, _mm512_fnmadd_ps (differenceImaginary, c, sumReal));
+            const __m512 im = _mm512_fmadd_ps (differenceImaginary, s, _mm512_fmadd_ps (differenceReal, c, sumImaginary));
+            _mm512_store_ps (zr + k, _mm512_mul_ps (factor, re));
+            _mm512_store_ps (zi + k, _mm512_mul_ps (factor, im));
+        }
+    }
+}
+
+bool Avx512RealFFT::isSupported() noexcept
+{
+    static const bool supported = cpuHasAvx512();
+    return supported;
+}
+
+bool Avx512RealFFT::setSize (std::size_t n)
+{
+    size = 0;
+    if (n < smallestSize || n > largestSize || (n & (n - 1)) != 0)
+        return false;
+
+    const std::size_t m = n / 2, quarter = m / 4;
+    firstReal = allocateAligned<float> (m);
+    firstImaginary = allocateAligned<float> (m);
+    secondReal = allocateAligned<float> (m);
+    secondImaginary = allocateAligned<float> (m);
+    spectrumReal = allocateAligned<float> (m + lanes);
+    spectrumImaginary = allocateAligned<float> (m + lanes);
+    narrowTwiddles = allocateAligned<float> (2 * 6 * quarter);
+    wideTwiddles = allocateAligned<float> (6 * m / 16);
+    cosines = allocateAligned<float> (m + 1);
+    sines = allocateAligned<float> (m + 1);
+    if (firstReal == nullptr || firstImaginary == nullptr || secondReal == nullptr || secondImaginary == nullptr
+        || spectrumReal == nullptr || spectrumImaginary == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr
+        || cosines == nullptr || sines == nullptr)
+        return false;
+
+    // A stage of length L and stride s turns output k of group p by e^(-2 pi i k p s / m).
+    const Roots roots (m);
+    float* narrow = narrowTwiddles.get();
+    for (const std::size_t stride : { std::size_t (1), std::size_t (4) })
+    {
+        for (std::size_t j = 0; j < quarter; j += lanes, narrow += narrowGroupValues)
+        {
+            for (std::size_t lane = 0; lane < lanes; ++lane)
+            {
+                const std::size_t turn = (j + lane) / stride * stride;
+                for (std::size_t k = 1; k <= 3; ++k)
+                {
+                    narrow[(2 * k - 2) * lanes + lane] = roots.real (k * turn);
+                    narrow[(2 * k - 1) * lanes + lane] = roots.imaginary (k * turn);
+                }
+            }
+        }
+    }
+
+    float* wide = wideTwiddles.get();
+    for (std::size_t length = m / 16, stride = 16; length >= 8; length /= 4, stride *= 4)
+    {
+        for (std::size_t p = 0; p < length / 4; ++p, wide += 6)
+        {
+            for (std::size_t k = 1; k <= 3; ++k)
+            {
+                wide[2 * k - 2] = roots.real (k * p * stride);
+                wide[2 * k - 1] = roots.imaginary (k * p * stride);
+            }
+        }
+    }
+
+    SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
+    size = n;
+    return true;
+}
+
+void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) noexcept
+{
+    const std::size_t m = size / 2;
+    float* zr = spectrumReal.get();
+    float* zi = spectrumImaginary.get();
+    const Stages stages { firstReal.get(), firstImaginary.get(), secondReal.get(), secondImaginary.get(), narrowTwiddles.get(), wideTwiddles.get(), m };
+    stages.run (PairedSamplesSource { input }, SplitSink { zr, zi });
+
+    zr[m] = zr[0];
+    zi[m] = zi[0];
+    separate (zr, zi, cosines.get(), sines.get(), real, imaginary, m);
+
+    // DC and Nyquist: the sums of all samples and of the samples with alternating signs.
+    const float evenSum = zr[0], oddSum = zi[0];
+    real[0] = evenSum + oddSum;
+    real[m] = evenSum - oddSum;
+    imaginary[0] = 0;
+    imaginary[m] = 0;
+}
+
+void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
+{
+    const std::size_t m = size / 2;
+    float* zr = spectrumReal.get();
+    float* zi = spectrumImaginary.get();
+    combine (real, imaginary, cosines.get(), sines.get(), zr, zi, scale, m);
+    zr[0] = scale * (real[0] + real[m]);
+    zi[0] = scale * (real[0] - real[m]);
+
+    const Stages stages { firstReal.get(), firstImaginary.get(), secondReal.get(), secondImaginary.get(), narrowTwiddles.get(), wideTwiddles.get(), m };
+    stages.run (SplitSource { zi, zr }, SwappedPairedSamplesSink { output });
+}
