@@ -144,25 +144,36 @@ namespace
         }
     };
 
-    /** Lanes of two vectors in alternating runs of `run` (1 or 4): the first or second half of the result. */
-    __attribute__ ((target ("avx512f"))) inline __m512i interleaving (int run, int half) noexcept
+    /** Lanes of two vectors in alternating runs of 1 or 4: the first and the second half of the result. */
+    struct Interleaving
     {
-        alignas (64) int indices[lanes];
+        int indices[2][lanes];
+    };
+
+    constexpr Interleaving interleavingOf (int run) noexcept
+    {
+        Interleaving result {};
         const int count = static_cast<int> (lanes);
-        for (int lane = 0; lane < count; ++lane)
+        for (int half = 0; half < 2; ++half)
         {
-            const int position = lane + half * count, block = position / run;
-            indices[lane] = (block % 2) * count + (block / 2) * run + position % run;
+            for (int lane = 0; lane < count; ++lane)
+            {
+                const int position = lane + half * count, block = position / run;
+                result.indices[half][lane] = (block % 2) * count + (block / 2) * run + position % run;
+            }
         }
-        return _mm512_load_si512 (indices);
+        return result;
     }
+
+    alignas (64) constexpr Interleaving singleRuns = interleavingOf (1), runsOfFour = interleavingOf (4);
 
     /** A stage of stride 1 or 4 over the whole transform of m values. */
     template <typename Source>
     __attribute__ ((target ("avx512f")))
     void narrowStage (const Source& source, float* re, float* im, std::size_t m, int stride, const float* twiddles) noexcept
     {
-        const __m512i low = interleaving (stride, 0), high = interleaving (stride, 1);
+        const Interleaving& runs = stride == 1 ? singleRuns : runsOfFour;
+        const __m512i low = _mm512_load_si512 (runs.indices[0]), high = _mm512_load_si512 (runs.indices[1]);
         const std::size_t quarter = m / 4;
 
         for (std::size_t j = 0; j < quarter; j += lanes, twiddles += narrowGroupValues)
@@ -343,19 +354,21 @@ bool Avx512RealFFT::setSize (std::size_t n)
         return false;
 
     const std::size_t m = n / 2, quarter = m / 4;
-    firstReal = allocateAligned<float> (m);
-    firstImaginary = allocateAligned<float> (m);
-    secondReal = allocateAligned<float> (m);
-    secondImaginary = allocateAligned<float> (m);
-    spectrumReal = allocateAligned<float> (m + lanes);
-    spectrumImaginary = allocateAligned<float> (m + lanes);
+    const std::size_t spacing = m + 5 * lanes;
+    workspace = allocateAligned<float> (6 * spacing);
+    float* const buffers[] = { workspace.get(), workspace.get() + spacing, workspace.get() + 2 * spacing,
+                               workspace.get() + 3 * spacing, workspace.get() + 4 * spacing, workspace.get() + 5 * spacing };
+    firstReal = buffers[0];
+    firstImaginary = buffers[1];
+    secondReal = buffers[2];
+    secondImaginary = buffers[3];
+    spectrumReal = buffers[4];
+    spectrumImaginary = buffers[5];
     narrowTwiddles = allocateAligned<float> (2 * 6 * quarter);
     wideTwiddles = allocateAligned<float> (6 * m / 16);
     cosines = allocateAligned<float> (m + 1);
     sines = allocateAligned<float> (m + 1);
-    if (firstReal == nullptr || firstImaginary == nullptr || secondReal == nullptr || secondImaginary == nullptr
-        || spectrumReal == nullptr || spectrumImaginary == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr
-        || cosines == nullptr || sines == nullptr)
+    if (workspace == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr || cosines == nullptr || sines == nullptr)
         return false;
 
     // A stage of length L and stride s turns output k of group p by e^(-2 pi i k p s / m).
@@ -398,9 +411,9 @@ bool Avx512RealFFT::setSize (std::size_t n)
 void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) noexcept
 {
     const std::size_t m = size / 2;
-    float* zr = spectrumReal.get();
-    float* zi = spectrumImaginary.get();
-    const Stages stages { firstReal.get(), firstImaginary.get(), secondReal.get(), secondImaginary.get(), narrowTwiddles.get(), wideTwiddles.get(), m };
+    float* zr = spectrumReal;
+    float* zi = spectrumImaginary;
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
     stages.run (PairedSamplesSource { input }, SplitSink { zr, zi });
 
     zr[m] = zr[0];
@@ -418,12 +431,12 @@ void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) 
 void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
 {
     const std::size_t m = size / 2;
-    float* zr = spectrumReal.get();
-    float* zi = spectrumImaginary.get();
+    float* zr = spectrumReal;
+    float* zi = spectrumImaginary;
     combine (real, imaginary, cosines.get(), sines.get(), zr, zi, scale, m);
     zr[0] = scale * (real[0] + real[m]);
     zi[0] = scale * (real[0] - real[m]);
 
-    const Stages stages { firstReal.get(), firstImaginary.get(), secondReal.get(), secondImaginary.get(), narrowTwiddles.get(), wideTwiddles.get(), m };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
     stages.run (SplitSource { zi, zr }, SwappedPairedSamplesSink { output });
 }

@@ -38,9 +38,17 @@ public:
 private:
     std::size_t size = 0;
 
-    // Ping-pong buffers of the stages and the complex spectrum, with room past its end for the
-    // copy of bin 0 that lets the separating pass read bins m - k as one vector.
-    AlignedArray<float> firstReal, firstImaginary, secondReal, secondImaginary, spectrumReal, spectrumImaginary;
+    // One block for the ping-pong buffers of the stages and the complex spectrum (with room past
+    // its end for the copy of bin 0 that lets the separating pass read bins m - k as one vector),
+    // each at its own offset within a page: a load then never waits on a store to another buffer
+    // that only shares its low address bits.
+    AlignedArray<float> workspace;
+    float* firstReal = nullptr;
+    float* firstImaginary = nullptr;
+    float* secondReal = nullptr;
+    float* secondImaginary = nullptr;
+    float* spectrumReal = nullptr;
+    float* spectrumImaginary = nullptr;
 
     // Twiddles of the first two stages per group of 16 outputs, then those of the later stages.
     AlignedArray<float> narrowTwiddles, wideTwiddles;

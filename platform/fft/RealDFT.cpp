@@ -103,10 +103,8 @@ RealDFT<Sample>::~RealDFT() = default;
 
 namespace
 {
-    // Where our AVX-512 transform beats FFTW's measured plans on a forward and inverse pair
-    // (bench/RealDFTBenchmark).
-    constexpr std::size_t smallestVectorisedSize = 128, largestVectorisedSize = 16384;
-
+    // Our AVX-512 transform beats FFTW's measured plans on a forward and inverse pair at every size
+    // it serves (bench/RealDFTBenchmark), so it takes all of them where the processor has it.
     template <typename Sample>
     bool takesAvx512 (std::size_t n, typename RealDFT<Sample>::Path path)
     {
@@ -114,7 +112,7 @@ namespace
         if (! std::is_same_v<Sample, float> || path == Path::fftw || ! Avx512RealFFT::isSupported())
             return false;
 
-        return path == Path::avx512 || (n >= smallestVectorisedSize && n <= largestVectorisedSize);
+        return path == Path::avx512 || (n >= Avx512RealFFT::smallestSize && n <= Avx512RealFFT::largestSize);
     }
 }
 
