@@ -294,23 +294,33 @@ namespace
         }
     };
 
-    __attribute__ ((target ("avx512f"))) inline __m512 reversed (__m512 values) noexcept
+    /** Values v[m - k] for k = k0 .. k0 + 15 at k0 = 0, 16, 32 ...: each vector is loaded once and
+        whole, from v + m - k0 - 16, which also lets a load take its values straight from the store
+        that has just written them. */
+    struct Mirror
     {
-        // The masked form with every lane set: the plain one trips a false uninitialised warning in GCC 12.
-        const __m512i backwards = _mm512_setr_epi32 (15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-        return _mm512_mask_permutexvar_ps (values, 0xffff, backwards, values);
-    }
+        __m512 above;   // v[m - k0 .. m - k0 + 15]; only lane 0 is used
 
-    /** Bins 0 .. m - 1 of the real spectrum from Z, whose bin m holds a copy of bin 0; bin 0 is
-        put right by the caller. */
+        __attribute__ ((target ("avx512f"))) __m512 next (const float* v, std::size_t m, std::size_t k0) noexcept
+        {
+            const __m512i backwards = _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+            const __m512 below = _mm512_loadu_ps (v + m - k0 - lanes);
+            const __m512 mirrored = _mm512_permutex2var_ps (below, backwards, above);
+            above = below;
+            return mirrored;
+        }
+    };
+
+    /** Bins 0 .. m - 1 of the real spectrum from Z; bin 0 is put right by the caller. */
     __attribute__ ((target ("avx512f")))
     void separate (const float* zr, const float* zi, const float* cosines, const float* sines, float* real, float* imaginary, std::size_t m) noexcept
     {
         const __m512 half = _mm512_set1_ps (0.5f);
+        Mirror mirrorReal { _mm512_set1_ps (zr[0]) }, mirrorImaginary { _mm512_set1_ps (zi[0]) };   // Z[m] is Z[0]
         for (std::size_t k = 0; k < m; k += lanes)
         {
             const __m512 ar = _mm512_load_ps (zr + k), ai = _mm512_load_ps (zi + k);
-            const __m512 br = reversed (_mm512_loadu_ps (zr + m - k - (lanes - 1))), bi = reversed (_mm512_loadu_ps (zi + m - k - (lanes - 1)));
+            const __m512 br = mirrorReal.next (zr, m, k), bi = mirrorImaginary.next (zi, m, k);
             const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
             const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
             const __m512 c = _mm512_load_ps (cosines + k), s = _mm512_load_ps (sines + k);
@@ -326,10 +336,11 @@ namespace
     void combine (const float* real, const float* imaginary, const float* cosines, const float* sines, float* zr, float* zi, float scale, std::size_t m) noexcept
     {
         const __m512 factor = _mm512_set1_ps (scale);
+        Mirror mirrorReal { _mm512_set1_ps (real[m]) }, mirrorImaginary { _mm512_set1_ps (imaginary[m]) };
         for (std::size_t k = 0; k < m; k += lanes)
         {
             const __m512 ar = _mm512_loadu_ps (real + k), ai = _mm512_loadu_ps (imaginary + k);
-            const __m512 br = reversed (_mm512_loadu_ps (real + m - k - (lanes - 1))), bi = reversed (_mm512_loadu_ps (imaginary + m - k - (lanes - 1)));
+            const __m512 br = mirrorReal.next (real, m, k), bi = mirrorImaginary.next (imaginary, m, k);
             const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
             const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
             const __m512 c = _mm512_load_ps (cosines + k), s = _mm512_load_ps (sines + k);
@@ -354,7 +365,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
         return false;
 
     const std::size_t m = n / 2, quarter = m / 4;
-    const std::size_t spacing = m + 5 * lanes;
+    const std::size_t spacing = m + 5 * lanes;   // 320 bytes apart modulo a page at the larger sizes
     workspace = allocateAligned<float> (6 * spacing);
     float* const buffers[] = { workspace.get(), workspace.get() + spacing, workspace.get() + 2 * spacing,
                                workspace.get() + 3 * spacing, workspace.get() + 4 * spacing, workspace.get() + 5 * spacing };
@@ -416,8 +427,6 @@ void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) 
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
     stages.run (PairedSamplesSource { input }, SplitSink { zr, zi });
 
-    zr[m] = zr[0];
-    zi[m] = zi[0];
     separate (zr, zi, cosines.get(), sines.get(), real, imaginary, m);
 
     // DC and Nyquist: the sums of all samples and of the samples with alternating signs.

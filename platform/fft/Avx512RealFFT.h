@@ -38,10 +38,9 @@ public:
 private:
     std::size_t size = 0;
 
-    // One block for the ping-pong buffers of the stages and the complex spectrum (with room past
-    // its end for the copy of bin 0 that lets the separating pass read bins m - k as one vector),
-    // each at its own offset within a page: a load then never waits on a store to another buffer
-    // that only shares its low address bits.
+    // One block for the ping-pong buffers of the stages and the complex spectrum, each at its own
+    // offset within a page: a load then never waits on a store to another buffer that only shares
+    // its low address bits.
     AlignedArray<float> workspace;
     float* firstReal = nullptr;
     float* firstImaginary = nullptr;
