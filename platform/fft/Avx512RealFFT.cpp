@@ -267,6 +267,15 @@ namespace
         const float* wideTwiddles;
         std::size_t m;
 
+        /** Where a forward spectrum can go: the buffers the last stage does not read. */
+        SplitSink spare() const noexcept
+        {
+            std::size_t wideStages = 0;
+            for (std::size_t length = m / 16; length >= 8; length /= 4)
+                ++wideStages;
+            return wideStages % 2 == 0 ? SplitSink { firstReal, firstImaginary } : SplitSink { secondReal, secondImaginary };
+        }
+
         template <typename Source, typename Sink>
         __attribute__ ((target ("avx512f"))) void run (const Source& source, const Sink& sink) const noexcept
         {
@@ -366,15 +375,11 @@ bool Avx512RealFFT::setSize (std::size_t n)
 
     const std::size_t m = n / 2, quarter = m / 4;
     const std::size_t spacing = m + 5 * lanes;   // 320 bytes apart modulo a page at the larger sizes
-    workspace = allocateAligned<float> (6 * spacing);
-    float* const buffers[] = { workspace.get(), workspace.get() + spacing, workspace.get() + 2 * spacing,
-                               workspace.get() + 3 * spacing, workspace.get() + 4 * spacing, workspace.get() + 5 * spacing };
-    firstReal = buffers[0];
-    firstImaginary = buffers[1];
-    secondReal = buffers[2];
-    secondImaginary = buffers[3];
-    spectrumReal = buffers[4];
-    spectrumImaginary = buffers[5];
+    workspace = allocateAligned<float> (4 * spacing);
+    firstReal = workspace.get();
+    firstImaginary = firstReal + spacing;
+    secondReal = firstImaginary + spacing;
+    secondImaginary = secondReal + spacing;
     narrowTwiddles = allocateAligned<float> (2 * 6 * quarter);
     wideTwiddles = allocateAligned<float> (6 * m / 16);
     cosines = allocateAligned<float> (m + 1);
@@ -422,15 +427,13 @@ bool Avx512RealFFT::setSize (std::size_t n)
 void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) noexcept
 {
     const std::size_t m = size / 2;
-    float* zr = spectrumReal;
-    float* zi = spectrumImaginary;
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
-    stages.run (PairedSamplesSource { input }, SplitSink { zr, zi });
-
-    separate (zr, zi, cosines.get(), sines.get(), real, imaginary, m);
+    const SplitSink spectrum = stages.spare();
+    stages.run (PairedSamplesSource { input }, spectrum);
+    separate (spectrum.re, spectrum.im, cosines.get(), sines.get(), real, imaginary, m);
 
     // DC and Nyquist: the sums of all samples and of the samples with alternating signs.
-    const float evenSum = zr[0], oddSum = zi[0];
+    const float evenSum = spectrum.re[0], oddSum = spectrum.im[0];
     real[0] = evenSum + oddSum;
     real[m] = evenSum - oddSum;
     imaginary[0] = 0;
@@ -439,9 +442,10 @@ void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) 
 
 void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
 {
+    // The first stage reads the spectrum from the second buffers and writes the first ones.
     const std::size_t m = size / 2;
-    float* zr = spectrumReal;
-    float* zi = spectrumImaginary;
+    float* zr = secondReal;
+    float* zi = secondImaginary;
     combine (real, imaginary, cosines.get(), sines.get(), zr, zi, scale, m);
     zr[0] = scale * (real[0] + real[m]);
     zi[0] = scale * (real[0] - real[m]);

@@ -38,16 +38,14 @@ public:
 private:
     std::size_t size = 0;
 
-    // One block for the ping-pong buffers of the stages and the complex spectrum, each at its own
-    // offset within a page: a load then never waits on a store to another buffer that only shares
-    // its low address bits.
+    // One block for the ping-pong buffers of the stages, which also hold the complex spectrum, each
+    // at its own offset within a page: a load then never waits on a store to another buffer that
+    // only shares its low address bits.
     AlignedArray<float> workspace;
     float* firstReal = nullptr;
     float* firstImaginary = nullptr;
     float* secondReal = nullptr;
     float* secondImaginary = nullptr;
-    float* spectrumReal = nullptr;
-    float* spectrumImaginary = nullptr;
 
     // Twiddles of the first two stages per group of 16 outputs, then those of the later stages.
     AlignedArray<float> narrowTwiddles, wideTwiddles;
