@@ -303,6 +303,12 @@ namespace
         }
     };
 
+    /** Lane i of a two-source permute takes lane 16 - i of the first source, lane 0 of the second at i = 0. */
+    __attribute__ ((target ("avx512f"))) inline __m512i backwards() noexcept
+    {
+        return _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    }
+
     /** Values v[m - k] for k = k0 .. k0 + 15 at k0 = 0, 16, 32 ...: each vector is loaded once and
         whole, from v + m - k0 - 16, which also lets a load take its values straight from the store
         that has just written them. */
@@ -312,52 +318,88 @@ namespace
 
         __attribute__ ((target ("avx512f"))) __m512 next (const float* v, std::size_t m, std::size_t k0) noexcept
         {
-            const __m512i backwards = _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
             const __m512 below = _mm512_loadu_ps (v + m - k0 - lanes);
-            const __m512 mirrored = _mm512_permutex2var_ps (below, backwards, above);
+            const __m512 mirrored = _mm512_permutex2var_ps (below, backwards(), above);
             above = below;
             return mirrored;
         }
     };
 
-    /** Bins 0 .. m - 1 of the real spectrum from Z; bin 0 is put right by the caller. */
+    /** Stores the values for v[m - k], k = k0 .. k0 + 15, at k0 = 0, 16 .. m/2 - 16 as whole vectors
+        at v + m - k0 once the next ones are known, the last with the value for v[m/2]. The value
+        for v[m] is left to the caller. */
+    struct MirrorWriter
+    {
+        __m512 pending;   // the values of the previous k0
+
+        __attribute__ ((target ("avx512f"))) void put (float* v, std::size_t m, std::size_t k0, __m512 values) noexcept
+        {
+            if (k0 > 0)
+                _mm512_storeu_ps (v + m - k0, _mm512_permutex2var_ps (pending, backwards(), values));
+            pending = values;
+        }
+
+        __attribute__ ((target ("avx512f"))) void finish (float* v, std::size_t m, float middle) noexcept
+        {
+            _mm512_storeu_ps (v + m / 2, _mm512_permutex2var_ps (pending, backwards(), _mm512_set1_ps (middle)));
+        }
+    };
+
+    // Bins k and m - k come from Z[k] and Z[m - k] and back, so each pass walks k up to m/2 and
+    // finds both: with E = (Z[k] + conj Z[m-k]) / 2, O = (Z[k] - conj Z[m-k]) / 2i and t = w^k O,
+    // X[k] = E + t and X[m-k] = conj (E - t).
+
+    /** Bins 1 .. m - 1 of the real spectrum from Z (and bin 0 wrong: the caller puts it right). */
     __attribute__ ((target ("avx512f")))
     void separate (const float* zr, const float* zi, const float* cosines, const float* sines, float* real, float* imaginary, std::size_t m) noexcept
     {
         const __m512 half = _mm512_set1_ps (0.5f);
         Mirror mirrorReal { _mm512_set1_ps (zr[0]) }, mirrorImaginary { _mm512_set1_ps (zi[0]) };   // Z[m] is Z[0]
-        for (std::size_t k = 0; k < m; k += lanes)
+        MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
+        for (std::size_t k = 0; k < m / 2; k += lanes)
         {
             const __m512 ar = _mm512_load_ps (zr + k), ai = _mm512_load_ps (zi + k);
             const __m512 br = mirrorReal.next (zr, m, k), bi = mirrorImaginary.next (zi, m, k);
             const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
             const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
             const __m512 c = _mm512_load_ps (cosines + k), s = _mm512_load_ps (sines + k);
-            const __m512 re = _mm512_fmadd_ps (s, differenceReal, _mm512_fmadd_ps (c, differenceImaginary, sumReal));
-            const __m512 im = _mm512_fnmadd_ps (c, differenceReal, _mm512_fmadd_ps (s, differenceImaginary, sumImaginary));
-            _mm512_storeu_ps (real + k, _mm512_mul_ps (half, re));
-            _mm512_storeu_ps (imaginary + k, _mm512_mul_ps (half, im));
+            const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));         // 2 Re t
+            const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));   // 2 Im t
+            _mm512_storeu_ps (real + k, _mm512_mul_ps (half, _mm512_add_ps (sumReal, turnedReal)));
+            _mm512_storeu_ps (imaginary + k, _mm512_mul_ps (half, _mm512_add_ps (sumImaginary, turnedImaginary)));
+            backReal.put (real, m, k, _mm512_mul_ps (half, _mm512_sub_ps (sumReal, turnedReal)));
+            backImaginary.put (imaginary, m, k, _mm512_mul_ps (half, _mm512_sub_ps (turnedImaginary, sumImaginary)));
         }
+
+        // At k = m/2, w^k = -i: the bin is conj Z[m/2].
+        backReal.finish (real, m, zr[m / 2]);
+        backImaginary.finish (imaginary, m, -zi[m / 2]);
     }
 
-    /** Z[k] times 2 scale for k = 0 .. m - 1 from the real spectrum; bin 0 is put right by the caller. */
+    /** Z[k] times 2 scale for k = 1 .. m - 1 from the real spectrum (and Z[0] wrong: the caller puts it right). */
     __attribute__ ((target ("avx512f")))
     void combine (const float* real, const float* imaginary, const float* cosines, const float* sines, float* zr, float* zi, float scale, std::size_t m) noexcept
     {
         const __m512 factor = _mm512_set1_ps (scale);
         Mirror mirrorReal { _mm512_set1_ps (real[m]) }, mirrorImaginary { _mm512_set1_ps (imaginary[m]) };
-        for (std::size_t k = 0; k < m; k += lanes)
+        MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
+        for (std::size_t k = 0; k < m / 2; k += lanes)
         {
             const __m512 ar = _mm512_loadu_ps (real + k), ai = _mm512_loadu_ps (imaginary + k);
             const __m512 br = mirrorReal.next (real, m, k), bi = mirrorImaginary.next (imaginary, m, k);
             const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
             const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
             const __m512 c = _mm512_load_ps (cosines + k), s = _mm512_load_ps (sines + k);
-            const __m512 re = _mm512_fmadd_ps (differenceReal, s, _mm512_fnmadd_ps (differenceImaginary, c, sumReal));
-            const __m512 im = _mm512_fmadd_ps (differenceImaginary, s, _mm512_fmadd_ps (differenceReal, c, sumImaginary));
-            _mm512_store_ps (zr + k, _mm512_mul_ps (factor, re));
-            _mm512_store_ps (zi + k, _mm512_mul_ps (factor, im));
+            const __m512 turnedReal = _mm512_fmsub_ps (differenceImaginary, c, _mm512_mul_ps (differenceReal, s));
+            const __m512 turnedImaginary = _mm512_fmadd_ps (differenceReal, c, _mm512_mul_ps (differenceImaginary, s));
+            _mm512_store_ps (zr + k, _mm512_mul_ps (factor, _mm512_sub_ps (sumReal, turnedReal)));
+            _mm512_store_ps (zi + k, _mm512_mul_ps (factor, _mm512_add_ps (sumImaginary, turnedImaginary)));
+            backReal.put (zr, m, k, _mm512_mul_ps (factor, _mm512_add_ps (sumReal, turnedReal)));
+            backImaginary.put (zi, m, k, _mm512_mul_ps (factor, _mm512_sub_ps (turnedImaginary, sumImaginary)));
         }
+
+        backReal.finish (zr, m, 2 * scale * real[m / 2]);
+        backImaginary.finish (zi, m, -2 * scale * imaginary[m / 2]);
     }
 }
 
