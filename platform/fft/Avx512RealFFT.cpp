@@ -170,7 +170,7 @@ namespace
     /** A stage of stride 1 or 4 over the whole transform of m values. */
     template <typename Source>
     __attribute__ ((target ("avx512f")))
-    void narrowStage (const Source& source, float* re, float* im, std::size_t m, int stride, const float* twiddles) noexcept
+    void narrowStage (const Source source, float* re, float* im, std::size_t m, int stride, const float* twiddles) noexcept
     {
         const Interleaving& runs = stride == 1 ? singleRuns : runsOfFour;
         const __m512i low = _mm512_load_si512 (runs.indices[0]), high = _mm512_load_si512 (runs.indices[1]);
@@ -227,7 +227,7 @@ namespace
     /** The last stage when it is radix-4: length 4, stride m/4, no twiddles. */
     template <typename Sink>
     __attribute__ ((target ("avx512f")))
-    void lastStage4 (const float* xr, const float* xi, const Sink& sink, std::size_t m) noexcept
+    void lastStage4 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 4;
         for (std::size_t q = 0; q < stride; q += lanes)
@@ -245,7 +245,7 @@ namespace
     /** The last stage when it is radix-2: length 2, stride m/2. */
     template <typename Sink>
     __attribute__ ((target ("avx512f")))
-    void lastStage2 (const float* xr, const float* xi, const Sink& sink, std::size_t m) noexcept
+    void lastStage2 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 2;
         for (std::size_t q = 0; q < stride; q += lanes)
@@ -277,7 +277,7 @@ namespace
         }
 
         template <typename Source, typename Sink>
-        __attribute__ ((target ("avx512f"))) void run (const Source& source, const Sink& sink) const noexcept
+        __attribute__ ((target ("avx512f"))) void run (const Source source, const Sink sink) const noexcept
         {
             narrowStage (source, firstReal, firstImaginary, m, 1, narrowTwiddles);
             narrowStage (SplitSource { firstReal, firstImaginary }, secondReal, secondImaginary, m, 4, narrowTwiddles + 6 * (m / 4));
