@@ -8,13 +8,14 @@
 #include <vector>
 
 // The complex transform of the m = n/2 sample pairs z[j] = x[2j] + i x[2j+1] is a decimation in
-// frequency in Stockham's order: a stage of length L and stride s (L s = m) takes the four values
-// a, b, c, d at q + s (p + k L/4), k = 0 .. 3, and writes their 4-point DFT, the outputs 1 .. 3
-// turned by w^p, w^2p, w^3p (w = e^(-2 pi i / L)), to q + s (4p + k). Outputs come out in natural
-// order with no reordering pass. Stages of stride 16 or more run 16 values of q per vector with
-// twiddles broadcast per p; the first two (strides 1 and 4) run 16 consecutive input indices per
-// vector and interleave their four outputs with two rounds of two-source permutes. When log2 m is
-// odd, the last stage is a radix-2 one.
+// frequency in Stockham's order: a radix-r stage of length L and stride s (L s = m) takes the r
+// values at q + s (p + k L/r), k = 0 .. r - 1, and writes their r-point DFT, output k turned by
+// w^kp (w = e^(-2 pi i / L)), to q + s (r p + k). Outputs come out in natural order with no
+// reordering pass. The first two stages are radix-4 with strides 1 and 4: they run 16 consecutive
+// input indices per vector and interleave their four outputs with two rounds of two-source
+// permutes. The later ones, of stride 16 or more, run 16 values of q per vector with twiddles
+// broadcast per p; they are radix-8, as fewer passes over the data save loads and stores, and the
+// last one is radix-2, 4 or 8 as the length requires.
 //
 // An inverse transform is a forward one on swapped real and imaginary parts, swapped back.
 
@@ -95,6 +96,33 @@ namespace
         c = subtract (sumAC, sumBD);
         b = subtractTimesI (differenceAC, differenceBD);
         d = addTimesI (differenceAC, differenceBD);
+    }
+
+    /** The 8-point DFT of x[0 .. 7]: two 4-point DFTs of the sums and of the turned differences
+        of its halves give the even and the odd outputs. */
+    __attribute__ ((target ("avx512f"))) inline void butterfly8 (Complex* x) noexcept
+    {
+        const __m512 halfRoot = _mm512_set1_ps (0.70710678118654752f);
+        Complex even[4], odd[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            even[k] = add (x[k], x[k + 4]);
+            odd[k] = subtract (x[k], x[k + 4]);
+        }
+
+        // Differences k turned by e^(-2 pi i k / 8).
+        const Complex d1 = odd[1], d2 = odd[2], d3 = odd[3];
+        odd[1] = { _mm512_mul_ps (halfRoot, _mm512_add_ps (d1.re, d1.im)), _mm512_mul_ps (halfRoot, _mm512_sub_ps (d1.im, d1.re)) };
+        odd[2] = { d2.im, _mm512_sub_ps (_mm512_setzero_ps(), d2.re) };
+        odd[3] = { _mm512_mul_ps (halfRoot, _mm512_sub_ps (d3.im, d3.re)), _mm512_mul_ps (halfRoot, _mm512_sub_ps (_mm512_setzero_ps(), _mm512_add_ps (d3.re, d3.im))) };
+
+        butterfly4 (even[0], even[1], even[2], even[3]);
+        butterfly4 (odd[0], odd[1], odd[2], odd[3]);
+        for (int k = 0; k < 4; ++k)
+        {
+            x[2 * k] = even[k];
+            x[2 * k + 1] = odd[k];
+        }
     }
 
     /** Reads split values of the complex input. */
@@ -198,29 +226,44 @@ namespace
         }
     }
 
-    /** A radix-4 stage of length, with a stride of at least 16. */
+    constexpr std::size_t wideTwiddleValues = 14;   // w^k for k = 1 .. 7, real and imaginary
+
+    /** A radix-8 stage of the given length, with a stride of at least 16. */
     __attribute__ ((target ("avx512f")))
     void wideStage (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles) noexcept
     {
-        const std::size_t quarter = length / 4, step = quarter * stride;
+        const std::size_t eighth = length / 8, step = eighth * stride;
 
-        for (std::size_t p = 0; p < quarter; ++p, twiddles += 6)
+        for (std::size_t p = 0; p < eighth; ++p, twiddles += wideTwiddleValues)
         {
-            const __m512 w1r = _mm512_set1_ps (twiddles[0]), w1i = _mm512_set1_ps (twiddles[1]);
-            const __m512 w2r = _mm512_set1_ps (twiddles[2]), w2i = _mm512_set1_ps (twiddles[3]);
-            const __m512 w3r = _mm512_set1_ps (twiddles[4]), w3i = _mm512_set1_ps (twiddles[5]);
-            const std::size_t in = p * stride, out = 4 * p * stride;
-
+            const std::size_t in = p * stride, out = 8 * p * stride;
             for (std::size_t q = 0; q < stride; q += lanes)
             {
-                Complex a = loadSplit (xr, xi, in + q), b = loadSplit (xr, xi, in + step + q);
-                Complex c = loadSplit (xr, xi, in + 2 * step + q), d = loadSplit (xr, xi, in + 3 * step + q);
-                butterfly4 (a, b, c, d);
-                storeSplit (yr, yi, out + q, a);
-                storeSplit (yr, yi, out + stride + q, multiply (b, w1r, w1i));
-                storeSplit (yr, yi, out + 2 * stride + q, multiply (c, w2r, w2i));
-                storeSplit (yr, yi, out + 3 * stride + q, multiply (d, w3r, w3i));
+                Complex x[8];
+                for (std::size_t k = 0; k < 8; ++k)
+                    x[k] = loadSplit (xr, xi, in + k * step + q);
+                butterfly8 (x);
+                storeSplit (yr, yi, out + q, x[0]);
+                for (std::size_t k = 1; k < 8; ++k)
+                    storeSplit (yr, yi, out + k * stride + q, multiply (x[k], _mm512_set1_ps (twiddles[2 * k - 2]), _mm512_set1_ps (twiddles[2 * k - 1])));
             }
+        }
+    }
+
+    /** The last stage when it is radix-8: length 8, stride m/8, no twiddles. */
+    template <typename Sink>
+    __attribute__ ((target ("avx512f")))
+    void lastStage8 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    {
+        const std::size_t stride = m / 8;
+        for (std::size_t q = 0; q < stride; q += lanes)
+        {
+            Complex x[8];
+            for (std::size_t k = 0; k < 8; ++k)
+                x[k] = loadSplit (xr, xi, k * stride + q);
+            butterfly8 (x);
+            for (std::size_t k = 0; k < 8; ++k)
+                sink.store (k * stride + q, x[k]);
         }
     }
 
@@ -271,7 +314,7 @@ namespace
         SplitSink spare() const noexcept
         {
             std::size_t wideStages = 0;
-            for (std::size_t length = m / 16; length >= 8; length /= 4)
+            for (std::size_t length = m / 16; length > 8; length /= 8)
                 ++wideStages;
             return wideStages % 2 == 0 ? SplitSink { firstReal, firstImaginary } : SplitSink { secondReal, secondImaginary };
         }
@@ -288,15 +331,17 @@ namespace
             float* yi = firstImaginary;
             const float* twiddles = wideTwiddles;
             std::size_t length = m / 16, stride = 16;
-            for (; length >= 8; length /= 4, stride *= 4)
+            for (; length > 8; length /= 8, stride *= 8)
             {
                 wideStage (xr, xi, yr, yi, length, stride, twiddles);
-                twiddles += 6 * (length / 4);
+                twiddles += wideTwiddleValues * (length / 8);
                 std::swap (xr, yr);   // this output is the next stage's input
                 std::swap (xi, yi);
             }
 
-            if (length == 4)
+            if (length == 8)
+                lastStage8 (xr, xi, sink, m);
+            else if (length == 4)
                 lastStage4 (xr, xi, sink, m);
             else
                 lastStage2 (xr, xi, sink, m);
@@ -423,7 +468,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
     secondReal = firstImaginary + spacing;
     secondImaginary = secondReal + spacing;
     narrowTwiddles = allocateAligned<float> (2 * 6 * quarter);
-    wideTwiddles = allocateAligned<float> (6 * m / 16);
+    wideTwiddles = allocateAligned<float> (wideTwiddleValues * m / 64);
     cosines = allocateAligned<float> (m + 1);
     sines = allocateAligned<float> (m + 1);
     if (workspace == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr || cosines == nullptr || sines == nullptr)
@@ -449,11 +494,11 @@ bool Avx512RealFFT::setSize (std::size_t n)
     }
 
     float* wide = wideTwiddles.get();
-    for (std::size_t length = m / 16, stride = 16; length >= 8; length /= 4, stride *= 4)
+    for (std::size_t length = m / 16, stride = 16; length > 8; length /= 8, stride *= 8)
     {
-        for (std::size_t p = 0; p < length / 4; ++p, wide += 6)
+        for (std::size_t p = 0; p < length / 8; ++p, wide += wideTwiddleValues)
         {
-            for (std::size_t k = 1; k <= 3; ++k)
+            for (std::size_t k = 1; k < 8; ++k)
             {
                 wide[2 * k - 2] = roots.real (k * p * stride);
                 wide[2 * k - 1] = roots.imaginary (k * p * stride);
