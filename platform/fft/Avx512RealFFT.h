@@ -11,9 +11,10 @@
 
     It keeps RealDFT's contract (split spectra of n/2 + 1 bins, unscaled forward, inverse times a
     scale, any alignment, input and outputs may overlap) and sits behind it. The n/2 sample pairs
-    go through a radix-4 Stockham transform on separate real and imaginary arrays, 16 values per
-    vector; a pass then separates the spectra of the even and odd samples into the real spectrum.
-    The inverse runs the same transform with real and imaginary parts swapped.
+    go through a Stockham transform of radix-4 and radix-8 stages on separate real and imaginary
+    arrays, 16 values per vector; a pass then separates the spectra of the even and odd samples
+    into the real spectrum. The inverse runs the same transform with real and imaginary parts
+    swapped.
 
     setSize() builds every table and belongs on the main thread; forward() and inverse() allocate
     nothing and lock nothing. Call them only where isSupported() holds.
