@@ -390,62 +390,47 @@ namespace
         }
     };
 
-    // Bins k and m - k come from Z[k] and Z[m - k] and back, so each pass walks k up to m/2 and
-    // finds both: with E = (Z[k] + conj Z[m-k]) / 2, O = (Z[k] - conj Z[m-k]) / 2i and t = w^k O,
-    // X[k] = E + t and X[m-k] = conj (E - t).
-
-    /** Bins 1 .. m - 1 of the real spectrum from Z (and bin 0 wrong: the caller puts it right). */
-    __attribute__ ((target ("avx512f")))
-    void separate (const float* zr, const float* zi, const float* cosines, const float* sines, float* real, float* imaginary, std::size_t m) noexcept
+    /** The pass between Z and the real spectrum X, either way, for bins 1 .. m - 1 (bin 0 comes
+        out wrong: the caller puts it right). Bins k and m - k come from each other's inputs, so
+        it walks k up to m/2 and finds both: from A = in[k], B = in[m - k] (where in[m] is given),
+        with sums S = A + conj B, D = A - conj B and t = (c + i s) (Im D - i Re D),
+        out[k] = factor (S + t) and out[m - k] = factor conj (S - t).
+        Forward, Z to X, takes c = cos and s = -sin of 2 pi k / n and a factor of 1/2; backward,
+        X to Z times 2 scale, takes c = -cos with the same s and the factor scale. */
+    struct MirroredPass
     {
-        const __m512 half = _mm512_set1_ps (0.5f);
-        Mirror mirrorReal { _mm512_set1_ps (zr[0]) }, mirrorImaginary { _mm512_set1_ps (zi[0]) };   // Z[m] is Z[0]
-        MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
-        for (std::size_t k = 0; k < m / 2; k += lanes)
+        const float* cosines;
+        const float* sines;
+        float cosineSign;
+        float factor;
+        std::size_t m;
+
+        __attribute__ ((target ("avx512f")))
+        void run (const float* inReal, const float* inImaginary, float endReal, float endImaginary, float* outReal, float* outImaginary) const noexcept
         {
-            const __m512 ar = _mm512_load_ps (zr + k), ai = _mm512_load_ps (zi + k);
-            const __m512 br = mirrorReal.next (zr, m, k), bi = mirrorImaginary.next (zi, m, k);
-            const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
-            const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
-            const __m512 c = _mm512_load_ps (cosines + k), s = _mm512_load_ps (sines + k);
-            const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));         // 2 Re t
-            const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));   // 2 Im t
-            _mm512_storeu_ps (real + k, _mm512_mul_ps (half, _mm512_add_ps (sumReal, turnedReal)));
-            _mm512_storeu_ps (imaginary + k, _mm512_mul_ps (half, _mm512_add_ps (sumImaginary, turnedImaginary)));
-            backReal.put (real, m, k, _mm512_mul_ps (half, _mm512_sub_ps (sumReal, turnedReal)));
-            backImaginary.put (imaginary, m, k, _mm512_mul_ps (half, _mm512_sub_ps (turnedImaginary, sumImaginary)));
+            const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
+            Mirror mirrorReal { _mm512_set1_ps (endReal) }, mirrorImaginary { _mm512_set1_ps (endImaginary) };
+            MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
+            for (std::size_t k = 0; k < m / 2; k += lanes)
+            {
+                const __m512 ar = _mm512_loadu_ps (inReal + k), ai = _mm512_loadu_ps (inImaginary + k);
+                const __m512 br = mirrorReal.next (inReal, m, k), bi = mirrorImaginary.next (inImaginary, m, k);
+                const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
+                const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
+                const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + k)), s = _mm512_load_ps (sines + k);
+                const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
+                const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
+                _mm512_storeu_ps (outReal + k, _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)));
+                _mm512_storeu_ps (outImaginary + k, _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)));
+                backReal.put (outReal, m, k, _mm512_mul_ps (scale, _mm512_sub_ps (sumReal, turnedReal)));
+                backImaginary.put (outImaginary, m, k, _mm512_mul_ps (scale, _mm512_sub_ps (turnedImaginary, sumImaginary)));
+            }
+
+            // At k = m/2, c = 0 and s = -1: out = factor 2 conj in.
+            backReal.finish (outReal, m, 2 * factor * inReal[m / 2]);
+            backImaginary.finish (outImaginary, m, -2 * factor * inImaginary[m / 2]);
         }
-
-        // At k = m/2, w^k = -i: the bin is conj Z[m/2].
-        backReal.finish (real, m, zr[m / 2]);
-        backImaginary.finish (imaginary, m, -zi[m / 2]);
-    }
-
-    /** Z[k] times 2 scale for k = 1 .. m - 1 from the real spectrum (and Z[0] wrong: the caller puts it right). */
-    __attribute__ ((target ("avx512f")))
-    void combine (const float* real, const float* imaginary, const float* cosines, const float* sines, float* zr, float* zi, float scale, std::size_t m) noexcept
-    {
-        const __m512 factor = _mm512_set1_ps (scale);
-        Mirror mirrorReal { _mm512_set1_ps (real[m]) }, mirrorImaginary { _mm512_set1_ps (imaginary[m]) };
-        MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
-        for (std::size_t k = 0; k < m / 2; k += lanes)
-        {
-            const __m512 ar = _mm512_loadu_ps (real + k), ai = _mm512_loadu_ps (imaginary + k);
-            const __m512 br = mirrorReal.next (real, m, k), bi = mirrorImaginary.next (imaginary, m, k);
-            const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
-            const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
-            const __m512 c = _mm512_load_ps (cosines + k), s = _mm512_load_ps (sines + k);
-            const __m512 turnedReal = _mm512_fmsub_ps (differenceImaginary, c, _mm512_mul_ps (differenceReal, s));
-            const __m512 turnedImaginary = _mm512_fmadd_ps (differenceReal, c, _mm512_mul_ps (differenceImaginary, s));
-            _mm512_store_ps (zr + k, _mm512_mul_ps (factor, _mm512_sub_ps (sumReal, turnedReal)));
-            _mm512_store_ps (zi + k, _mm512_mul_ps (factor, _mm512_add_ps (sumImaginary, turnedImaginary)));
-            backReal.put (zr, m, k, _mm512_mul_ps (factor, _mm512_add_ps (sumReal, turnedReal)));
-            backImaginary.put (zi, m, k, _mm512_mul_ps (factor, _mm512_sub_ps (turnedImaginary, sumImaginary)));
-        }
-
-        backReal.finish (zr, m, 2 * scale * real[m / 2]);
-        backImaginary.finish (zi, m, -2 * scale * imaginary[m / 2]);
-    }
+    };
 }
 
 bool Avx512RealFFT::isSupported() noexcept
@@ -517,7 +502,8 @@ void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) 
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
     const SplitSink spectrum = stages.spare();
     stages.run (PairedSamplesSource { input }, spectrum);
-    separate (spectrum.re, spectrum.im, cosines.get(), sines.get(), real, imaginary, m);
+    const MirroredPass separate { cosines.get(), sines.get(), 1.0f, 0.5f, m };
+    separate.run (spectrum.re, spectrum.im, spectrum.re[0], spectrum.im[0], real, imaginary);   // Z[m] is Z[0]
 
     // DC and Nyquist: the sums of all samples and of the samples with alternating signs.
     const float evenSum = spectrum.re[0], oddSum = spectrum.im[0];
@@ -533,7 +519,8 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
     const std::size_t m = size / 2;
     float* zr = secondReal;
     float* zi = secondImaginary;
-    combine (real, imaginary, cosines.get(), sines.get(), zr, zi, scale, m);
+    const MirroredPass combine { cosines.get(), sines.get(), -1.0f, scale, m };
+    combine.run (real, imaginary, real[m], imaginary[m], zr, zi);
     zr[0] = scale * (real[0] + real[m]);
     zi[0] = scale * (real[0] - real[m]);
 
