@@ -4,7 +4,8 @@
 // benchmark lines as one table, from which RealDFT's choice of path per length is made.
 //
 // Every path's spectrum is checked against a double-precision DFT and its inverse against the
-// input first; a wrong output makes the run exit non-zero.
+// input first (the table shows the larger error, relative to the spectrum's peak); a wrong output
+// makes the run exit non-zero.
 
 #include "platform/fft/Avx512RealFFT.h"
 #include "platform/fft/RealDFT.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +125,7 @@ int main (int argc, char** argv)
         return 1;
 
     bool wrongOutput = false;
+    std::map<std::string, double> errors;
     for (std::size_t n = smallestLength; n <= largestLength; n *= 2)
     {
         for (const auto& contender : contenders)
@@ -131,6 +134,7 @@ int main (int argc, char** argv)
                 continue;
 
             const double error = largestError (contender.path, n);
+            errors[nameOf (contender, n)] = error;
             if (! (error <= largestRelativeError))
             {
                 std::printf ("wrong output: %s at n %zu, relative error %.3g\n", contender.name, n, error);
@@ -144,18 +148,20 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    std::printf ("\n%6s | %10s %10s %7s | %9s %9s\n", "n", "ours ns", "fftw ns", "ratio", "ours f/ns", "fftw f/ns");
+    std::printf ("\n%6s | %10s %10s %7s | %9s %9s | %9s %9s\n", "n", "ours ns", "fftw ns", "ratio", "ours f/ns", "fftw f/ns", "ours err", "fftw err");
     for (std::size_t n = smallestLength; n <= largestLength; n *= 2)
     {
-        double times[2] = {};
+        double times[2] = {}, error[2] = {};
         for (int which = 0; which < 2; ++which)
         {
-            const auto found = reporter.times.find (nameOf (contenders[which], n));
+            const std::string name = nameOf (contenders[which], n);
+            const auto found = reporter.times.find (name);
             times[which] = found != reporter.times.end() ? found->second : 0.0;
+            error[which] = errors.count (name) > 0 ? errors[name] : 0.0;
         }
 
-        std::printf ("%6zu | %10.1f %10.1f %7.2f | %9.1f %9.1f\n", n, times[0], times[1], times[1] > 0 ? times[0] / times[1] : 0.0,
-                     times[0] > 0 ? nominalFlops (n) / times[0] : 0.0, times[1] > 0 ? nominalFlops (n) / times[1] : 0.0);
+        std::printf ("%6zu | %10.1f %10.1f %7.2f | %9.1f %9.1f | %9.2g %9.2g\n", n, times[0], times[1], times[1] > 0 ? times[0] / times[1] : 0.0,
+                     times[0] > 0 ? nominalFlops (n) / times[0] : 0.0, times[1] > 0 ? nominalFlops (n) / times[1] : 0.0, error[0], error[1]);
     }
 
     if (wrongOutput)
