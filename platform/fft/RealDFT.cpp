@@ -1,5 +1,6 @@
 #include "platform/fft/RealDFT.h"
 
+#include "platform/fft/Avx512RealFFT.h"
 #include "platform/fft/FFTWPlanner.h"
 #include "platform/fft/SpectrumPairPass.h"
 #include "platform/memory/AlignedMemory.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 // A real transform of length n runs as FFTW's complex transform of length m = n/2 on the samples
 // taken as pairs (even, odd), plus one pass that separates the two halves:
@@ -99,16 +101,47 @@ RealDFT<Sample>::RealDFT() = default;
 template <typename Sample>
 RealDFT<Sample>::~RealDFT() = default;
 
-template <typename Sample>
-bool RealDFT<Sample>::setSize (std::size_t n)
+namespace
 {
-    if (n == size && plans != nullptr)
+    // Our AVX-512 transform beats FFTW's measured plans on a forward and inverse pair at every size
+    // it serves (bench/RealDFTBenchmark), so it takes all of them where the processor has it.
+    template <typename Sample>
+    bool takesAvx512 (std::size_t n, typename RealDFT<Sample>::Path path)
+    {
+        using Path = typename RealDFT<Sample>::Path;
+        if (! std::is_same_v<Sample, float> || path == Path::fftw || ! Avx512RealFFT::isSupported())
+            return false;
+
+        return path == Path::avx512 || (n >= Avx512RealFFT::smallestSize && n <= Avx512RealFFT::largestSize);
+    }
+}
+
+template <typename Sample>
+bool RealDFT<Sample>::setSize (std::size_t n, Path path)
+{
+    if (n == size && path == requested && (plans != nullptr || vectorised != nullptr))
         return true;
 
     plans.reset();
+    vectorised.reset();
     size = 0;
+    requested = path;
 
     if (n < 2 || (n & (n - 1)) != 0)
+        return false;
+
+    if (takesAvx512<Sample> (n, path))
+    {
+        auto prepared = std::make_unique<Avx512RealFFT>();
+        if (! prepared->setSize (n))
+            return false;
+
+        vectorised = std::move (prepared);
+        size = n;
+        return true;
+    }
+
+    if (path == Path::avx512)
         return false;
 
     auto prepared = std::make_unique<Plans> (n);
@@ -123,6 +156,15 @@ bool RealDFT<Sample>::setSize (std::size_t n)
 template <typename Sample>
 void RealDFT<Sample>::forward (const Sample* input, Sample* real, Sample* imaginary) noexcept
 {
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        if (vectorised != nullptr)
+        {
+            vectorised->forward (input, real, imaginary);
+            return;
+        }
+    }
+
     if (plans == nullptr)
         return;
 
@@ -154,6 +196,15 @@ void RealDFT<Sample>::forward (const Sample* input, Sample* real, Sample* imagin
 template <typename Sample>
 void RealDFT<Sample>::inverse (const Sample* real, const Sample* imaginary, Sample* output, Sample scale) noexcept
 {
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        if (vectorised != nullptr)
+        {
+            vectorised->inverse (real, imaginary, output, scale);
+            return;
+        }
+    }
+
     if (plans == nullptr)
         return;
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <memory>
 
+class Avx512RealFFT;
+
 /**
     The platform's real discrete Fourier transform of one power-of-two length: the fast transform
     under the DSP library's FFT processor.
@@ -15,6 +17,9 @@
     process); call it from the main thread only. forward() and inverse() allocate nothing, lock
     nothing and may run on the audio thread. Any pointer alignment is accepted; buffers aligned to
     64 bytes take the fastest path. One object serves one thread at a time.
+
+    Float transforms run on FFTW, or on our own AVX-512 code at the sizes where that is faster on a
+    processor that has it; the two differ only by float rounding.
 
     @code
         RealDFT<float> dft;
@@ -33,8 +38,18 @@ public:
     RealDFT (const RealDFT&) = delete;
     RealDFT& operator= (const RealDFT&) = delete;
 
-    /** Prepares for length n, a power of two of at least 2. False when it cannot; the size is 0 then. */
-    bool setSize (std::size_t n);
+    /** The code a transform runs on: the fastest for its size, or one of them forced, so that tests
+        and benchmarks can hold them side by side. */
+    enum class Path
+    {
+        fastest,
+        fftw,
+        avx512
+    };
+
+    /** Prepares for length n, a power of two of at least 2. False when it cannot (or when the path
+        forced cannot serve n on this processor); the size is 0 then. */
+    bool setSize (std::size_t n, Path path = Path::fastest);
 
     std::size_t getSize() const noexcept { return size; }
 
@@ -50,7 +65,9 @@ private:
     struct Plans;
 
     std::size_t size = 0;
+    Path requested = Path::fastest;
     std::unique_ptr<Plans> plans;
+    std::unique_ptr<Avx512RealFFT> vectorised;   // float only; when set, it serves instead of the plans
 };
 
 extern template class RealDFT<float>;

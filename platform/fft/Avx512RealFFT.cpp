@@ -1,0 +1,529 @@
+#include "platform/fft/Avx512RealFFT.h"
+
+#include "platform/fft/SpectrumPairPass.h"
+
+#include <immintrin.h>
+
+#include <utility>
+#include <vector>
+
+// The complex transform of the m = n/2 sample pairs z[j] = x[2j] + i x[2j+1] is a decimation in
+// frequency in Stockham's order: a radix-r stage of length L and stride s (L s = m) takes the r
+// values at q + s (p + k L/r), k = 0 .. r - 1, and writes their r-point DFT, output k turned by
+// w^kp (w = e^(-2 pi i / L)), to q + s (r p + k). Outputs come out in natural order with no
+// reordering pass. The first two stages are radix-4 with strides 1 and 4: they run 16 consecutive
+// input indices per vector and interleave their four outputs with two rounds of two-source
+// permutes. The later ones, of stride 16 or more, run 16 values of q per vector with twiddles
+// broadcast per p; they are radix-8, as fewer passes over the data save loads and stores, and the
+// last one is radix-2, 4 or 8 as the length requires.
+//
+// An inverse transform is a forward one on swapped real and imaginary parts, swapped back.
+
+namespace
+{
+    constexpr std::size_t lanes = 16;
+    constexpr std::size_t narrowGroupValues = 6 * lanes;   // w, w^2, w^3 as real and imaginary vectors
+
+    bool cpuHasAvx512() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f");
+    }
+
+    /** e^(-2 pi i t / m) for t = 0 .. m - 1, exact at the quarter turns. */
+    struct Roots
+    {
+        explicit Roots (std::size_t m) : size (m), cosines (m / 2 + 1), sines (m / 2 + 1)
+        {
+            SpectrumPairPass::fillTwiddles (cosines.data(), sines.data(), m);
+        }
+
+        float real (std::size_t t) const { t %= size; return static_cast<float> (t <= size / 2 ? cosines[t] : cosines[size - t]); }
+        float imaginary (std::size_t t) const { t %= size; return static_cast<float> (t <= size / 2 ? sines[t] : -sines[size - t]); }
+
+        std::size_t size;
+        std::vector<double> cosines, sines;
+    };
+
+    struct Complex
+    {
+        __m512 re, im;
+    };
+
+    __attribute__ ((target ("avx512f"))) inline Complex add (Complex a, Complex b) noexcept
+    {
+        return { _mm512_add_ps (a.re, b.re), _mm512_add_ps (a.im, b.im) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline Complex subtract (Complex a, Complex b) noexcept
+    {
+        return { _mm512_sub_ps (a.re, b.re), _mm512_sub_ps (a.im, b.im) };
+    }
+
+    /** a - i b and a + i b. */
+    __attribute__ ((target ("avx512f"))) inline Complex subtractTimesI (Complex a, Complex b) noexcept
+    {
+        return { _mm512_add_ps (a.re, b.im), _mm512_sub_ps (a.im, b.re) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline Complex addTimesI (Complex a, Complex b) noexcept
+    {
+        return { _mm512_sub_ps (a.re, b.im), _mm512_add_ps (a.im, b.re) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline Complex multiply (Complex a, __m512 wr, __m512 wi) noexcept
+    {
+        return { _mm512_fmsub_ps (a.re, wr, _mm512_mul_ps (a.im, wi)), _mm512_fmadd_ps (a.re, wi, _mm512_mul_ps (a.im, wr)) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline Complex loadSplit (const float* re, const float* im, std::size_t index) noexcept
+    {
+        return { _mm512_loadu_ps (re + index), _mm512_loadu_ps (im + index) };
+    }
+
+    __attribute__ ((target ("avx512f"))) inline void storeSplit (float* re, float* im, std::size_t index, Complex value) noexcept
+    {
+        _mm512_storeu_ps (re + index, value.re);
+        _mm512_storeu_ps (im + index, value.im);
+    }
+
+    /** The 4-point DFT of a, b, c, d: outputs 0 .. 3 in place. */
+    __attribute__ ((target ("avx512f"))) inline void butterfly4 (Complex& a, Complex& b, Complex& c, Complex& d) noexcept
+    {
+        const Complex sumAC = add (a, c), differenceAC = subtract (a, c);
+        const Complex sumBD = add (b, d), differenceBD = subtract (b, d);
+        a = add (sumAC, sumBD);
+        c = subtract (sumAC, sumBD);
+        b = subtractTimesI (differenceAC, differenceBD);
+        d = addTimesI (differenceAC, differenceBD);
+    }
+
+    /** The 8-point DFT of x[0 .. 7]: two 4-point DFTs of the sums and of the turned differences
+        of its halves give the even and the odd outputs. */
+    __attribute__ ((target ("avx512f"))) inline void butterfly8 (Complex* x) noexcept
+    {
+        const __m512 halfRoot = _mm512_set1_ps (0.70710678118654752f);
+        Complex even[4], odd[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            even[k] = add (x[k], x[k + 4]);
+            odd[k] = subtract (x[k], x[k + 4]);
+        }
+
+        // Differences k turned by e^(-2 pi i k / 8).
+        const Complex d1 = odd[1], d2 = odd[2], d3 = odd[3];
+        odd[1] = { _mm512_mul_ps (halfRoot, _mm512_add_ps (d1.re, d1.im)), _mm512_mul_ps (halfRoot, _mm512_sub_ps (d1.im, d1.re)) };
+        odd[2] = { d2.im, _mm512_sub_ps (_mm512_setzero_ps(), d2.re) };
+        odd[3] = { _mm512_mul_ps (halfRoot, _mm512_sub_ps (d3.im, d3.re)), _mm512_mul_ps (halfRoot, _mm512_sub_ps (_mm512_setzero_ps(), _mm512_add_ps (d3.re, d3.im))) };
+
+        butterfly4 (even[0], even[1], even[2], even[3]);
+        butterfly4 (odd[0], odd[1], odd[2], odd[3]);
+        for (int k = 0; k < 4; ++k)
+        {
+            x[2 * k] = even[k];
+            x[2 * k + 1] = odd[k];
+        }
+    }
+
+    /** Reads split values of the complex input. */
+    struct SplitSource
+    {
+        const float* re;
+        const float* im;
+
+        __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept { return loadSplit (re, im, index); }
+    };
+
+    /** Reads the samples of a real signal as pairs (even, odd). */
+    struct PairedSamplesSource
+    {
+        const float* samples;
+
+        __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept
+        {
+            const __m512i even = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+            const __m512i odd = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+            const __m512 low = _mm512_loadu_ps (samples + 2 * index), high = _mm512_loadu_ps (samples + 2 * index + lanes);
+            return { _mm512_permutex2var_ps (low, even, high), _mm512_permutex2var_ps (low, odd, high) };
+        }
+    };
+
+    /** Writes split values. */
+    struct SplitSink
+    {
+        float* re;
+        float* im;
+
+        __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept { storeSplit (re, im, index, value); }
+    };
+
+    /** Writes the samples of a real signal from an inverse run on swapped parts: the imaginary
+        part is the even sample, the real part the odd one. */
+    struct SwappedPairedSamplesSink
+    {
+        float* samples;
+
+        __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept
+        {
+            const __m512i low = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            const __m512i high = _mm512_setr_epi32 (8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            _mm512_storeu_ps (samples + 2 * index, _mm512_permutex2var_ps (value.im, low, value.re));
+            _mm512_storeu_ps (samples + 2 * index + lanes, _mm512_permutex2var_ps (value.im, high, value.re));
+        }
+    };
+
+    /** Lanes of two vectors in alternating runs of 1 or 4: the first and the second half of the result. */
+    struct Interleaving
+    {
+        int indices[2][lanes];
+    };
+
+    constexpr Interleaving interleavingOf (int run) noexcept
+    {
+        Interleaving result {};
+        const int count = static_cast<int> (lanes);
+        for (int half = 0; half < 2; ++half)
+        {
+            for (int lane = 0; lane < count; ++lane)
+            {
+                const int position = lane + half * count, block = position / run;
+                result.indices[half][lane] = (block % 2) * count + (block / 2) * run + position % run;
+            }
+        }
+        return result;
+    }
+
+    alignas (64) constexpr Interleaving singleRuns = interleavingOf (1), runsOfFour = interleavingOf (4);
+
+    /** A stage of stride 1 or 4 over the whole transform of m values. */
+    template <typename Source>
+    __attribute__ ((target ("avx512f")))
+    void narrowStage (const Source source, float* re, float* im, std::size_t m, int stride, const float* twiddles) noexcept
+    {
+        const Interleaving& runs = stride == 1 ? singleRuns : runsOfFour;
+        const __m512i low = _mm512_load_si512 (runs.indices[0]), high = _mm512_load_si512 (runs.indices[1]);
+        const std::size_t quarter = m / 4;
+
+        for (std::size_t j = 0; j < quarter; j += lanes, twiddles += narrowGroupValues)
+        {
+            Complex a = source.load (j), b = source.load (j + quarter), c = source.load (j + 2 * quarter), d = source.load (j + 3 * quarter);
+            butterfly4 (a, b, c, d);
+            b = multiply (b, _mm512_load_ps (twiddles), _mm512_load_ps (twiddles + lanes));
+            c = multiply (c, _mm512_load_ps (twiddles + 2 * lanes), _mm512_load_ps (twiddles + 3 * lanes));
+            d = multiply (d, _mm512_load_ps (twiddles + 4 * lanes), _mm512_load_ps (twiddles + 5 * lanes));
+
+            // Outputs k of each p go to 4 (j - q) + k stride + q: runs of `stride` values of a, b, c, d in turn.
+            const Complex ac0 { _mm512_permutex2var_ps (a.re, low, c.re), _mm512_permutex2var_ps (a.im, low, c.im) };
+            const Complex ac1 { _mm512_permutex2var_ps (a.re, high, c.re), _mm512_permutex2var_ps (a.im, high, c.im) };
+            const Complex bd0 { _mm512_permutex2var_ps (b.re, low, d.re), _mm512_permutex2var_ps (b.im, low, d.im) };
+            const Complex bd1 { _mm512_permutex2var_ps (b.re, high, d.re), _mm512_permutex2var_ps (b.im, high, d.im) };
+
+            const std::size_t out = 4 * j;
+            storeSplit (re, im, out, { _mm512_permutex2var_ps (ac0.re, low, bd0.re), _mm512_permutex2var_ps (ac0.im, low, bd0.im) });
+            storeSplit (re, im, out + lanes, { _mm512_permutex2var_ps (ac0.re, high, bd0.re), _mm512_permutex2var_ps (ac0.im, high, bd0.im) });
+            storeSplit (re, im, out + 2 * lanes, { _mm512_permutex2var_ps (ac1.re, low, bd1.re), _mm512_permutex2var_ps (ac1.im, low, bd1.im) });
+            storeSplit (re, im, out + 3 * lanes, { _mm512_permutex2var_ps (ac1.re, high, bd1.re), _mm512_permutex2var_ps (ac1.im, high, bd1.im) });
+        }
+    }
+
+    constexpr std::size_t wideTwiddleValues = 14;   // w^k for k = 1 .. 7, real and imaginary
+
+    /** A radix-8 stage of the given length, with a stride of at least 16. */
+    __attribute__ ((target ("avx512f")))
+    void wideStage (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles) noexcept
+    {
+        const std::size_t eighth = length / 8, step = eighth * stride;
+
+        for (std::size_t p = 0; p < eighth; ++p, twiddles += wideTwiddleValues)
+        {
+            const std::size_t in = p * stride, out = 8 * p * stride;
+            for (std::size_t q = 0; q < stride; q += lanes)
+            {
+                Complex x[8];
+                for (std::size_t k = 0; k < 8; ++k)
+                    x[k] = loadSplit (xr, xi, in + k * step + q);
+                butterfly8 (x);
+                storeSplit (yr, yi, out + q, x[0]);
+                for (std::size_t k = 1; k < 8; ++k)
+                    storeSplit (yr, yi, out + k * stride + q, multiply (x[k], _mm512_set1_ps (twiddles[2 * k - 2]), _mm512_set1_ps (twiddles[2 * k - 1])));
+            }
+        }
+    }
+
+    /** The last stage when it is radix-8: length 8, stride m/8, no twiddles. */
+    template <typename Sink>
+    __attribute__ ((target ("avx512f")))
+    void lastStage8 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    {
+        const std::size_t stride = m / 8;
+        for (std::size_t q = 0; q < stride; q += lanes)
+        {
+            Complex x[8];
+            for (std::size_t k = 0; k < 8; ++k)
+                x[k] = loadSplit (xr, xi, k * stride + q);
+            butterfly8 (x);
+            for (std::size_t k = 0; k < 8; ++k)
+                sink.store (k * stride + q, x[k]);
+        }
+    }
+
+    /** The last stage when it is radix-4: length 4, stride m/4, no twiddles. */
+    template <typename Sink>
+    __attribute__ ((target ("avx512f")))
+    void lastStage4 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    {
+        const std::size_t stride = m / 4;
+        for (std::size_t q = 0; q < stride; q += lanes)
+        {
+            Complex a = loadSplit (xr, xi, q), b = loadSplit (xr, xi, stride + q);
+            Complex c = loadSplit (xr, xi, 2 * stride + q), d = loadSplit (xr, xi, 3 * stride + q);
+            butterfly4 (a, b, c, d);
+            sink.store (q, a);
+            sink.store (stride + q, b);
+            sink.store (2 * stride + q, c);
+            sink.store (3 * stride + q, d);
+        }
+    }
+
+    /** The last stage when it is radix-2: length 2, stride m/2. */
+    template <typename Sink>
+    __attribute__ ((target ("avx512f")))
+    void lastStage2 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    {
+        const std::size_t stride = m / 2;
+        for (std::size_t q = 0; q < stride; q += lanes)
+        {
+            const Complex a = loadSplit (xr, xi, q), b = loadSplit (xr, xi, stride + q);
+            sink.store (q, add (a, b));
+            sink.store (stride + q, subtract (a, b));
+        }
+    }
+
+    /** Every stage of the complex transform of m values, from source to sink. */
+    struct Stages
+    {
+        float* firstReal;
+        float* firstImaginary;
+        float* secondReal;
+        float* secondImaginary;
+        const float* narrowTwiddles;
+        const float* wideTwiddles;
+        std::size_t m;
+
+        /** Where a forward spectrum can go: the buffers the last stage does not read. */
+        SplitSink spare() const noexcept
+        {
+            std::size_t wideStages = 0;
+            for (std::size_t length = m / 16; length > 8; length /= 8)
+                ++wideStages;
+            return wideStages % 2 == 0 ? SplitSink { firstReal, firstImaginary } : SplitSink { secondReal, secondImaginary };
+        }
+
+        template <typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"))) void run (const Source source, const Sink sink) const noexcept
+        {
+            narrowStage (source, firstReal, firstImaginary, m, 1, narrowTwiddles);
+            narrowStage (SplitSource { firstReal, firstImaginary }, secondReal, secondImaginary, m, 4, narrowTwiddles + 6 * (m / 4));
+
+            float* xr = secondReal;
+            float* xi = secondImaginary;
+            float* yr = firstReal;
+            float* yi = firstImaginary;
+            const float* twiddles = wideTwiddles;
+            std::size_t length = m / 16, stride = 16;
+            for (; length > 8; length /= 8, stride *= 8)
+            {
+                wideStage (xr, xi, yr, yi, length, stride, twiddles);
+                twiddles += wideTwiddleValues * (length / 8);
+                std::swap (xr, yr);   // this output is the next stage's input
+                std::swap (xi, yi);
+            }
+
+            if (length == 8)
+                lastStage8 (xr, xi, sink, m);
+            else if (length == 4)
+                lastStage4 (xr, xi, sink, m);
+            else
+                lastStage2 (xr, xi, sink, m);
+        }
+    };
+
+    /** Lane i of a two-source permute takes lane 16 - i of the first source, lane 0 of the second at i = 0. */
+    __attribute__ ((target ("avx512f"))) inline __m512i backwards() noexcept
+    {
+        return _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    }
+
+    /** Values v[m - k] for k = k0 .. k0 + 15 at k0 = 0, 16, 32 ...: each vector is loaded once and
+        whole, from v + m - k0 - 16, which also lets a load take its values straight from the store
+        that has just written them. */
+    struct Mirror
+    {
+        __m512 above;   // v[m - k0 .. m - k0 + 15]; only lane 0 is used
+
+        __attribute__ ((target ("avx512f"))) __m512 next (const float* v, std::size_t m, std::size_t k0) noexcept
+        {
+            const __m512 below = _mm512_loadu_ps (v + m - k0 - lanes);
+            const __m512 mirrored = _mm512_permutex2var_ps (below, backwards(), above);
+            above = below;
+            return mirrored;
+        }
+    };
+
+    /** Stores the values for v[m - k], k = k0 .. k0 + 15, at k0 = 0, 16 .. m/2 - 16 as whole vectors
+        at v + m - k0 once the next ones are known, the last with the value for v[m/2]. The value
+        for v[m] is left to the caller. */
+    struct MirrorWriter
+    {
+        __m512 pending;   // the values of the previous k0
+
+        __attribute__ ((target ("avx512f"))) void put (float* v, std::size_t m, std::size_t k0, __m512 values) noexcept
+        {
+            if (k0 > 0)
+                _mm512_storeu_ps (v + m - k0, _mm512_permutex2var_ps (pending, backwards(), values));
+            pending = values;
+        }
+
+        __attribute__ ((target ("avx512f"))) void finish (float* v, std::size_t m, float middle) noexcept
+        {
+            _mm512_storeu_ps (v + m / 2, _mm512_permutex2var_ps (pending, backwards(), _mm512_set1_ps (middle)));
+        }
+    };
+
+    /** The pass between Z and the real spectrum X, either way, for bins 1 .. m - 1 (bin 0 comes
+        out wrong: the caller puts it right). Bins k and m - k come from each other's inputs, so
+        it walks k up to m/2 and finds both: from A = in[k], B = in[m - k] (where in[m] is given),
+        with sums S = A + conj B, D = A - conj B and t = (c + i s) (Im D - i Re D),
+        out[k] = factor (S + t) and out[m - k] = factor conj (S - t).
+        Forward, Z to X, takes c = cos and s = -sin of 2 pi k / n and a factor of 1/2; backward,
+        X to Z times 2 scale, takes c = -cos with the same s and the factor scale. */
+    struct MirroredPass
+    {
+        const float* cosines;
+        const float* sines;
+        float cosineSign;
+        float factor;
+        std::size_t m;
+
+        __attribute__ ((target ("avx512f")))
+        void run (const float* inReal, const float* inImaginary, float endReal, float endImaginary, float* outReal, float* outImaginary) const noexcept
+        {
+            const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
+            Mirror mirrorReal { _mm512_set1_ps (endReal) }, mirrorImaginary { _mm512_set1_ps (endImaginary) };
+            MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
+            for (std::size_t k = 0; k < m / 2; k += lanes)
+            {
+                const __m512 ar = _mm512_loadu_ps (inReal + k), ai = _mm512_loadu_ps (inImaginary + k);
+                const __m512 br = mirrorReal.next (inReal, m, k), bi = mirrorImaginary.next (inImaginary, m, k);
+                const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
+                const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
+                const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + k)), s = _mm512_load_ps (sines + k);
+                const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
+                const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
+                _mm512_storeu_ps (outReal + k, _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)));
+                _mm512_storeu_ps (outImaginary + k, _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)));
+                backReal.put (outReal, m, k, _mm512_mul_ps (scale, _mm512_sub_ps (sumReal, turnedReal)));
+                backImaginary.put (outImaginary, m, k, _mm512_mul_ps (scale, _mm512_sub_ps (turnedImaginary, sumImaginary)));
+            }
+
+            // At k = m/2, c = 0 and s = -1: out = factor 2 conj in.
+            backReal.finish (outReal, m, 2 * factor * inReal[m / 2]);
+            backImaginary.finish (outImaginary, m, -2 * factor * inImaginary[m / 2]);
+        }
+    };
+}
+
+bool Avx512RealFFT::isSupported() noexcept
+{
+    static const bool supported = cpuHasAvx512();
+    return supported;
+}
+
+bool Avx512RealFFT::setSize (std::size_t n)
+{
+    size = 0;
+    if (n < smallestSize || n > largestSize || (n & (n - 1)) != 0)
+        return false;
+
+    const std::size_t m = n / 2, quarter = m / 4;
+    const std::size_t spacing = m + 5 * lanes;   // 320 bytes apart modulo a page at the larger sizes
+    workspace = allocateAligned<float> (4 * spacing);
+    firstReal = workspace.get();
+    firstImaginary = firstReal + spacing;
+    secondReal = firstImaginary + spacing;
+    secondImaginary = secondReal + spacing;
+    narrowTwiddles = allocateAligned<float> (2 * 6 * quarter);
+    wideTwiddles = allocateAligned<float> (wideTwiddleValues * m / 64);
+    cosines = allocateAligned<float> (m + 1);
+    sines = allocateAligned<float> (m + 1);
+    if (workspace == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr || cosines == nullptr || sines == nullptr)
+        return false;
+
+    // A stage of length L and stride s turns output k of group p by e^(-2 pi i k p s / m).
+    const Roots roots (m);
+    float* narrow = narrowTwiddles.get();
+    for (const std::size_t stride : { std::size_t (1), std::size_t (4) })
+    {
+        for (std::size_t j = 0; j < quarter; j += lanes, narrow += narrowGroupValues)
+        {
+            for (std::size_t lane = 0; lane < lanes; ++lane)
+            {
+                const std::size_t turn = (j + lane) / stride * stride;
+                for (std::size_t k = 1; k <= 3; ++k)
+                {
+                    narrow[(2 * k - 2) * lanes + lane] = roots.real (k * turn);
+                    narrow[(2 * k - 1) * lanes + lane] = roots.imaginary (k * turn);
+                }
+            }
+        }
+    }
+
+    float* wide = wideTwiddles.get();
+    for (std::size_t length = m / 16, stride = 16; length > 8; length /= 8, stride *= 8)
+    {
+        for (std::size_t p = 0; p < length / 8; ++p, wide += wideTwiddleValues)
+        {
+            for (std::size_t k = 1; k < 8; ++k)
+            {
+                wide[2 * k - 2] = roots.real (k * p * stride);
+                wide[2 * k - 1] = roots.imaginary (k * p * stride);
+            }
+        }
+    }
+
+    SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
+    size = n;
+    return true;
+}
+
+void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) noexcept
+{
+    const std::size_t m = size / 2;
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
+    const SplitSink spectrum = stages.spare();
+    stages.run (PairedSamplesSource { input }, spectrum);
+    const MirroredPass separate { cosines.get(), sines.get(), 1.0f, 0.5f, m };
+    separate.run (spectrum.re, spectrum.im, spectrum.re[0], spectrum.im[0], real, imaginary);   // Z[m] is Z[0]
+
+    // DC and Nyquist: the sums of all samples and of the samples with alternating signs.
+    const float evenSum = spectrum.re[0], oddSum = spectrum.im[0];
+    real[0] = evenSum + oddSum;
+    real[m] = evenSum - oddSum;
+    imaginary[0] = 0;
+    imaginary[m] = 0;
+}
+
+void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
+{
+    // The first stage reads the spectrum from the second buffers and writes the first ones.
+    const std::size_t m = size / 2;
+    float* zr = secondReal;
+    float* zi = secondImaginary;
+    const MirroredPass combine { cosines.get(), sines.get(), -1.0f, scale, m };
+    combine.run (real, imaginary, real[m], imaginary[m], zr, zi);
+    zr[0] = scale * (real[0] + real[m]);
+    zi[0] = scale * (real[0] - real[m]);
+
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
+    stages.run (SplitSource { zi, zr }, SwappedPairedSamplesSink { output });
+}

@@ -1,0 +1,211 @@
+#include "platform/fft/Avx512RealFFT.h"
+#include "platform/fft/RealDFT.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace
+{
+    using Path = RealDFT<float>::Path;
+
+    std::vector<float> noise (std::size_t count, unsigned seed)
+    {
+        std::mt19937 generator (seed);
+        std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
+        std::vector<float> values (count);
+        for (auto& value : values)
+            value = distribution (generator);
+        return values;
+    }
+
+    /** Bins 0 .. n/2 of the DFT, summed in double precision. */
+    void directDFT (const std::vector<float>& input, std::vector<double>& real, std::vector<double>& imaginary)
+    {
+        const std::size_t n = input.size();
+        std::vector<double> cosines (n), sines (n);
+        for (std::size_t t = 0; t < n; ++t)
+        {
+            cosines[t] = std::cos (2.0 * std::numbers::pi * static_cast<double> (t) / static_cast<double> (n));
+            sines[t] = std::sin (2.0 * std::numbers::pi * static_cast<double> (t) / static_cast<double> (n));
+        }
+
+        real.assign (n / 2 + 1, 0.0);
+        imaginary.assign (n / 2 + 1, 0.0);
+        for (std::size_t k = 0; k <= n / 2; ++k)
+        {
+            for (std::size_t j = 0, t = 0; j < n; ++j, t = (t + k) % n)
+            {
+                real[k] += input[j] * cosines[t];
+                imaginary[k] -= input[j] * sines[t];
+            }
+        }
+    }
+
+    /** Float rounding of a transform of n values in [-1, 1]: a few ulps of its typical bin per stage. */
+    double toleranceFor (std::size_t n)
+    {
+        return 2.0e-7 * std::sqrt (static_cast<double> (n)) * std::log2 (static_cast<double> (n));
+    }
+
+    class RealDFTPaths : public testing::TestWithParam<Path>
+    {
+    protected:
+        void SetUp() override
+        {
+            if (GetParam() == Path::avx512 && ! Avx512RealFFT::isSupported())
+                GTEST_SKIP() << "this processor has no AVX-512";
+        }
+
+        std::vector<std::size_t> sizes() const
+        {
+            std::vector<std::size_t> result;
+            const std::size_t smallest = GetParam() == Path::avx512 ? Avx512RealFFT::smallestSize : 2;
+            for (std::size_t n = smallest; n <= Avx512RealFFT::largestSize; n *= 2)
+                result.push_back (n);
+            return result;
+        }
+    };
+}
+
+TEST_P (RealDFTPaths, ForwardMatchesTheDoublePrecisionDFT)
+{
+    for (const std::size_t n : sizes())
+    {
+        SCOPED_TRACE (testing::Message() << "n " << n);
+        RealDFT<float> dft;
+        ASSERT_TRUE (dft.setSize (n, GetParam()));
+
+        const auto input = noise (n, static_cast<unsigned> (n));
+        std::vector<double> expectedReal, expectedImaginary;
+        directDFT (input, expectedReal, expectedImaginary);
+
+        std::vector<float> real (n / 2 + 1, 9.0f), imaginary (n / 2 + 1, 9.0f);
+        dft.forward (input.data(), real.data(), imaginary.data());
+
+        const double tolerance = toleranceFor (n);
+        for (std::size_t k = 0; k <= n / 2; ++k)
+        {
+            ASSERT_NEAR (real[k], expectedReal[k], tolerance) << "bin " << k;
+            ASSERT_NEAR (imaginary[k], expectedImaginary[k], tolerance) << "bin " << k;
+        }
+        EXPECT_EQ (imaginary[0], 0.0f);
+        EXPECT_EQ (imaginary[n / 2], 0.0f);
+    }
+}
+
+TEST_P (RealDFTPaths, InverseOfForwardReturnsTheSamplesAndLeavesTheSpectrum)
+{
+    for (const std::size_t n : sizes())
+    {
+        SCOPED_TRACE (testing::Message() << "n " << n);
+        RealDFT<float> dft;
+        ASSERT_TRUE (dft.setSize (n, GetParam()));
+
+        const auto input = noise (n, 3);
+        std::vector<float> real (n / 2 + 1), imaginary (n / 2 + 1);
+        dft.forward (input.data(), real.data(), imaginary.data());
+
+        // The imaginary parts of DC and Nyquist are ignored.
+        imaginary[0] = 5.0f;
+        imaginary[n / 2] = -5.0f;
+        const auto keptReal = real, keptImaginary = imaginary;
+
+        std::vector<float> output (n, 9.0f);
+        dft.inverse (real.data(), imaginary.data(), output.data(), 1.0f / static_cast<float> (n));
+        EXPECT_EQ (real, keptReal);
+        EXPECT_EQ (imaginary, keptImaginary);
+
+        const double tolerance = toleranceFor (n) / std::sqrt (static_cast<double> (n));
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_NEAR (output[i], input[i], tolerance) << "sample " << i;
+    }
+}
+
+TEST_P (RealDFTPaths, AcceptsAnyAlignmentAndOverlap)
+{
+    for (const std::size_t n : { std::size_t (128), std::size_t (2048) })
+    {
+        SCOPED_TRACE (testing::Message() << "n " << n);
+        RealDFT<float> dft;
+        ASSERT_TRUE (dft.setSize (n, GetParam()));
+
+        const auto input = noise (n, 4);
+        const std::size_t bins = n / 2 + 1;
+        std::vector<float> expectedReal (bins), expectedImaginary (bins), expectedOutput (n);
+        dft.forward (input.data(), expectedReal.data(), expectedImaginary.data());
+        dft.inverse (expectedReal.data(), expectedImaginary.data(), expectedOutput.data(), 0.5f);
+
+        for (const std::size_t offset : { std::size_t (1), std::size_t (3), std::size_t (8) })
+        {
+            SCOPED_TRACE (testing::Message() << "offset " << offset);
+
+            // One buffer for samples and spectrum, off the cache-line boundary: in place both ways.
+            std::vector<float> buffer (offset + 2 * bins, 9.0f);
+            float* samples = buffer.data() + offset;
+            float* real = samples;
+            float* imaginary = samples + bins;
+            std::copy (input.begin(), input.end(), samples);
+
+            dft.forward (samples, real, imaginary);
+            EXPECT_TRUE (std::equal (real, real + bins, expectedReal.begin()));
+            EXPECT_TRUE (std::equal (imaginary, imaginary + bins, expectedImaginary.begin()));
+
+            dft.inverse (real, imaginary, samples, 0.5f);
+            EXPECT_TRUE (std::equal (samples, samples + n, expectedOutput.begin()));
+        }
+    }
+}
+
+TEST_P (RealDFTPaths, TransformsAllocateNothing)
+{
+    RealDFT<float> dft;
+    ASSERT_TRUE (dft.setSize (1024, GetParam()));
+    const auto input = noise (1024, 5);
+    std::vector<float> real (513), imaginary (513), output (1024);
+
+    const long counted = AllocationCounter::countDuring ([&]
+    {
+        dft.forward (input.data(), real.data(), imaginary.data());
+        dft.inverse (real.data(), imaginary.data(), output.data(), 1.0f / 1024);
+    });
+    EXPECT_EQ (counted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (EachPath, RealDFTPaths, testing::Values (Path::fftw, Path::avx512),
+                          [] (const testing::TestParamInfo<Path>& path) { return path.param == Path::fftw ? "FFTW" : "AVX512"; });
+
+TEST (RealDFT, ForcedAvx512RefusesWhatItCannotServe)
+{
+    RealDFT<float> tooShort, tooLong;
+    EXPECT_FALSE (tooShort.setSize (Avx512RealFFT::smallestSize / 2, Path::avx512));
+    EXPECT_FALSE (tooLong.setSize (Avx512RealFFT::largestSize * 2, Path::avx512));
+    EXPECT_EQ (tooShort.getSize(), 0u);
+
+    RealDFT<double> precise;
+    EXPECT_FALSE (precise.setSize (1024, RealDFT<double>::Path::avx512));
+    EXPECT_TRUE (precise.setSize (1024));
+}
+
+TEST (RealDFT, SwitchingPathsAtOneSizeGivesTheSameSpectrumWithinRounding)
+{
+    RealDFT<float> dft;
+    const auto input = noise (512, 6);
+    std::vector<float> fftwReal (257), fftwImaginary (257), real (257), imaginary (257);
+    ASSERT_TRUE (dft.setSize (512, Path::fftw));
+    dft.forward (input.data(), fftwReal.data(), fftwImaginary.data());
+    ASSERT_TRUE (dft.setSize (512));
+    dft.forward (input.data(), real.data(), imaginary.data());
+
+    for (std::size_t k = 0; k < 257; ++k)
+    {
+        ASSERT_NEAR (real[k], fftwReal[k], toleranceFor (512)) << k;
+        ASSERT_NEAR (imaginary[k], fftwImaginary[k], toleranceFor (512)) << k;
+    }
+}
