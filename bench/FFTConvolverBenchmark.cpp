@@ -11,7 +11,8 @@
 //
 // Every contender's output is checked against a double-precision direct convolution first; a wrong
 // output makes the run exit non-zero, and so does a missed target unless --report-target-misses
-// is given (for machines too busy to hold a measurement still).
+// is given (for machines too busy to hold a measurement still). --only-non-uniform-rows runs the
+// long-response rows alone.
 
 #include "dsp/convolution/FFTConvolver.h"
 #include "dsp/convolution/OouraFFTProcessor.h"
@@ -695,17 +696,20 @@ int main (int argc, char** argv)
     _mm_setcsr (_mm_getcsr() | 0x8040);
 
     const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
+    const bool onlyNonUniformRows = takeBenchmarkOption (argc, argv, "--only-non-uniform-rows");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    registerBenchmarks();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
     Verdict verdict;
-    printTable (verdict);
-    printColdCacheRow (verdict);
+    if (! onlyNonUniformRows)
+    {
+        registerBenchmarks();
+        benchmark::RunSpecifiedBenchmarks();
+        printTable (verdict);
+        printColdCacheRow (verdict);
+    }
+    benchmark::Shutdown();
     printNonUniformRows (verdict);
 
     if (verdict.wrongOutput)
