@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <limits>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -30,10 +30,13 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     blockSize = newBlockSize;
     steps = size / blockSize;
 
-    // About two slices per B-block over the L/B blocks of a period.
-    dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 4));
+    // About four transform slices per B-block over the L/B blocks of a period, two of each direction.
+    dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 2));
     spectrum.resize (size + 1);
     sum.resize (size + 1);
+    for (auto& farSum : farSums)
+        farSum.resize (size + 1);
+
     // Partition p covers response samples 2L + p L onwards, where the output of an L-block of
     // input lands. A segment that starts later skips the whole partitions before its offset in
     // its sums (they only delay its input) and leaves out the samples before its offset, which
@@ -41,8 +44,12 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     const int end = offset + partitions * size;
     skippedPartitions = (offset - 2 * size) / size;
     ringPartitions = (end - 2 * size + size - 1) / size;
+    nearPartitions = std::min (nearestPartitions, ringPartitions);
+    farFirst = std::max (skippedPartitions, nearestPartitions);
     responseSpectra.resize (ringPartitions, size);
     inputSpectra.resize (ringPartitions, size);
+    nearResponses.resize (nearPartitions, size);
+    nearInputs.resize (nearPartitions, size);
     inputs = allocateAligned<float> (4 * static_cast<std::size_t> (size));
     transformed = allocateAligned<float> (2 * static_cast<std::size_t> (size));
     outputs = allocateAligned<float> (2 * static_cast<std::size_t> (size));
@@ -61,35 +68,57 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
             dft.forwardSlice (slice, transformed.get(), spectrum.real(), spectrum.imaginary());
         SpectrumMultiplyAccumulate::pack (spectrum, size);
         responseSpectra.store (p, spectrum.real(), spectrum.imaginary());
+        if (p < nearPartitions)
+            nearResponses.store (p, spectrum.real(), spectrum.imaginary());
     }
 
     // Units of about one transform slice each; a sum unit takes as many chunks as come near that.
     const int slices = dft.getSliceCount();
+    const int quarter = slices / 4;
     double sliceCosts = 0;
     for (int slice = 0; slice < slices; ++slice)
         sliceCosts += dft.getSliceCost (slice);
-    const double chunkCost = PartitionedSpectra::chunkBins * 8.0 * (ringPartitions - skippedPartitions);
-    chunksPerUnit = std::max (1, static_cast<int> (sliceCosts / slices / chunkCost));
-    const int sumUnits = (responseSpectra.getChunkCount() + chunksPerUnit - 1) / chunksPerUnit;
+    const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
+    const int chunks = responseSpectra.getChunkCount();
+    const int nearCount = std::max (0, nearPartitions - skippedPartitions), farCount = std::max (0, ringPartitions - farFirst);
+    nearChunks = nearCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * nearCount)), 1, chunks) : chunks;
+    farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * farCount)), 1, chunks) : chunks;
+    const int nearUnits = nearCount > 0 ? (chunks + nearChunks - 1) / nearChunks : 0;
+    const int farUnits = farCount > 0 ? (chunks + farChunks - 1) / farChunks : 0;
     const int overlapUnits = (size + overlapAddSpan - 1) / overlapAddSpan;
 
-    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + sumUnits + overlapUnits + 2));
+    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + overlapUnits + 2 + farUnits));
     unitCount = 0;
-    addUnits (Step::forward, 0, slices);
-    addUnits (Step::store, 0, 1);
-    addUnits (Step::sum, 0, sumUnits);
-    addUnits (Step::unpack, 0, 1);
-    addUnits (Step::inverse, 0, slices);
-    addUnits (Step::overlapAdd, 0, overlapUnits);
+    for (int slice = 0; slice < slices; ++slice)
+        addUnits (Step::forward, 1, dft.getSliceCost (slice));
+    addUnits (Step::store, 1, 4.0 * size);
+    addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount);
+    addUnits (Step::finish, 1, 2.0 * size);
+    // The inverse runs the forward's steps backwards: its first quarter costs as the forward's last.
+    for (int slice = 0; slice < slices; ++slice)
+    {
+        const int part = slice / quarter, mirrored = part == 0 ? 3 : part == 3 ? 0 : part;
+        addUnits (Step::inverse, 1, dft.getSliceCost (mirrored * quarter + slice % quarter));
+    }
+    addUnits (Step::overlapAdd, overlapUnits, 2.0 * overlapAddSpan);
+    chainCount = unitCount;
+    addUnits (Step::far, farUnits, chunkFlops * farChunks * farCount);
 
+    chainDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
+    freeDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
     scheduleUnits();
     reset();
 }
 
-void TailSegment::addUnits (Step kind, int firstIndex, int count)
+void TailSegment::addUnits (Step kind, int count, double flops)
 {
+    // Units of one kind are numbered from 0 in the order they run.
+    int index = 0;
+    for (int u = 0; u < unitCount; ++u)
+        index += units[u].step == kind ? 1 : 0;
+
     for (int i = 0; i < count; ++i)
-        units[unitCount++] = { kind, firstIndex + i };
+        units[unitCount++] = { kind, index + i, flops };
 }
 
 void TailSegment::scheduleUnits()
@@ -106,23 +135,31 @@ void TailSegment::startTiming()
 {
     unitTimes.assign (static_cast<std::size_t> (unitCount) * timedRuns, 0.0);
     unitRuns.assign (static_cast<std::size_t> (unitCount), 0);
+
+    // Reading the clock costs about as much as the smallest units: it is taken off every time,
+    // or blocks of many small units would seem dearer than they are.
+    std::vector<double> empty (63);
+    for (auto& time : empty)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        time = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+    }
+    std::nth_element (empty.begin(), empty.begin() + 31, empty.end());
+    clockCost = empty[31];
 }
 
 void TailSegment::timeUnit (int u) noexcept
 {
     const auto start = std::chrono::steady_clock::now();
     run (units[u]);
-    const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count() - clockCost;
     auto& runs = unitRuns[static_cast<std::size_t> (u)];
-    unitTimes[static_cast<std::size_t> (u) * timedRuns + static_cast<std::size_t> (runs % timedRuns)] = elapsed;
+    unitTimes[static_cast<std::size_t> (u) * timedRuns + static_cast<std::size_t> (runs % timedRuns)] = std::max (elapsed, 0.0);
     ++runs;
 }
 
 void TailSegment::scheduleFromTiming()
 {
-    if (unitsDoneBy == nullptr)
-        unitsDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
-
     // The median of each unit's runs: what it usually takes, not its luckiest run nor one that
     // the system interrupted. Units that never ran keep the grouping they had.
     std::vector<double> costs (static_cast<std::size_t> (unitCount));
@@ -137,15 +174,50 @@ void TailSegment::scheduleFromTiming()
     }
 
     if (allRan)
-        UnitGrouping::groupEvenly (costs.data(), unitCount, steps, unitsDoneBy.get());
+        groupUnits (costs.data());
 
     unitTimes = {};
     unitRuns = {};
 }
 
+void TailSegment::groupUnits (const double* costs)
+{
+    // The free units evenly over the positions, then the chain cut so that it tops every position
+    // up to the same total.
+    const int freeCount = unitCount - chainCount;
+    UnitGrouping::groupEvenly (costs + chainCount, freeCount, steps, freeDoneBy.get());
+
+    const double total = std::accumulate (costs, costs + unitCount, 0.0);
+    std::vector<double> shares (static_cast<std::size_t> (steps));
+    for (int g = 0, u = chainCount; g < steps; ++g)
+    {
+        double free = 0;
+        for (; u < chainCount + freeDoneBy[g]; ++u)
+            free += costs[u];
+        shares[static_cast<std::size_t> (g)] = std::max (0.0, total / steps - free);
+    }
+    UnitGrouping::groupToShares (costs, chainCount, shares.data(), steps, chainDoneBy.get());
+}
+
+TailSegment::Position TailSegment::getPosition (int position) const noexcept
+{
+    Position result;
+    const int chainStart = position > 0 ? chainDoneBy[position - 1] : 0, freeStart = position > 0 ? freeDoneBy[position - 1] : 0;
+    result.chainUnits = chainDoneBy[position] - chainStart;
+    result.freeUnits = freeDoneBy[position] - freeStart;
+    for (int u = chainStart; u < chainDoneBy[position]; ++u)
+        result.flops += units[u].flops;
+    for (int f = freeStart; f < freeDoneBy[position]; ++f)
+        result.flops += units[chainCount + f].flops;
+    return result;
+}
+
 void TailSegment::reset() noexcept
 {
     inputSpectra.clear();
+    nearInputs.clear();
+    for (auto& farSum : farSums)
+        farSum.clear();
     clearSamples (inputs.get(), 4 * size);
     clearSamples (outputs.get(), 2 * size);
     clearSamples (overlap.get(), size);
@@ -153,7 +225,10 @@ void TailSegment::reset() noexcept
     gathering = 0;
     reading = 0;
     current = 0;
-    nextUnit = unitCount;   // nothing to work on yet
+    nearCurrent = 0;
+    building = 0;
+    nextChain = chainCount;   // nothing to work on yet
+    nextFree = unitCount - chainCount;
 }
 
 void TailSegment::addOutput (float* output, int position, int count) const noexcept
@@ -167,25 +242,39 @@ void TailSegment::blockDone (const float* block) noexcept
 
     if (++step == steps)
     {
-        // An L-block is in: its work starts, the output moves on to the slot written last.
+        // An L-block is in: its work starts in the rings' next slots, the output moves on to the
+        // slot written last, and the far sum built meanwhile is the one to finish.
         step = 0;
         gathering ^= 1;
         reading ^= 1;
-        nextUnit = 0;
+        current = (current == 0 ? ringPartitions : current) - 1;
+        nearCurrent = (nearCurrent == 0 ? nearPartitions : nearCurrent) - 1;
+        building ^= 1;
+        nextChain = 0;
+        nextFree = 0;
     }
 
     // By the end of the last B-block of the next L-block, all of the work is done.
-    for (; nextUnit < unitsDoneBy[step]; ++nextUnit)
+    const bool timing = ! unitTimes.empty();
+    for (; nextChain < chainDoneBy[step]; ++nextChain)
     {
-        if (unitTimes.empty())
-            run (units[nextUnit]);
+        if (timing)
+            timeUnit (nextChain);
         else
-            timeUnit (nextUnit);
+            run (units[nextChain]);
+    }
+    for (; nextFree < freeDoneBy[step]; ++nextFree)
+    {
+        if (timing)
+            timeUnit (chainCount + nextFree);
+        else
+            run (units[chainCount + nextFree]);
     }
 }
 
 void TailSegment::run (const Unit& unit) noexcept
 {
+    const int chunks = responseSpectra.getChunkCount();
     switch (unit.step)
     {
         case Step::forward:
@@ -195,17 +284,31 @@ void TailSegment::run (const Unit& unit) noexcept
         case Step::store:
             SpectrumMultiplyAccumulate::pack (spectrum, size);
             inputSpectra.store (current, spectrum.real(), spectrum.imaginary());
+            if (nearPartitions > 0)
+                nearInputs.store (nearCurrent, spectrum.real(), spectrum.imaginary());
             break;
 
-        case Step::sum:
-            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, responseSpectra, inputSpectra, current, skippedPartitions, unit.index * chunksPerUnit,
-                                                            std::min ((unit.index + 1) * chunksPerUnit, responseSpectra.getChunkCount()));
+        case Step::near:
+            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, nearResponses, nearInputs, nearCurrent, skippedPartitions, unit.index * nearChunks,
+                                                            std::min ((unit.index + 1) * nearChunks, chunks));
             break;
 
-        case Step::unpack:
+        case Step::finish:
+        {
+            const auto& far = farSums[building ^ 1];
+            if (skippedPartitions >= nearPartitions)
+            {
+                copySamples (sum.real(), far.real(), size);
+                copySamples (sum.imaginary(), far.imaginary(), size);
+            }
+            else if (farFirst < ringPartitions)
+            {
+                SampleArrays::add (sum.real(), far.real(), sum.real(), size);
+                SampleArrays::add (sum.imaginary(), far.imaginary(), sum.imaginary(), size);
+            }
             SpectrumMultiplyAccumulate::unpack (sum, size);
-            current = (current == 0 ? ringPartitions : current) - 1;   // the next L-block takes the oldest slot
             break;
+        }
 
         case Step::inverse:
             dft.inverseSlice (unit.index, sum.real(), sum.imaginary(), transformed.get(), 1.0f / static_cast<float> (2 * size));
@@ -215,9 +318,18 @@ void TailSegment::run (const Unit& unit) noexcept
         {
             float* written = outputs.get() + (reading ^ 1) * size;
             const int first = unit.index * overlapAddSpan;
-            const int end = std::min (first + overlapAddSpan, size);
-            SampleArrays::add (transformed.get() + first, overlap.get() + first, written + first, end - first);
-            copySamples (overlap.get() + first, transformed.get() + size + first, end - first);
+            const int last = std::min (first + overlapAddSpan, size);
+            SampleArrays::add (transformed.get() + first, overlap.get() + first, written + first, last - first);
+            copySamples (overlap.get() + first, transformed.get() + size + first, last - first);
+            break;
+        }
+
+        case Step::far:
+        {
+            // The next L-block's input will take the slot before the current one.
+            const int next = (current == 0 ? ringPartitions : current) - 1;
+            SpectrumMultiplyAccumulate::sumPartitionChunks (farSums[building], responseSpectra, inputSpectra, next, farFirst, unit.index * farChunks,
+                                                            std::min ((unit.index + 1) * farChunks, chunks));
             break;
         }
     }

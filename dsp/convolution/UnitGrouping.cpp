@@ -61,3 +61,20 @@ void UnitGrouping::groupEvenly (const double* costs, int count, int groups, int*
     if (groups > 0)
         ends[groups - 1] = count;
 }
+
+void UnitGrouping::groupToShares (const double* costs, int count, const double* shares, int groups, int* ends)
+{
+    double wanted = 0, done = 0;
+    int end = 0;
+    for (int g = 0; g < groups; ++g)
+    {
+        wanted += shares[g];
+        // Take the next unit while that brings the running total nearer to what is wanted by now.
+        while (end < count && std::abs (done + costs[end] - wanted) <= std::abs (done - wanted))
+            done += costs[end++];
+        ends[g] = end;
+    }
+
+    if (groups > 0)
+        ends[groups - 1] = count;
+}
