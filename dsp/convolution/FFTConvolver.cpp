@@ -5,15 +5,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
     constexpr int shortestTrimmedLength = 64;
     constexpr int largestBlockSize = 1 << 30;
-    constexpr int timedPeriods = 5;   // periods of the longest tail timed when scheduling the tails
+    constexpr int timedPeriods = 16;   // periods of the longest tail timed when scheduling the tails
+    constexpr int correctionRounds = 4;   // of timing whole blocks and regrouping the tails' units
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
@@ -175,6 +178,42 @@ void FFTConvolver<Sample>::scheduleTails()
     }
     for (int t = 0; t < tailCount; ++t)
         tails[t].scheduleFromTiming();
+
+    // Timing a unit disturbs it and the units around it: whole blocks, timed at each position of
+    // each tail's period, correct what the units' times got wrong.
+    std::vector<std::vector<std::vector<double>>> times (static_cast<std::size_t> (tailCount));
+    std::vector<double> medians;
+    std::vector<int> positions;
+    for (int round = 0; round < correctionRounds; ++round)
+    {
+        for (int t = 0; t < tailCount; ++t)
+            times[static_cast<std::size_t> (t)].assign (static_cast<std::size_t> (tails[t].getStepCount()), {});
+
+        for (int block = 0; block < timedPeriods * longestPeriod; ++block)
+        {
+            positions.clear();
+            for (int t = 0; t < tailCount; ++t)
+                positions.push_back (tails[t].getNextPosition());
+
+            clear (silence.get(), blockSize);
+            const auto start = std::chrono::steady_clock::now();
+            process (silence.get(), silence.get(), blockSize);
+            const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+            for (int t = 0; t < tailCount; ++t)
+                times[static_cast<std::size_t> (t)][static_cast<std::size_t> (positions[static_cast<std::size_t> (t)])].push_back (elapsed);
+        }
+
+        for (int t = 0; t < tailCount; ++t)
+        {
+            medians.clear();
+            for (auto& position : times[static_cast<std::size_t> (t)])
+            {
+                std::nth_element (position.begin(), position.begin() + static_cast<std::ptrdiff_t> (position.size() / 2), position.end());
+                medians.push_back (position.empty() ? 0.0 : position[position.size() / 2]);
+            }
+            tails[t].rescaleFromBlockTimes (medians.data());
+        }
+    }
 
     reset();
     copy (overlap(), keptOverlap.get(), blockSize);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -81,19 +82,20 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
     const int chunks = responseSpectra.getChunkCount();
     const int nearCount = std::max (0, nearPartitions - skippedPartitions), farCount = std::max (0, ringPartitions - farFirst);
-    nearChunks = nearCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * nearCount)), 1, chunks) : chunks;
+    nearChunks = std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * nearCount + 2.0 * PartitionedSpectra::chunkBins)), 1, chunks);
     farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * farCount)), 1, chunks) : chunks;
-    const int nearUnits = nearCount > 0 ? (chunks + nearChunks - 1) / nearChunks : 0;
+    const int nearUnits = (chunks + nearChunks - 1) / nearChunks;
     const int farUnits = farCount > 0 ? (chunks + farChunks - 1) / farChunks : 0;
     const int overlapUnits = (size + overlapAddSpan - 1) / overlapAddSpan;
 
-    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + overlapUnits + 2 + farUnits));
+    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + overlapUnits + 3 + farUnits));
     unitCount = 0;
     for (int slice = 0; slice < slices; ++slice)
         addUnits (Step::forward, 1, dft.getSliceCost (slice));
-    addUnits (Step::store, 1, 4.0 * size);
-    addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount);
-    addUnits (Step::finish, 1, 2.0 * size);
+    addUnits (Step::store, 1, 2.0 * size);
+    addUnits (Step::storeNear, 1, 2.0 * size);
+    addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount + 2.0 * PartitionedSpectra::chunkBins * nearChunks);
+    addUnits (Step::finish, 1, 0.0);
     // The inverse runs the forward's steps backwards: its first quarter costs as the forward's last.
     for (int slice = 0; slice < slices; ++slice)
     {
@@ -125,7 +127,7 @@ void TailSegment::scheduleUnits()
 {
     // A first grouping from the units timed alone.
     startTiming();
-    for (int run = 0; run < 5; ++run)
+    for (std::size_t run = 0; run < timedRuns; ++run)
         for (int u = 0; u < unitCount; ++u)
             timeUnit (u);
     scheduleFromTiming();
@@ -160,8 +162,9 @@ void TailSegment::timeUnit (int u) noexcept
 
 void TailSegment::scheduleFromTiming()
 {
-    // The median of each unit's runs: what it usually takes, not its luckiest run nor one that
-    // the system interrupted. Units that never ran keep the grouping they had.
+    // The mean of each unit's middle runs: what it usually takes, not its luckiest run nor one
+    // that the system interrupted, and finer than the clock's steps of some nanoseconds, which
+    // fall anywhere within a unit. Units that never ran keep the grouping they had.
     std::vector<double> costs (static_cast<std::size_t> (unitCount));
     bool allRan = true;
     for (int u = 0; u < unitCount; ++u)
@@ -169,34 +172,56 @@ void TailSegment::scheduleFromTiming()
         const auto runs = std::min (unitRuns[static_cast<std::size_t> (u)], timedRuns);
         allRan = allRan && runs > 0;
         auto* times = unitTimes.data() + static_cast<std::size_t> (u) * timedRuns;
-        std::nth_element (times, times + runs / 2, times + runs);
-        costs[static_cast<std::size_t> (u)] = runs > 0 ? times[runs / 2] : 0.0;
+        std::sort (times, times + runs);
+        const auto trimmed = runs / 4;
+        costs[static_cast<std::size_t> (u)] = runs > 0 ? std::accumulate (times + trimmed, times + runs - trimmed, 0.0) / static_cast<double> (runs - 2 * trimmed) : 0.0;
     }
 
     if (allRan)
-        groupUnits (costs.data());
+    {
+        unitCosts = std::move (costs);
+        groupUnits();
+    }
 
     unitTimes = {};
     unitRuns = {};
 }
 
-void TailSegment::groupUnits (const double* costs)
+void TailSegment::groupUnits()
 {
-    // The free units evenly over the positions, then the chain cut so that it tops every position
-    // up to the same total.
-    const int freeCount = unitCount - chainCount;
-    UnitGrouping::groupEvenly (costs + chainCount, freeCount, steps, freeDoneBy.get());
+    const double* costs = unitCosts.data();
+    UnitGrouping::groupChainAndFree (costs, chainCount, costs + chainCount, unitCount - chainCount, steps, chainDoneBy.get(), freeDoneBy.get());
+}
 
-    const double total = std::accumulate (costs, costs + unitCount, 0.0);
-    std::vector<double> shares (static_cast<std::size_t> (steps));
-    for (int g = 0, u = chainCount; g < steps; ++g)
+void TailSegment::rescaleFromBlockTimes (const double* blockTimes)
+{
+    if (unitCosts.empty())
+        return;
+
+    // What the rest of a block takes is the same at every position: the mean of what the block
+    // times leave beside this segment's estimates. Each position's units then take the part of
+    // the difference that is theirs, halfway (in ratio) so that the groups settle rather than swing.
+    std::vector<double> estimated (static_cast<std::size_t> (steps), 0.0);
+    for (int g = 0; g < steps; ++g)
+        estimated[static_cast<std::size_t> (g)] = getPosition (g).seconds;
+    double rest = 0;
+    for (int g = 0; g < steps; ++g)
+        rest += (blockTimes[g] - estimated[static_cast<std::size_t> (g)]) / steps;
+
+    for (int g = 0; g < steps; ++g)
     {
-        double free = 0;
-        for (; u < chainCount + freeDoneBy[g]; ++u)
-            free += costs[u];
-        shares[static_cast<std::size_t> (g)] = std::max (0.0, total / steps - free);
+        const double estimate = estimated[static_cast<std::size_t> (g)];
+        if (estimate <= 0)
+            continue;
+        const double factor = std::sqrt (std::clamp ((blockTimes[g] - rest) / estimate, 0.25, 4.0));
+        const int chainStart = g > 0 ? chainDoneBy[g - 1] : 0, freeStart = g > 0 ? freeDoneBy[g - 1] : 0;
+        for (int u = chainStart; u < chainDoneBy[g]; ++u)
+            unitCosts[static_cast<std::size_t> (u)] *= factor;
+        for (int f = freeStart; f < freeDoneBy[g]; ++f)
+            unitCosts[static_cast<std::size_t> (chainCount + f)] *= factor;
     }
-    UnitGrouping::groupToShares (costs, chainCount, shares.data(), steps, chainDoneBy.get());
+
+    groupUnits();
 }
 
 TailSegment::Position TailSegment::getPosition (int position) const noexcept
@@ -205,10 +230,17 @@ TailSegment::Position TailSegment::getPosition (int position) const noexcept
     const int chainStart = position > 0 ? chainDoneBy[position - 1] : 0, freeStart = position > 0 ? freeDoneBy[position - 1] : 0;
     result.chainUnits = chainDoneBy[position] - chainStart;
     result.freeUnits = freeDoneBy[position] - freeStart;
+    const bool timed = ! unitCosts.empty();
     for (int u = chainStart; u < chainDoneBy[position]; ++u)
+    {
         result.flops += units[u].flops;
+        result.seconds += timed ? unitCosts[static_cast<std::size_t> (u)] : 0.0;
+    }
     for (int f = freeStart; f < freeDoneBy[position]; ++f)
+    {
         result.flops += units[chainCount + f].flops;
+        result.seconds += timed ? unitCosts[static_cast<std::size_t> (chainCount + f)] : 0.0;
+    }
     return result;
 }
 
@@ -284,31 +316,37 @@ void TailSegment::run (const Unit& unit) noexcept
         case Step::store:
             SpectrumMultiplyAccumulate::pack (spectrum, size);
             inputSpectra.store (current, spectrum.real(), spectrum.imaginary());
-            if (nearPartitions > 0)
-                nearInputs.store (nearCurrent, spectrum.real(), spectrum.imaginary());
+            break;
+
+        case Step::storeNear:
+            nearInputs.store (nearCurrent, spectrum.real(), spectrum.imaginary());
             break;
 
         case Step::near:
-            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, nearResponses, nearInputs, nearCurrent, skippedPartitions, unit.index * nearChunks,
-                                                            std::min ((unit.index + 1) * nearChunks, chunks));
-            break;
-
-        case Step::finish:
         {
+            // The nearest partitions' products for a range of chunks, plus the far sum's there.
+            const int firstChunk = unit.index * nearChunks, endChunk = std::min (firstChunk + nearChunks, chunks);
+            const int first = firstChunk * PartitionedSpectra::chunkBins, count = (endChunk - firstChunk) * PartitionedSpectra::chunkBins;
             const auto& far = farSums[building ^ 1];
             if (skippedPartitions >= nearPartitions)
             {
-                copySamples (sum.real(), far.real(), size);
-                copySamples (sum.imaginary(), far.imaginary(), size);
+                copySamples (sum.real() + first, far.real() + first, count);
+                copySamples (sum.imaginary() + first, far.imaginary() + first, count);
+                break;
             }
-            else if (farFirst < ringPartitions)
+
+            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, nearResponses, nearInputs, nearCurrent, skippedPartitions, firstChunk, endChunk);
+            if (farFirst < ringPartitions)
             {
-                SampleArrays::add (sum.real(), far.real(), sum.real(), size);
-                SampleArrays::add (sum.imaginary(), far.imaginary(), sum.imaginary(), size);
+                SampleArrays::add (sum.real() + first, far.real() + first, sum.real() + first, count);
+                SampleArrays::add (sum.imaginary() + first, far.imaginary() + first, sum.imaginary() + first, count);
             }
-            SpectrumMultiplyAccumulate::unpack (sum, size);
             break;
         }
+
+        case Step::finish:
+            SpectrumMultiplyAccumulate::unpack (sum, size);
+            break;
 
         case Step::inverse:
             dft.inverseSlice (unit.index, sum.real(), sum.imaginary(), transformed.get(), 1.0f / static_cast<float> (2 * size));

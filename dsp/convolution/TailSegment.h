@@ -48,6 +48,13 @@ public:
     void startTiming();
     void scheduleFromTiming();
 
+    /** The position in its period of the work that the next finished B-block runs. */
+    int getNextPosition() const noexcept { return step + 1 == steps ? 0 : step + 1; }
+
+    /** Corrects the units' timed costs by the times of whole blocks at each position (steps of
+        them, in ns, the convolver's other work included) and regroups them. Main thread only. */
+    void rescaleFromBlockTimes (const double* blockTimes);
+
     int getSize() const noexcept { return size; }
     int getPartitionCount() const noexcept { return partitions; }
 
@@ -56,7 +63,8 @@ public:
     struct Position
     {
         int chainUnits = 0, freeUnits = 0;
-        double flops = 0;   // the estimated arithmetic of those units
+        double flops = 0;     // the estimated arithmetic of those units
+        double seconds = 0;   // their timed cost, in ns; 0 before they are timed
     };
     Position getPosition (int step) const noexcept;
     int getStepCount() const noexcept { return steps; }
@@ -65,9 +73,10 @@ private:
     enum class Step
     {
         forward,      // chain: a slice of the forward transform of the last L-block
-        store,        // chain: its spectrum into the rings
-        near,         // chain: products with the nearest partitions, for a range of chunks
-        finish,       // chain: plus the sum of the farther ones, ready for the inverse
+        store,        // chain: its spectrum into the ring
+        storeNear,    // chain: and into the ring of the nearest partitions
+        near,         // chain: products with the nearest partitions plus the far sum, for a range of chunks
+        finish,       // chain: the sum ready for the inverse
         inverse,      // chain: a slice of the inverse transform
         overlapAdd,   // chain: a range of output samples
         far           // free: the farther partitions' products of the next L-block, for a range of chunks
@@ -83,7 +92,7 @@ private:
     void addUnits (Step step, int count, double flops);
     void run (const Unit& unit) noexcept;
     void scheduleUnits();
-    void groupUnits (const double* costs);
+    void groupUnits();
     void timeUnit (int unit) noexcept;
 
     static constexpr int overlapAddSpan = 256;
@@ -115,8 +124,9 @@ private:
     AlignedArray<float> overlap;       // L: second half of the last inverse transform
     std::unique_ptr<Unit[]> units;                 // the chain in order, then the free units
     std::unique_ptr<int[]> chainDoneBy, freeDoneBy;   // per position: units of each kind done by its end
-    static constexpr std::size_t timedRuns = 5;
+    static constexpr std::size_t timedRuns = 16;
     std::vector<double> unitTimes;       // the last timedRuns times of each unit while timing, else empty
     std::vector<std::size_t> unitRuns;
+    std::vector<double> unitCosts;       // what each unit takes, in ns, once timed
     double clockCost = 0;   // ns that reading the clock twice adds to a unit's time
 };
