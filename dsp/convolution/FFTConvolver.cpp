@@ -179,45 +179,49 @@ void FFTConvolver<Sample>::scheduleTails()
     for (int t = 0; t < tailCount; ++t)
         tails[t].scheduleFromTiming();
 
-    // Timing a unit disturbs it and the units around it: whole blocks, timed at each position of
-    // each tail's period, correct what the units' times got wrong.
-    std::vector<std::vector<std::vector<double>>> times (static_cast<std::size_t> (tailCount));
-    std::vector<double> medians;
-    std::vector<int> positions;
     for (int round = 0; round < correctionRounds; ++round)
-    {
-        for (int t = 0; t < tailCount; ++t)
-            times[static_cast<std::size_t> (t)].assign (static_cast<std::size_t> (tails[t].getStepCount()), {});
-
-        for (int block = 0; block < timedPeriods * longestPeriod; ++block)
-        {
-            positions.clear();
-            for (int t = 0; t < tailCount; ++t)
-                positions.push_back (tails[t].getNextPosition());
-
-            clear (silence.get(), blockSize);
-            const auto start = std::chrono::steady_clock::now();
-            process (silence.get(), silence.get(), blockSize);
-            const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
-            for (int t = 0; t < tailCount; ++t)
-                times[static_cast<std::size_t> (t)][static_cast<std::size_t> (positions[static_cast<std::size_t> (t)])].push_back (elapsed);
-        }
-
-        for (int t = 0; t < tailCount; ++t)
-        {
-            medians.clear();
-            for (auto& position : times[static_cast<std::size_t> (t)])
-            {
-                std::nth_element (position.begin(), position.begin() + static_cast<std::ptrdiff_t> (position.size() / 2), position.end());
-                medians.push_back (position.empty() ? 0.0 : position[position.size() / 2]);
-            }
-            tails[t].rescaleFromBlockTimes (medians.data());
-        }
-    }
+        correctTailSchedules (silence.get(), timedPeriods * longestPeriod);
 
     reset();
     copy (overlap(), keptOverlap.get(), blockSize);
     copy (inputBuffer.get(), keptInput.get(), 2 * blockSize);
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::correctTailSchedules (Sample* silence, int blocks)
+{
+    // Timing a unit disturbs it and the units around it: whole blocks, timed at each position of
+    // each tail's period, correct what the units' times got wrong.
+    std::vector<std::vector<std::vector<double>>> times (static_cast<std::size_t> (tailCount));
+    for (int t = 0; t < tailCount; ++t)
+        times[static_cast<std::size_t> (t)].resize (static_cast<std::size_t> (tails[t].getStepCount()));
+
+    std::vector<int> positions (static_cast<std::size_t> (tailCount));
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int t = 0; t < tailCount; ++t)
+            positions[static_cast<std::size_t> (t)] = tails[t].getNextPosition();
+
+        clear (silence, blockSize);
+        const auto start = std::chrono::steady_clock::now();
+        process (silence, silence, blockSize);
+        const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        for (int t = 0; t < tailCount; ++t)
+            times[static_cast<std::size_t> (t)][static_cast<std::size_t> (positions[static_cast<std::size_t> (t)])].push_back (elapsed);
+    }
+
+    std::vector<double> medians;
+    for (int t = 0; t < tailCount; ++t)
+    {
+        medians.clear();
+        for (auto& position : times[static_cast<std::size_t> (t)])
+        {
+            const auto middle = position.begin() + static_cast<std::ptrdiff_t> (position.size() / 2);
+            std::nth_element (position.begin(), middle, position.end());
+            medians.push_back (position.empty() ? 0.0 : *middle);
+        }
+        tails[t].rescaleFromBlockTimes (medians.data());
+    }
 }
 
 template <typename Sample>
