@@ -8,14 +8,17 @@
 #include <cmath>
 #include <vector>
 
-TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
+namespace
 {
     struct Case
     {
         const char* name;
         int offset, size, partitions, blockSize;
     };
+}
 
+TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
+{
     const Case cases[] = {
         { "at exactly twice its partition size", 256, 128, 4, 32 },
         { "later, by whole partitions", 512, 128, 4, 32 },
@@ -55,12 +58,6 @@ TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
 
 TEST (TailSegment, EveryPositionOfItsPeriodTakesAShareOfTheWork)
 {
-    struct Case
-    {
-        const char* name;
-        int offset, size, partitions, blockSize;
-    };
-
     // Long responses at small blocks, where a transform of 2L would otherwise land on one block.
     const Case cases[] = {
         { "many partitions", 1024, 512, 38, 32 },
