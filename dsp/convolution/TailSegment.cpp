@@ -203,7 +203,7 @@ void TailSegment::rescaleFromBlockTimes (const double* blockTimes)
     // the difference that is theirs, halfway (in ratio) so that the groups settle rather than swing.
     std::vector<double> estimated (static_cast<std::size_t> (steps), 0.0);
     for (int g = 0; g < steps; ++g)
-        estimated[static_cast<std::size_t> (g)] = getPosition (g).seconds;
+        estimated[static_cast<std::size_t> (g)] = getPosition (g).nanoseconds;
     double rest = 0;
     for (int g = 0; g < steps; ++g)
         rest += (blockTimes[g] - estimated[static_cast<std::size_t> (g)]) / steps;
@@ -234,12 +234,12 @@ TailSegment::Position TailSegment::getPosition (int position) const noexcept
     for (int u = chainStart; u < chainDoneBy[position]; ++u)
     {
         result.flops += units[u].flops;
-        result.seconds += timed ? unitCosts[static_cast<std::size_t> (u)] : 0.0;
+        result.nanoseconds += timed ? unitCosts[static_cast<std::size_t> (u)] : 0.0;
     }
     for (int f = freeStart; f < freeDoneBy[position]; ++f)
     {
         result.flops += units[chainCount + f].flops;
-        result.seconds += timed ? unitCosts[static_cast<std::size_t> (chainCount + f)] : 0.0;
+        result.nanoseconds += timed ? unitCosts[static_cast<std::size_t> (chainCount + f)] : 0.0;
     }
     return result;
 }

@@ -64,7 +64,7 @@ public:
     {
         int chainUnits = 0, freeUnits = 0;
         double flops = 0;     // the estimated arithmetic of those units
-        double seconds = 0;   // their timed cost, in ns; 0 before they are timed
+        double nanoseconds = 0;   // their timed cost; 0 before they are timed
     };
     Position getPosition (int step) const noexcept;
     int getStepCount() const noexcept { return steps; }
