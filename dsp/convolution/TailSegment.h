@@ -63,7 +63,7 @@ public:
     struct Position
     {
         int chainUnits = 0, freeUnits = 0;
-        double flops = 0;     // the estimated arithmetic of those units
+        double flops = 0;         // the estimated arithmetic of those units
         double nanoseconds = 0;   // their timed cost; 0 before they are timed
     };
     Position getPosition (int step) const noexcept;
