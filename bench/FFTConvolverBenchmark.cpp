@@ -3,15 +3,17 @@
 // same source built for the baseline x86-64), and zita-convolver with measured plans in its vector
 // mode. After the usual benchmark lines it prints, per response length N and block size B:
 // ns per output sample from interleaved turns, the ratios, the ratio to the arithmetic floor of
-// the uniform scheme (and that of the transforms alone), the slowest 1 % of blocks against the
-// median block beside two controls of even work, the slowest position in the convolver's own
-// period of work, and a cold-cache row;
+// the uniform scheme (and that of the transforms alone); then, from blocks called as a host calls
+// plug-ins (one block of each in turn), the slowest 1 % of blocks against the median block beside
+// two controls of even work and the slowest position in the convolver's own period of work; and a
+// cold-cache row;
 // then, for long responses at small blocks, the plan the convolver's cost model chose against its
 // own uniform plan.
 //
 // Every contender's output is checked against a double-precision direct convolution first; a wrong
 // output makes the run exit non-zero, and so does a missed target unless --report-target-misses
-// is given (for machines too busy to hold a measurement still).
+// is given (for machines too busy to hold a measurement still). --only-non-uniform-rows runs the
+// long-response rows alone.
 
 #include "dsp/convolution/FFTConvolver.h"
 #include "dsp/convolution/OouraFFTProcessor.h"
@@ -253,53 +255,53 @@ namespace
         return medians;
     }
 
-    /** The contenders take turns, so that the load of a busy machine falls on all alike: each round,
-        every contender runs a batch of blocks timed block by block, every second block of the first
-        contender followed by a timed run of the control. The first block of every batch is left out,
-        it only shows the cache the other contenders left behind, and so are the first contender's
-        blocks that come right after the control. Block times past the first few of a batch
-        are also kept per position in the contender's period: the slowest position's median shows
-        what unevenness the work itself has, apart from the machine's and the caches', and the mean
-        of the positions' medians is the speed. A median per position is not moved by the system
-        taking the processor away now and then, which on a crowded machine happens more often to a
-        slow contender's batch than to a fast one's; the mean over the period counts every block's
-        share of the work. */
-    std::vector<Timing> measureInTurns (const std::vector<Contender>& contenders, int blockSize)
+    /** Feeds each contender its own stream of blocks and times them one by one. */
+    class BlockFeeder
     {
-        constexpr int rounds = 24, blocksPerTurn = 257, warmUpBlocks = 8;   // 257: turns start at every position of a period
-        const auto input = makeInput (1 << 17);
-        std::vector<float> output (static_cast<std::size_t> (blockSize));
-        const std::size_t wrap = input.size() - static_cast<std::size_t> (blockSize);
+    public:
+        BlockFeeder (const std::vector<Contender>& all, int blockSize)
+            : contenders (all), size (static_cast<std::size_t> (blockSize)), input (makeInput (1 << 17)),
+              output (size), positions (all.size(), 0), blocksDone (all.size(), 0)
+        {
+        }
 
-        std::vector<std::vector<double>> blocks (contenders.size());
-        std::vector<std::vector<std::vector<double>>> phases (contenders.size());
-        std::vector<std::size_t> positions (contenders.size(), 0);
-        std::vector<long> blocksDone (contenders.size(), 0);
-        for (std::size_t c = 0; c < contenders.size(); ++c)
-            phases[c].resize (static_cast<std::size_t> (contenders[c].period));
+        /** The position in the contender's period of its next block. */
+        std::size_t phaseOf (std::size_t c) const { return static_cast<std::size_t> (blocksDone[c] % contenders[c].period); }
 
-        auto next = [&] (std::size_t c)
+        double timeBlock (std::size_t c)
         {
             const float* in = input.data() + positions[c];
-            positions[c] = (positions[c] + static_cast<std::size_t> (blockSize)) % wrap;
+            positions[c] = (positions[c] + size) % (input.size() - size);
             ++blocksDone[c];
-            return in;
-        };
 
-        auto timeBlock = [&] (std::size_t c)
-        {
             const auto start = Clock::now();
-            contenders[c].processBlock (next (c), output.data());
+            contenders[c].processBlock (in, output.data());
             benchmark::DoNotOptimize (output.data());
             return nanosecondsSince (start);
-        };
+        }
 
-        // The control lasts as long as the first contender's median block.
-        std::vector<double> firstBlocks;
-        for (int b = 0; b < blocksPerTurn; ++b)
-            firstBlocks.push_back (timeBlock (0));
-        ControlWork control (contenders[0].bytesPerBlock, percentile (firstBlocks, 0.5));
-        std::vector<double> controlTimes;
+    private:
+        const std::vector<Contender>& contenders;
+        std::size_t size;
+        std::vector<float> input, output;
+        std::vector<std::size_t> positions;
+        std::vector<long> blocksDone;
+    };
+
+    /** Speed: the contenders take turns, so that the load of a busy machine falls on all alike; each
+        round, every contender runs a batch of blocks timed block by block, and the times past the
+        first few of a batch, which only show the cache the others left behind, are kept per position
+        in the contender's period. The mean of the positions' medians is the speed: a median per
+        position is not moved by the system taking the processor away now and then, which on a
+        crowded machine happens more often to a slow contender's batch than to a fast one's, and the
+        mean over the period counts every block's share of the work. */
+    std::vector<double> nanosecondsPerSampleInTurns (const std::vector<Contender>& contenders, int blockSize)
+    {
+        constexpr int rounds = 24, blocksPerTurn = 257, warmUpBlocks = 8;   // 257: turns start at every position of a period
+        BlockFeeder feeder (contenders, blockSize);
+        std::vector<std::vector<std::vector<double>>> phases (contenders.size());
+        for (std::size_t c = 0; c < contenders.size(); ++c)
+            phases[c].resize (static_cast<std::size_t> (contenders[c].period));
 
         for (int round = 0; round < rounds; ++round)
         {
@@ -307,38 +309,94 @@ namespace
             {
                 for (int b = 0; b < blocksPerTurn; ++b)
                 {
-                    const auto phase = static_cast<std::size_t> (blocksDone[c] % contenders[c].period);
-                    const double time = timeBlock (c);
-
-                    // The first contender's blocks that follow a control run only show the cache it took.
-                    const bool followsControl = c == 0 && b % 2 == 0;
-                    if (b == 0 || followsControl)
-                        continue;
-
-                    blocks[c].push_back (time);
+                    const auto phase = feeder.phaseOf (c);
+                    const double time = feeder.timeBlock (c);
                     if (b >= warmUpBlocks)
                         phases[c][phase].push_back (time);
-
-                    if (c == 0)
-                    {
-                        const auto start = Clock::now();
-                        control.run();
-                        controlTimes.push_back (nanosecondsSince (start));
-                    }
                 }
             }
         }
 
-        std::vector<Timing> timings;
+        std::vector<double> speeds;
+        for (const auto& contender : phases)
+        {
+            const auto medians = mediansOf (contender);
+            speeds.push_back (std::accumulate (medians.begin(), medians.end(), 0.0) / static_cast<double> (medians.size()) / blockSize);
+        }
+        return speeds;
+    }
+
+    /** Evenness, as a host sees it: host blocks one after the other, in each of which every contender
+        and then the control process one block, so that between two blocks of any of them all the
+        others run, as other plug-ins do. Every block counts but a first period's worth. The control
+        is even work as long as the first contender's median block here, over as much data as it
+        touches per block, so its spread is what the machine and the others' use of the caches add
+        to any block; the slowest position's median in a contender's period shows what unevenness
+        its own work has. */
+    void measureAsHost (const std::vector<Contender>& contenders, int blockSize, std::vector<Timing>& timings)
+    {
+        constexpr int hostBlocks = 6144, calibrationBlocks = 512;
+        BlockFeeder feeder (contenders, blockSize);
+
+        std::vector<double> firstBlocks;
+        for (int h = 0; h < calibrationBlocks; ++h)
+        {
+            for (std::size_t c = 0; c < contenders.size(); ++c)
+            {
+                const double time = feeder.timeBlock (c);
+                if (c == 0)
+                    firstBlocks.push_back (time);
+            }
+        }
+        ControlWork control (contenders[0].bytesPerBlock, percentile (firstBlocks, 0.5));
+
+        int skipped = 1;
+        for (const auto& contender : contenders)
+            skipped = std::max (skipped, contender.period);
+
+        std::vector<std::vector<double>> blocks (contenders.size());
+        std::vector<std::vector<std::vector<double>>> phases (contenders.size());
+        for (std::size_t c = 0; c < contenders.size(); ++c)
+            phases[c].resize (static_cast<std::size_t> (contenders[c].period));
+        std::vector<double> controlTimes;
+
+        for (int h = 0; h < skipped + hostBlocks; ++h)
+        {
+            for (std::size_t c = 0; c < contenders.size(); ++c)
+            {
+                const auto phase = feeder.phaseOf (c);
+                const double time = feeder.timeBlock (c);
+                if (h >= skipped)
+                {
+                    blocks[c].push_back (time);
+                    phases[c][phase].push_back (time);
+                }
+            }
+
+            const auto start = Clock::now();
+            control.run();
+            if (h >= skipped)
+                controlTimes.push_back (nanosecondsSince (start));
+        }
+
         for (std::size_t c = 0; c < contenders.size(); ++c)
         {
             const double median = percentile (blocks[c], 0.5);
             const auto medians = mediansOf (phases[c]);
-            const double mean = std::accumulate (medians.begin(), medians.end(), 0.0) / static_cast<double> (medians.size());
-            const double worst = *std::max_element (medians.begin(), medians.end());
-            timings.push_back ({ mean / blockSize, median, percentile (blocks[c], 0.99), worst / median, 0.0 });
+            timings[c].medianBlock = median;
+            timings[c].slowBlock = percentile (blocks[c], 0.99);
+            timings[c].worstPhase = *std::max_element (medians.begin(), medians.end()) / median;
         }
         timings[0].controlSpread = percentile (controlTimes, 0.99) / percentile (controlTimes, 0.5);
+    }
+
+    /** Speed from turns, evenness as a host sees it. */
+    std::vector<Timing> measure (const std::vector<Contender>& contenders, int blockSize)
+    {
+        std::vector<Timing> timings;
+        for (double speed : nanosecondsPerSampleInTurns (contenders, blockSize))
+            timings.push_back ({ speed });
+        measureAsHost (contenders, blockSize, timings);
         return timings;
     }
 
@@ -501,9 +559,10 @@ namespace
                      "each contender's period of the median block there); ratios of velto to each;\n"
                      "floor = the uniform scheme's arithmetic at the peak rate; fft/floor = the convolver's two transforms\n"
                      "alone (timed in the same turns) over the whole floor; spread = 99th percentile over median block\n"
-                     "time of velto; control = the same for fixed work as long as its median block, run after every\n"
-                     "second one of its timed blocks; fft = the same for the transforms alone, even work with a library's code footprint;\n"
-                     "phase = the slowest position in velto's period (median there over the median).\n"
+                     "time of velto from 6144 host blocks, in each of which every contender and then the control process\n"
+                     "one block, as plug-ins do in a host; control = the same for fixed work as long as velto's median\n"
+                     "block there; fft = the same for the transforms alone, even work with a library's code footprint;\n"
+                     "phase = the slowest position in velto's period (median there over the median) in those blocks.\n"
                      "Targets: v/avx2 <= 0.6 where N/B >= 32, else <= 0.8; v/floor <= 2.5; v/zita <= 0.5; spread <= 1.5\n\n");
         std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %7s %5s %5s | %s\n", "N", "B", "N/B",
                      "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "fft/fl", "spread", "control", "fft", "phase", "misses");
@@ -521,7 +580,7 @@ namespace
                 const bool hasZita = contenders.size() > 3;
                 contenders.push_back ({ "transforms", [&transforms] (const float*, float*) { transforms.process(); } });
 
-                const auto t = measureInTurns (contenders, blockSize);
+                const auto t = measure (contenders, blockSize);
                 const double floor = floorPerSample (length, blockSize, peakFlops);
                 const double toAvx2 = t[0].nanosecondsPerSample / t[1].nanosecondsPerSample;
                 const double toBaseline = t[0].nanosecondsPerSample / t[2].nanosecondsPerSample;
@@ -587,10 +646,11 @@ namespace
     void printNonUniformRows (Verdict& verdict)
     {
         std::printf ("\nLong responses at small blocks: velto as chosen by its cost model against its own uniform plan and\n"
-                     "the AVX2 reference; ns per output sample and block-time spread (99th percentile / median) from\n"
-                     "interleaved turns, with the control of fixed work and the slowest phase of velto's period as in\n"
-                     "the table above. Targets: N = 20000: <= 0.3 of avx2 at B = 32,\n"
-                     "<= 0.5 at B = 64; N = 8192, B = 32: <= 0.5; never slower than uniform; spread <= 1.5\n\n");
+                     "the AVX2 reference; ns per output sample from interleaved turns and block-time spread (99th\n"
+                     "percentile / median) of velto and of its uniform plan from host blocks, with the control of fixed\n"
+                     "work and the slowest phase of velto's period as in the table above.\n"
+                     "Targets: N = 20000: <= 0.3 of avx2 at B = 32, <= 0.5 at B = 64; N = 8192, B = 32: <= 0.5;\n"
+                     "never slower than uniform; spread <= 1.5\n\n");
         std::printf ("%6s %5s | %8s %8s %8s | %6s %6s | %6s %6s %7s %5s | %-40s | %s\n", "N", "B", "velto", "uniform", "avx2",
                      "v/avx2", "v/unif", "spread", "unif", "control", "phase", "partitions (count x size)", "misses");
 
@@ -623,7 +683,7 @@ namespace
                     }
                 }
 
-                const auto t = measureInTurns (contenders, blockSize);
+                const auto t = measure (contenders, blockSize);
                 const double toAvx2 = t[0].nanosecondsPerSample / t[2].nanosecondsPerSample;
                 const double toUniform = t[0].nanosecondsPerSample / t[1].nanosecondsPerSample;
                 const double spread = t[0].slowBlock / t[0].medianBlock;
@@ -695,17 +755,20 @@ int main (int argc, char** argv)
     _mm_setcsr (_mm_getcsr() | 0x8040);
 
     const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
+    const bool onlyNonUniformRows = takeBenchmarkOption (argc, argv, "--only-non-uniform-rows");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    registerBenchmarks();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
     Verdict verdict;
-    printTable (verdict);
-    printColdCacheRow (verdict);
+    if (! onlyNonUniformRows)
+    {
+        registerBenchmarks();
+        benchmark::RunSpecifiedBenchmarks();
+        printTable (verdict);
+        printColdCacheRow (verdict);
+    }
+    benchmark::Shutdown();
     printNonUniformRows (verdict);
 
     if (verdict.wrongOutput)

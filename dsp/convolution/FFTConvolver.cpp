@@ -5,15 +5,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
     constexpr int shortestTrimmedLength = 64;
     constexpr int largestBlockSize = 1 << 30;
-    constexpr int timedPeriods = 5;   // periods of the longest tail timed when scheduling the tails
+    constexpr int timedPeriods = 16;   // periods of the longest tail timed when scheduling the tails
+    constexpr int correctionRounds = 4;   // of timing whole blocks and regrouping the tails' units
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
@@ -176,9 +179,49 @@ void FFTConvolver<Sample>::scheduleTails()
     for (int t = 0; t < tailCount; ++t)
         tails[t].scheduleFromTiming();
 
+    for (int round = 0; round < correctionRounds; ++round)
+        correctTailSchedules (silence.get(), timedPeriods * longestPeriod);
+
     reset();
     copy (overlap(), keptOverlap.get(), blockSize);
     copy (inputBuffer.get(), keptInput.get(), 2 * blockSize);
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::correctTailSchedules (Sample* silence, int blocks)
+{
+    // Timing a unit disturbs it and the units around it: whole blocks, timed at each position of
+    // each tail's period, correct what the units' times got wrong.
+    std::vector<std::vector<std::vector<double>>> times (static_cast<std::size_t> (tailCount));
+    for (int t = 0; t < tailCount; ++t)
+        times[static_cast<std::size_t> (t)].resize (static_cast<std::size_t> (tails[t].getStepCount()));
+
+    std::vector<int> positions (static_cast<std::size_t> (tailCount));
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int t = 0; t < tailCount; ++t)
+            positions[static_cast<std::size_t> (t)] = tails[t].getNextPosition();
+
+        clear (silence, blockSize);
+        const auto start = std::chrono::steady_clock::now();
+        process (silence, silence, blockSize);
+        const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        for (int t = 0; t < tailCount; ++t)
+            times[static_cast<std::size_t> (t)][static_cast<std::size_t> (positions[static_cast<std::size_t> (t)])].push_back (elapsed);
+    }
+
+    std::vector<double> medians;
+    for (int t = 0; t < tailCount; ++t)
+    {
+        medians.clear();
+        for (auto& position : times[static_cast<std::size_t> (t)])
+        {
+            const auto middle = position.begin() + static_cast<std::ptrdiff_t> (position.size() / 2);
+            std::nth_element (position.begin(), middle, position.end());
+            medians.push_back (position.empty() ? 0.0 : *middle);
+        }
+        tails[t].rescaleFromBlockTimes (medians.data());
+    }
 }
 
 template <typename Sample>

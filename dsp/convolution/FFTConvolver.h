@@ -82,6 +82,7 @@ public:
 private:
     void copyResponse (const Sample* samples, int count);
     void scheduleTails();
+    void correctTailSchedules (Sample* silence, int blocks);
 
     /** The second half of the last whole block's transform, added to the next block's first half. */
     Sample* overlap() noexcept { return lastTransform.get() + blockSize; }

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
-#include <limits>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -30,10 +31,13 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     blockSize = newBlockSize;
     steps = size / blockSize;
 
-    // About two slices per B-block over the L/B blocks of a period.
-    dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 4));
+    // About four transform slices per B-block over the L/B blocks of a period, two of each direction.
+    dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 2));
     spectrum.resize (size + 1);
     sum.resize (size + 1);
+    for (auto& farSum : farSums)
+        farSum.resize (size + 1);
+
     // Partition p covers response samples 2L + p L onwards, where the output of an L-block of
     // input lands. A segment that starts later skips the whole partitions before its offset in
     // its sums (they only delay its input) and leaves out the samples before its offset, which
@@ -41,8 +45,12 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     const int end = offset + partitions * size;
     skippedPartitions = (offset - 2 * size) / size;
     ringPartitions = (end - 2 * size + size - 1) / size;
+    nearPartitions = std::min (nearestPartitions, ringPartitions);
+    farFirst = std::max (skippedPartitions, nearestPartitions);
     responseSpectra.resize (ringPartitions, size);
     inputSpectra.resize (ringPartitions, size);
+    nearResponses.resize (nearPartitions, size);
+    nearInputs.resize (nearPartitions, size);
     inputs = allocateAligned<float> (4 * static_cast<std::size_t> (size));
     transformed = allocateAligned<float> (2 * static_cast<std::size_t> (size));
     outputs = allocateAligned<float> (2 * static_cast<std::size_t> (size));
@@ -61,42 +69,65 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
             dft.forwardSlice (slice, transformed.get(), spectrum.real(), spectrum.imaginary());
         SpectrumMultiplyAccumulate::pack (spectrum, size);
         responseSpectra.store (p, spectrum.real(), spectrum.imaginary());
+        if (p < nearPartitions)
+            nearResponses.store (p, spectrum.real(), spectrum.imaginary());
     }
 
     // Units of about one transform slice each; a sum unit takes as many chunks as come near that.
     const int slices = dft.getSliceCount();
+    const int quarter = slices / 4;
     double sliceCosts = 0;
     for (int slice = 0; slice < slices; ++slice)
         sliceCosts += dft.getSliceCost (slice);
-    const double chunkCost = PartitionedSpectra::chunkBins * 8.0 * (ringPartitions - skippedPartitions);
-    chunksPerUnit = std::max (1, static_cast<int> (sliceCosts / slices / chunkCost));
-    const int sumUnits = (responseSpectra.getChunkCount() + chunksPerUnit - 1) / chunksPerUnit;
+    const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
+    const int chunks = responseSpectra.getChunkCount();
+    const int nearCount = std::max (0, nearPartitions - skippedPartitions), farCount = std::max (0, ringPartitions - farFirst);
+    nearChunks = std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * nearCount + 2.0 * PartitionedSpectra::chunkBins)), 1, chunks);
+    farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * farCount)), 1, chunks) : chunks;
+    const int nearUnits = (chunks + nearChunks - 1) / nearChunks;
+    const int farUnits = farCount > 0 ? (chunks + farChunks - 1) / farChunks : 0;
     const int overlapUnits = (size + overlapAddSpan - 1) / overlapAddSpan;
 
-    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + sumUnits + overlapUnits + 2));
+    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + overlapUnits + 3 + farUnits));
     unitCount = 0;
-    addUnits (Step::forward, 0, slices);
-    addUnits (Step::store, 0, 1);
-    addUnits (Step::sum, 0, sumUnits);
-    addUnits (Step::unpack, 0, 1);
-    addUnits (Step::inverse, 0, slices);
-    addUnits (Step::overlapAdd, 0, overlapUnits);
+    for (int slice = 0; slice < slices; ++slice)
+        addUnits (Step::forward, 1, dft.getSliceCost (slice));
+    addUnits (Step::store, 1, 2.0 * size);
+    addUnits (Step::storeNear, 1, 2.0 * size);
+    addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount + 2.0 * PartitionedSpectra::chunkBins * nearChunks);
+    addUnits (Step::finish, 1, 0.0);
+    // The inverse runs the forward's steps backwards: its first quarter costs as the forward's last.
+    for (int slice = 0; slice < slices; ++slice)
+    {
+        const int part = slice / quarter, mirrored = part == 0 ? 3 : part == 3 ? 0 : part;
+        addUnits (Step::inverse, 1, dft.getSliceCost (mirrored * quarter + slice % quarter));
+    }
+    addUnits (Step::overlapAdd, overlapUnits, 2.0 * overlapAddSpan);
+    chainCount = unitCount;
+    addUnits (Step::far, farUnits, chunkFlops * farChunks * farCount);
 
+    chainDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
+    freeDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
     scheduleUnits();
     reset();
 }
 
-void TailSegment::addUnits (Step kind, int firstIndex, int count)
+void TailSegment::addUnits (Step kind, int count, double flops)
 {
+    // Units of one kind are numbered from 0 in the order they run.
+    int index = 0;
+    for (int u = 0; u < unitCount; ++u)
+        index += units[u].step == kind ? 1 : 0;
+
     for (int i = 0; i < count; ++i)
-        units[unitCount++] = { kind, firstIndex + i };
+        units[unitCount++] = { kind, index + i, flops };
 }
 
 void TailSegment::scheduleUnits()
 {
     // A first grouping from the units timed alone.
     startTiming();
-    for (int run = 0; run < 5; ++run)
+    for (std::size_t run = 0; run < timedRuns; ++run)
         for (int u = 0; u < unitCount; ++u)
             timeUnit (u);
     scheduleFromTiming();
@@ -106,25 +137,34 @@ void TailSegment::startTiming()
 {
     unitTimes.assign (static_cast<std::size_t> (unitCount) * timedRuns, 0.0);
     unitRuns.assign (static_cast<std::size_t> (unitCount), 0);
+
+    // Reading the clock costs about as much as the smallest units: it is taken off every time,
+    // or blocks of many small units would seem dearer than they are.
+    std::vector<double> empty (63);
+    for (auto& time : empty)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        time = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+    }
+    std::nth_element (empty.begin(), empty.begin() + 31, empty.end());
+    clockCost = empty[31];
 }
 
 void TailSegment::timeUnit (int u) noexcept
 {
     const auto start = std::chrono::steady_clock::now();
     run (units[u]);
-    const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count() - clockCost;
     auto& runs = unitRuns[static_cast<std::size_t> (u)];
-    unitTimes[static_cast<std::size_t> (u) * timedRuns + static_cast<std::size_t> (runs % timedRuns)] = elapsed;
+    unitTimes[static_cast<std::size_t> (u) * timedRuns + static_cast<std::size_t> (runs % timedRuns)] = std::max (elapsed, 0.0);
     ++runs;
 }
 
 void TailSegment::scheduleFromTiming()
 {
-    if (unitsDoneBy == nullptr)
-        unitsDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
-
-    // The median of each unit's runs: what it usually takes, not its luckiest run nor one that
-    // the system interrupted. Units that never ran keep the grouping they had.
+    // The mean of each unit's middle runs: what it usually takes, not its luckiest run nor one
+    // that the system interrupted, and finer than the clock's steps of some nanoseconds, which
+    // fall anywhere within a unit. Units that never ran keep the grouping they had.
     std::vector<double> costs (static_cast<std::size_t> (unitCount));
     bool allRan = true;
     for (int u = 0; u < unitCount; ++u)
@@ -132,20 +172,84 @@ void TailSegment::scheduleFromTiming()
         const auto runs = std::min (unitRuns[static_cast<std::size_t> (u)], timedRuns);
         allRan = allRan && runs > 0;
         auto* times = unitTimes.data() + static_cast<std::size_t> (u) * timedRuns;
-        std::nth_element (times, times + runs / 2, times + runs);
-        costs[static_cast<std::size_t> (u)] = runs > 0 ? times[runs / 2] : 0.0;
+        std::sort (times, times + runs);
+        const auto trimmed = runs / 4;
+        costs[static_cast<std::size_t> (u)] = runs > 0 ? std::accumulate (times + trimmed, times + runs - trimmed, 0.0) / static_cast<double> (runs - 2 * trimmed) : 0.0;
     }
 
     if (allRan)
-        UnitGrouping::groupEvenly (costs.data(), unitCount, steps, unitsDoneBy.get());
+    {
+        unitCosts = std::move (costs);
+        groupUnits();
+    }
 
     unitTimes = {};
     unitRuns = {};
 }
 
+void TailSegment::groupUnits()
+{
+    const double* costs = unitCosts.data();
+    UnitGrouping::groupChainAndFree (costs, chainCount, costs + chainCount, unitCount - chainCount, steps, chainDoneBy.get(), freeDoneBy.get());
+}
+
+void TailSegment::rescaleFromBlockTimes (const double* blockTimes)
+{
+    if (unitCosts.empty())
+        return;
+
+    // What the rest of a block takes is the same at every position: the mean of what the block
+    // times leave beside this segment's estimates. Each position's units then take the part of
+    // the difference that is theirs, halfway (in ratio) so that the groups settle rather than swing.
+    std::vector<double> estimated (static_cast<std::size_t> (steps), 0.0);
+    for (int g = 0; g < steps; ++g)
+        estimated[static_cast<std::size_t> (g)] = getPosition (g).nanoseconds;
+    double rest = 0;
+    for (int g = 0; g < steps; ++g)
+        rest += (blockTimes[g] - estimated[static_cast<std::size_t> (g)]) / steps;
+
+    for (int g = 0; g < steps; ++g)
+    {
+        const double estimate = estimated[static_cast<std::size_t> (g)];
+        if (estimate <= 0)
+            continue;
+        const double factor = std::sqrt (std::clamp ((blockTimes[g] - rest) / estimate, 0.25, 4.0));
+        const int chainStart = g > 0 ? chainDoneBy[g - 1] : 0, freeStart = g > 0 ? freeDoneBy[g - 1] : 0;
+        for (int u = chainStart; u < chainDoneBy[g]; ++u)
+            unitCosts[static_cast<std::size_t> (u)] *= factor;
+        for (int f = freeStart; f < freeDoneBy[g]; ++f)
+            unitCosts[static_cast<std::size_t> (chainCount + f)] *= factor;
+    }
+
+    groupUnits();
+}
+
+TailSegment::Position TailSegment::getPosition (int position) const noexcept
+{
+    Position result;
+    const int chainStart = position > 0 ? chainDoneBy[position - 1] : 0, freeStart = position > 0 ? freeDoneBy[position - 1] : 0;
+    result.chainUnits = chainDoneBy[position] - chainStart;
+    result.freeUnits = freeDoneBy[position] - freeStart;
+    const bool timed = ! unitCosts.empty();
+    for (int u = chainStart; u < chainDoneBy[position]; ++u)
+    {
+        result.flops += units[u].flops;
+        result.nanoseconds += timed ? unitCosts[static_cast<std::size_t> (u)] : 0.0;
+    }
+    for (int f = freeStart; f < freeDoneBy[position]; ++f)
+    {
+        result.flops += units[chainCount + f].flops;
+        result.nanoseconds += timed ? unitCosts[static_cast<std::size_t> (chainCount + f)] : 0.0;
+    }
+    return result;
+}
+
 void TailSegment::reset() noexcept
 {
     inputSpectra.clear();
+    nearInputs.clear();
+    for (auto& farSum : farSums)
+        farSum.clear();
     clearSamples (inputs.get(), 4 * size);
     clearSamples (outputs.get(), 2 * size);
     clearSamples (overlap.get(), size);
@@ -153,7 +257,10 @@ void TailSegment::reset() noexcept
     gathering = 0;
     reading = 0;
     current = 0;
-    nextUnit = unitCount;   // nothing to work on yet
+    nearCurrent = 0;
+    building = 0;
+    nextChain = chainCount;   // nothing to work on yet
+    nextFree = unitCount - chainCount;
 }
 
 void TailSegment::addOutput (float* output, int position, int count) const noexcept
@@ -167,25 +274,39 @@ void TailSegment::blockDone (const float* block) noexcept
 
     if (++step == steps)
     {
-        // An L-block is in: its work starts, the output moves on to the slot written last.
+        // An L-block is in: its work starts in the rings' next slots, the output moves on to the
+        // slot written last, and the far sum built meanwhile is the one to finish.
         step = 0;
         gathering ^= 1;
         reading ^= 1;
-        nextUnit = 0;
+        current = (current == 0 ? ringPartitions : current) - 1;
+        nearCurrent = (nearCurrent == 0 ? nearPartitions : nearCurrent) - 1;
+        building ^= 1;
+        nextChain = 0;
+        nextFree = 0;
     }
 
     // By the end of the last B-block of the next L-block, all of the work is done.
-    for (; nextUnit < unitsDoneBy[step]; ++nextUnit)
+    const bool timing = ! unitTimes.empty();
+    for (; nextChain < chainDoneBy[step]; ++nextChain)
     {
-        if (unitTimes.empty())
-            run (units[nextUnit]);
+        if (timing)
+            timeUnit (nextChain);
         else
-            timeUnit (nextUnit);
+            run (units[nextChain]);
+    }
+    for (; nextFree < freeDoneBy[step]; ++nextFree)
+    {
+        if (timing)
+            timeUnit (chainCount + nextFree);
+        else
+            run (units[chainCount + nextFree]);
     }
 }
 
 void TailSegment::run (const Unit& unit) noexcept
 {
+    const int chunks = responseSpectra.getChunkCount();
     switch (unit.step)
     {
         case Step::forward:
@@ -197,14 +318,34 @@ void TailSegment::run (const Unit& unit) noexcept
             inputSpectra.store (current, spectrum.real(), spectrum.imaginary());
             break;
 
-        case Step::sum:
-            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, responseSpectra, inputSpectra, current, skippedPartitions, unit.index * chunksPerUnit,
-                                                            std::min ((unit.index + 1) * chunksPerUnit, responseSpectra.getChunkCount()));
+        case Step::storeNear:
+            nearInputs.store (nearCurrent, spectrum.real(), spectrum.imaginary());
             break;
 
-        case Step::unpack:
+        case Step::near:
+        {
+            // The nearest partitions' products for a range of chunks, plus the far sum's there.
+            const int firstChunk = unit.index * nearChunks, endChunk = std::min (firstChunk + nearChunks, chunks);
+            const int first = firstChunk * PartitionedSpectra::chunkBins, count = (endChunk - firstChunk) * PartitionedSpectra::chunkBins;
+            const auto& far = farSums[building ^ 1];
+            if (skippedPartitions >= nearPartitions)
+            {
+                copySamples (sum.real() + first, far.real() + first, count);
+                copySamples (sum.imaginary() + first, far.imaginary() + first, count);
+                break;
+            }
+
+            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, nearResponses, nearInputs, nearCurrent, skippedPartitions, firstChunk, endChunk);
+            if (farFirst < ringPartitions)
+            {
+                SampleArrays::add (sum.real() + first, far.real() + first, sum.real() + first, count);
+                SampleArrays::add (sum.imaginary() + first, far.imaginary() + first, sum.imaginary() + first, count);
+            }
+            break;
+        }
+
+        case Step::finish:
             SpectrumMultiplyAccumulate::unpack (sum, size);
-            current = (current == 0 ? ringPartitions : current) - 1;   // the next L-block takes the oldest slot
             break;
 
         case Step::inverse:
@@ -215,9 +356,18 @@ void TailSegment::run (const Unit& unit) noexcept
         {
             float* written = outputs.get() + (reading ^ 1) * size;
             const int first = unit.index * overlapAddSpan;
-            const int end = std::min (first + overlapAddSpan, size);
-            SampleArrays::add (transformed.get() + first, overlap.get() + first, written + first, end - first);
-            copySamples (overlap.get() + first, transformed.get() + size + first, end - first);
+            const int last = std::min (first + overlapAddSpan, size);
+            SampleArrays::add (transformed.get() + first, overlap.get() + first, written + first, last - first);
+            copySamples (overlap.get() + first, transformed.get() + size + first, last - first);
+            break;
+        }
+
+        case Step::far:
+        {
+            // The next L-block's input will take the slot before the current one.
+            const int next = (current == 0 ? ringPartitions : current) - 1;
+            SpectrumMultiplyAccumulate::sumPartitionChunks (farSums[building], responseSpectra, inputSpectra, next, farFirst, unit.index * farChunks,
+                                                            std::min ((unit.index + 1) * farChunks, chunks));
             break;
         }
     }

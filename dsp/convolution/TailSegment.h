@@ -15,13 +15,14 @@
     never lands on one audio callback.
 
     The input is gathered a B-block at a time. When L samples are in, the work on them (forward
-    transform, the sum over this segment's partitions, inverse transform, overlap-add) is cut into
-    small units and run in shares of equal estimated cost at the end of each of the next L/B
-    B-blocks, all within the audio thread. The units are timed on this machine when the segment
-    is prepared and grouped so that the largest share is as small as the units allow. Its output
-    starts 2L samples after its input, so a segment must begin at least 2L samples into the
-    response; the parts before it belong to the head or to smaller segments, and one that begins
-    later delays its input in its ring of spectra.
+    transform, the products with the two nearest partitions, inverse transform, overlap-add) is a
+    chain of small units run in order over the next L/B B-blocks, all within the audio thread.
+    The products with the farther partitions use only older input, so the sum of those for the
+    next L-block is built meanwhile, in units that fill each B-block up to an even share. The
+    units are timed on this machine when the segment is prepared and grouped so that every block
+    gets about the same mix and cost. Its output starts 2L samples after its input, so a segment
+    must begin at least 2L samples into the response; the parts before it belong to the head or to
+    smaller segments, and one that begins later delays its input in its ring of spectra.
 
     prepare() allocates and belongs on the main thread; reset(), addOutput() and blockDone()
     allocate nothing, lock nothing and wait for nothing.
@@ -47,54 +48,85 @@ public:
     void startTiming();
     void scheduleFromTiming();
 
+    /** The position in its period of the work that the next finished B-block runs. */
+    int getNextPosition() const noexcept { return step + 1 == steps ? 0 : step + 1; }
+
+    /** Corrects the units' timed costs by the times of whole blocks at each position (steps of
+        them, in ns, the convolver's other work included) and regroups them. Main thread only. */
+    void rescaleFromBlockTimes (const double* blockTimes);
+
     int getSize() const noexcept { return size; }
     int getPartitionCount() const noexcept { return partitions; }
+
+    /** The units run at each position of a period, in order: the chain's, then the free ones.
+        For tests and tools that check how evenly the work is spread. */
+    struct Position
+    {
+        int chainUnits = 0, freeUnits = 0;
+        double flops = 0;         // the estimated arithmetic of those units
+        double nanoseconds = 0;   // their timed cost; 0 before they are timed
+    };
+    Position getPosition (int step) const noexcept;
+    int getStepCount() const noexcept { return steps; }
 
 private:
     enum class Step
     {
-        forward,
-        store,
-        sum,
-        unpack,
-        inverse,
-        overlapAdd
+        forward,      // chain: a slice of the forward transform of the last L-block
+        store,        // chain: its spectrum into the ring
+        storeNear,    // chain: and into the ring of the nearest partitions
+        near,         // chain: products with the nearest partitions plus the far sum, for a range of chunks
+        finish,       // chain: the sum ready for the inverse
+        inverse,      // chain: a slice of the inverse transform
+        overlapAdd,   // chain: a range of output samples
+        far           // free: the farther partitions' products of the next L-block, for a range of chunks
     };
 
     struct Unit
     {
         Step step;
         int index;
+        double flops;
     };
 
-    void addUnits (Step step, int firstIndex, int count);
+    void addUnits (Step step, int count, double flops);
     void run (const Unit& unit) noexcept;
     void scheduleUnits();
+    void groupUnits();
     void timeUnit (int unit) noexcept;
 
     static constexpr int overlapAddSpan = 256;
+    static constexpr int nearestPartitions = 2;   // those whose products wait for the newest input
 
     int size = 0, partitions = 0, blockSize = 0, steps = 0;
     int ringPartitions = 0;      // partitions of L from 2L on, to the segment's end
     int skippedPartitions = 0;   // those wholly before the segment's offset: zero, left out of the sums
+    int nearPartitions = 0;      // the first min(2, ring) partitions: the chain's products
+    int farFirst = 0;            // the first partition of the free products; none where it is the ring's end
     int step = 0;           // B-blocks received of the L-block being gathered
     int gathering = 0;      // input buffer being gathered; the other one is being worked on
     int reading = 0;        // output slot being played
-    int current = 0;        // ring slot of the newest input spectrum
-    int nextUnit = 0;
-    int unitCount = 0;
-    int chunksPerUnit = 1;
+    int current = 0;        // ring slot of the spectrum of the L-block being worked on
+    int nearCurrent = 0;    // the same in the ring of the nearest partitions
+    int building = 0;       // far sum being built for the next L-block; the other one is finished
+    int nextChain = 0, nextFree = 0;
+    int chainCount = 0, unitCount = 0;
+    int nearChunks = 1, farChunks = 1;   // chunks per unit
 
     PartitionedSpectra responseSpectra, inputSpectra;
+    PartitionedSpectra nearResponses, nearInputs;
     SlicedRealDFT dft;
     SplitComplexBuffer spectrum, sum;
+    SplitComplexBuffer farSums[2];
     AlignedArray<float> inputs;        // two buffers of 2L, the second half of each always zero
     AlignedArray<float> transformed;   // 2L: the inverse transform of the sum
     AlignedArray<float> outputs;       // two slots of L: one played, one being written
     AlignedArray<float> overlap;       // L: second half of the last inverse transform
-    std::unique_ptr<Unit[]> units;
-    std::unique_ptr<int[]> unitsDoneBy;
-    static constexpr std::size_t timedRuns = 5;
+    std::unique_ptr<Unit[]> units;                 // the chain in order, then the free units
+    std::unique_ptr<int[]> chainDoneBy, freeDoneBy;   // per position: units of each kind done by its end
+    static constexpr std::size_t timedRuns = 16;
     std::vector<double> unitTimes;       // the last timedRuns times of each unit while timing, else empty
-    std::vector<std::size_t> unitRuns;   // per step of a period: the units run once its block is in
+    std::vector<std::size_t> unitRuns;
+    std::vector<double> unitCosts;       // what each unit takes, in ns, once timed
+    double clockCost = 0;   // ns that reading the clock twice adds to a unit's time
 };

@@ -2,10 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace
 {
+    std::vector<double> loadsOf (const double* costs, const int* ends, int groups)
+    {
+        std::vector<double> loads (static_cast<std::size_t> (groups), 0.0);
+        for (int g = 0, u = 0; g < groups; ++g)
+            for (; u < ends[g]; ++u)
+                loads[static_cast<std::size_t> (g)] += costs[u];
+        return loads;
+    }
+
+    /** What each group needs to reach the even total beside the other sequence's loads. */
+    std::vector<double> sharesBeside (const std::vector<double>& other, double even)
+    {
+        std::vector<double> shares;
+        for (double load : other)
+            shares.push_back (std::max (0.0, even - load));
+        return shares;
+    }
+
     /** Whether units start .. count - 1 fit in the given groups with none over the limit. */
     bool fits (const double* costs, int count, int start, int groups, double limit)
     {
@@ -60,4 +79,56 @@ void UnitGrouping::groupEvenly (const double* costs, int count, int groups, int*
 
     if (groups > 0)
         ends[groups - 1] = count;
+}
+
+void UnitGrouping::groupToShares (const double* costs, int count, const double* shares, int groups, int* ends)
+{
+    double wanted = 0, done = 0;
+    int end = 0;
+    for (int g = 0; g < groups; ++g)
+    {
+        wanted += shares[g];
+        // Take the next unit while that brings the running total nearer to what is wanted by now.
+        while (end < count && std::abs (done + costs[end] - wanted) <= std::abs (done - wanted))
+            done += costs[end++];
+        ends[g] = end;
+    }
+
+    if (groups > 0)
+        ends[groups - 1] = count;
+}
+
+void UnitGrouping::groupChainAndFree (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
+                                      int groups, int* chainEnds, int* freeEnds)
+{
+    if (groups <= 0)
+        return;
+
+    const double even = (std::accumulate (chainCosts, chainCosts + chainCount, 0.0) + std::accumulate (freeCosts, freeCosts + freeCount, 0.0)) / groups;
+    std::vector<int> chain (static_cast<std::size_t> (groups)), free (static_cast<std::size_t> (groups));
+    groupEvenly (freeCosts, freeCount, groups, free.data());
+
+    double best = -1;
+    const auto keepIfBetter = [&]
+    {
+        const auto chainLoads = loadsOf (chainCosts, chain.data(), groups), freeLoads = loadsOf (freeCosts, free.data(), groups);
+        double largest = 0;
+        for (std::size_t g = 0; g < chainLoads.size(); ++g)
+            largest = std::max (largest, chainLoads[g] + freeLoads[g]);
+        if (best < 0 || largest < best)
+        {
+            best = largest;
+            std::copy (chain.begin(), chain.end(), chainEnds);
+            std::copy (free.begin(), free.end(), freeEnds);
+        }
+    };
+
+    constexpr int rounds = 4;
+    for (int round = 0; round < rounds; ++round)
+    {
+        groupToShares (chainCosts, chainCount, sharesBeside (loadsOf (freeCosts, free.data(), groups), even).data(), groups, chain.data());
+        keepIfBetter();
+        groupToShares (freeCosts, freeCount, sharesBeside (loadsOf (chainCosts, chain.data(), groups), even).data(), groups, free.data());
+        keepIfBetter();
+    }
 }

@@ -3,12 +3,25 @@
 /**
     Cuts a sequence of work units of known cost into consecutive groups, one group per audio
     block, as evenly as the units allow: the largest group is as small as it can be, and within
-    that bound each group ends as close to its even share of the running total as it can. A tail
-    segment's work then costs about the same in every block, whatever the sizes of its units.
+    that bound each group ends as close to its even share of the running total as it can; or each
+    group takes a share of its own, to even out what other work the blocks carry. A tail segment's
+    work then costs about the same in every block, whatever the sizes of its units.
 */
 struct UnitGrouping
 {
     /** ends[g] = one past the last unit of group g, for groups >= 1; ends[groups - 1] = count.
         Groups may be empty. Costs are non-negative. */
     static void groupEvenly (const double* costs, int count, int groups, int* ends);
+
+    /** Cuts units into groups of given shares of their total: each group ends where the running
+        total of the units comes nearest to the running total of the shares, so no group's error
+        carries over to the next. The same ends as groupEvenly's for even shares of units that
+        divide evenly. */
+    static void groupToShares (const double* costs, int count, const double* shares, int groups, int* ends);
+
+    /** Two sequences in the same groups: a chain of units that must run in order, and free units
+        that depend on nothing in the chain. Each is cut in turn to top the other up to an even
+        total per group, a few times over, and the cut with the smallest largest group is kept. */
+    static void groupChainAndFree (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
+                                   int groups, int* chainEnds, int* freeEnds);
 };

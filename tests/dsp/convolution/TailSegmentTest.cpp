@@ -8,14 +8,17 @@
 #include <cmath>
 #include <vector>
 
-TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
+namespace
 {
     struct Case
     {
         const char* name;
         int offset, size, partitions, blockSize;
     };
+}
 
+TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
+{
     const Case cases[] = {
         { "at exactly twice its partition size", 256, 128, 4, 32 },
         { "later, by whole partitions", 512, 128, 4, 32 },
@@ -50,5 +53,42 @@ TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
         for (std::size_t i = 0; i < output.size(); ++i)
             error = std::max (error, std::abs (output[i] - expected[i]));
         EXPECT_LE (error, 1.0e-5 * peakOf (expected));
+    }
+}
+
+TEST (TailSegment, EveryPositionOfItsPeriodTakesAShareOfTheWork)
+{
+    // Long responses at small blocks, where a transform of 2L would otherwise land on one block.
+    const Case cases[] = {
+        { "many partitions", 1024, 512, 38, 32 },
+        { "few partitions", 1024, 512, 6, 32 },
+        { "starting late, without the nearest partitions", 4096, 1024, 4, 64 },
+    };
+
+    constexpr int length = 30000;
+    const auto response = makeNoise (length, 33);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TailSegment segment;
+        segment.prepare (response.data(), length, c.offset, c.size, c.partitions, c.blockSize);
+        ASSERT_EQ (segment.getStepCount(), c.size / c.blockSize);
+
+        // The transforms' slices and the sums' chunks are spread over the whole period: every
+        // position runs some of them, none carries twice the mean arithmetic, and the free
+        // products all run somewhere.
+        double total = 0, largest = 0;
+        int freeUnits = 0;
+        for (int position = 0; position < segment.getStepCount(); ++position)
+        {
+            const auto share = segment.getPosition (position);
+            EXPECT_GT (share.chainUnits + share.freeUnits, 0) << position;
+            total += share.flops;
+            largest = std::max (largest, share.flops);
+            freeUnits += share.freeUnits;
+        }
+        EXPECT_LE (largest, 2.0 * total / segment.getStepCount());
+        EXPECT_GT (freeUnits, 0);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -66,4 +67,53 @@ TEST (UnitGrouping, EachGroupEndsNearItsShareOfTheTotal)
     UnitGrouping::groupEvenly (costs.data(), 48, 16, ends.data());
     for (double load : groupLoads (costs, ends))
         EXPECT_EQ (load, 3.0);
+}
+
+TEST (UnitGrouping, GroupsEndWhereTheRunningTotalMeetsTheRunningShares)
+{
+    struct SharesCase
+    {
+        const char* name;
+        std::vector<double> costs, shares;
+        std::vector<int> ends;
+    };
+
+    const SharesCase cases[] = {
+        { "even shares of even units", { 1, 1, 1, 1, 1, 1 }, { 2, 2, 2 }, { 2, 4, 6 } },
+        { "uneven shares", { 1, 1, 1, 1, 1, 1 }, { 1, 3, 2 }, { 1, 4, 6 } },
+        // A group that takes a little too much leaves the next one less: errors do not add up.
+        { "errors do not carry over", { 3, 3, 3, 3 }, { 4, 4, 4 }, { 1, 3, 4 } },
+        { "a zero share", { 1, 1 }, { 0, 1, 1 }, { 0, 1, 2 } },
+        { "the last group takes what is left", { 1, 1, 1, 5 }, { 1, 1, 1 }, { 1, 2, 4 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<int> ends (c.shares.size(), -1);
+        UnitGrouping::groupToShares (c.costs.data(), static_cast<int> (c.costs.size()), c.shares.data(), static_cast<int> (c.shares.size()), ends.data());
+        EXPECT_EQ (ends, c.ends);
+    }
+}
+
+TEST (UnitGrouping, AChainOfLargeUnitsAndSmallFreeUnitsEndUpWithinAFreeUnitOfEven)
+{
+    // Transform-like chain units of 1 to 6 beside sum-like free units of 1: cut alone, the chain
+    // leaves groups of 4 and 6; the free units make up the difference.
+    const std::vector<double> chain { 6, 1, 1, 4, 4, 2, 2, 6, 3, 3, 1, 1, 1, 1, 4 };
+    const std::vector<double> free (24, 1.0);
+    constexpr int groups = 8;
+    std::vector<int> chainEnds (groups), freeEnds (groups);
+    UnitGrouping::groupChainAndFree (chain.data(), static_cast<int> (chain.size()), free.data(), static_cast<int> (free.size()), groups,
+                                     chainEnds.data(), freeEnds.data());
+
+    EXPECT_TRUE (std::is_sorted (chainEnds.begin(), chainEnds.end()));
+    EXPECT_TRUE (std::is_sorted (freeEnds.begin(), freeEnds.end()));
+    EXPECT_EQ (chainEnds.back(), static_cast<int> (chain.size()));
+    EXPECT_EQ (freeEnds.back(), static_cast<int> (free.size()));
+
+    const auto chainLoads = groupLoads (chain, chainEnds), freeLoads = groupLoads (free, freeEnds);
+    const double even = (40.0 + 24.0) / groups;
+    for (int g = 0; g < groups; ++g)
+        EXPECT_LE (std::abs (chainLoads[static_cast<std::size_t> (g)] + freeLoads[static_cast<std::size_t> (g)] - even), 1.0) << g;
 }
