@@ -5,7 +5,8 @@
 //
 // Every path's spectrum is checked against a double-precision DFT and its inverse against the
 // input first (the table shows the larger error, relative to the spectrum's peak); a wrong output
-// makes the run exit non-zero.
+// makes the run exit non-zero, and so does a length where ours, which RealDFT takes wherever it
+// serves, is slower than FFTW, unless --report-target-misses is given.
 
 #include "platform/fft/Avx512RealFFT.h"
 #include "platform/fft/RealDFT.h"
@@ -120,6 +121,7 @@ namespace
 
 int main (int argc, char** argv)
 {
+    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -148,6 +150,7 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
+    int targetMisses = 0;
     std::printf ("\n%6s | %10s %10s %7s | %9s %9s | %9s %9s\n", "n", "ours ns", "fftw ns", "ratio", "ours f/ns", "fftw f/ns", "ours err", "fftw err");
     for (std::size_t n = smallestLength; n <= largestLength; n *= 2)
     {
@@ -162,6 +165,8 @@ int main (int argc, char** argv)
 
         std::printf ("%6zu | %10.1f %10.1f %7.2f | %9.1f %9.1f | %9.2g %9.2g\n", n, times[0], times[1], times[1] > 0 ? times[0] / times[1] : 0.0,
                      times[0] > 0 ? nominalFlops (n) / times[0] : 0.0, times[1] > 0 ? nominalFlops (n) / times[1] : 0.0, error[0], error[1]);
+        if (times[0] > times[1] && times[1] > 0)
+            ++targetMisses;
     }
 
     if (wrongOutput)
@@ -169,5 +174,13 @@ int main (int argc, char** argv)
         std::printf ("\nFAILED: wrong output\n");
         return 1;
     }
+
+    if (targetMisses > 0)
+    {
+        std::printf ("\nours is slower than FFTW at %d lengths%s\n", targetMisses, reportTargetMisses ? " (reported only)" : "");
+        return reportTargetMisses ? 0 : 1;
+    }
+
+    std::printf ("\nours is faster than FFTW at every length it serves\n");
     return 0;
 }
