@@ -31,8 +31,8 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     blockSize = newBlockSize;
     steps = size / blockSize;
 
-    // About four transform slices per B-block over the L/B blocks of a period, two of each direction.
-    dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 2));
+    // About two transform slices per B-block over the L/B blocks of a period, one of each direction.
+    dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 4));
     spectrum.resize (size + 1);
     sum.resize (size + 1);
     for (auto& farSum : farSums)

@@ -126,7 +126,7 @@ private:
     std::unique_ptr<int[]> chainDoneBy, freeDoneBy;   // per position: units of each kind done by its end
     static constexpr std::size_t timedRuns = 16;
     std::vector<double> unitTimes;       // the last timedRuns times of each unit while timing, else empty
-    std::vector<std::size_t> unitRuns;
+    std::vector<std::size_t> unitRuns;   // how often each unit ran while timing
     std::vector<double> unitCosts;       // what each unit takes, in ns, once timed
     double clockCost = 0;   // ns that reading the clock twice adds to a unit's time
 };
