@@ -194,6 +194,152 @@ namespace
     }
 
     alignas (64) constexpr Interleaving singleRuns = interleavingOf (1), runsOfFour = interleavingOf (4);
+    alignas (64) constexpr Interleaving runsOf[4] = { interleavingOf (1), interleavingOf (2), interleavingOf (4), interleavingOf (8) };
+
+    /** Lane i of a two-source permute takes lane 16 - i of the first source, lane 0 of the second at i = 0. */
+    __attribute__ ((target ("avx512f"))) inline __m512i backwards() noexcept
+    {
+        return _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    }
+
+    /** The small lengths, m = 16 V values in V vectors, run whole in registers: at these sizes
+        every pass over memory would wait on the one before it. The transform is radix-2 Stockham
+        in the same order as the stages above: stage s (= 1, 2 .. m/2) pairs values i and i + m/2,
+        which sit in vectors u and u + V/2 at the same lane, and writes their sum to
+        q + 2 s p and their turned difference to q + 2 s p + s (i = q + s p, q < s): an interleave
+        of runs of s within a pair of vectors while s < 16, a renaming of vectors after that. */
+    template <int V>
+    struct InRegisters
+    {
+        static constexpr int half = V / 2;
+        static constexpr std::size_t m = lanes * V;
+
+        /** Twiddle vectors of the stages that have them (all but the last), real then imaginary per vector u. */
+        static constexpr std::size_t twiddleValues (std::size_t stages) { return stages * half * 2 * lanes; }
+
+        static std::size_t stageCount()
+        {
+            std::size_t count = 0;
+            for (std::size_t s = 1; s < m / 2; s *= 2)
+                ++count;
+            return count;
+        }
+
+        template <typename Roots>
+        static void fillTwiddles (float* twiddles, const Roots& roots)
+        {
+            for (std::size_t s = 1; s < m / 2; s *= 2)
+            {
+                for (int u = 0; u < half; ++u, twiddles += 2 * lanes)
+                {
+                    for (std::size_t lane = 0; lane < lanes; ++lane)
+                    {
+                        const std::size_t turn = (u * lanes + lane) / s * s;
+                        twiddles[lane] = roots.real (turn);
+                        twiddles[lanes + lane] = roots.imaginary (turn);
+                    }
+                }
+            }
+        }
+
+        __attribute__ ((target ("avx512f"))) static inline void transform (Complex (&x)[V], const float* twiddles) noexcept
+        {
+            int runIndex = 0;
+            for (std::size_t s = 1; s < m; s *= 2)
+            {
+                Complex sum[half], difference[half];
+                for (int u = 0; u < half; ++u)
+                {
+                    sum[u] = add (x[u], x[u + half]);
+                    difference[u] = subtract (x[u], x[u + half]);
+                    if (s < m / 2)
+                    {
+                        difference[u] = multiply (difference[u], _mm512_load_ps (twiddles), _mm512_load_ps (twiddles + lanes));
+                        twiddles += 2 * lanes;
+                    }
+                }
+
+                if (s < lanes)
+                {
+                    const __m512i low = _mm512_load_si512 (runsOf[runIndex].indices[0]), high = _mm512_load_si512 (runsOf[runIndex].indices[1]);
+                    ++runIndex;
+                    for (int u = 0; u < half; ++u)
+                    {
+                        x[2 * u] = { _mm512_permutex2var_ps (sum[u].re, low, difference[u].re), _mm512_permutex2var_ps (sum[u].im, low, difference[u].im) };
+                        x[2 * u + 1] = { _mm512_permutex2var_ps (sum[u].re, high, difference[u].re), _mm512_permutex2var_ps (sum[u].im, high, difference[u].im) };
+                    }
+                }
+                else
+                {
+                    const int runVectors = static_cast<int> (s / lanes);
+                    for (int u = 0; u < half; ++u)
+                    {
+                        const int p = u / runVectors, q = u % runVectors;
+                        x[q + 2 * runVectors * p] = sum[u];
+                        x[q + 2 * runVectors * p + runVectors] = difference[u];
+                    }
+                }
+            }
+        }
+
+        /** Bins 0 .. m - 1 from Z, or Z times 2 scale from bins 0 .. m - 1 and the value at m (end), by
+            the pass the mirrored one above does in memory. Bin 0 comes out right both ways once the
+            imaginary parts at 0 and m are 0 (backward) or Z[m] = Z[0] (forward). */
+        __attribute__ ((target ("avx512f")))
+        static inline void pairPass (const Complex (&in)[V], Complex end, Complex (&out)[V], const float* cosines, const float* sines, float cosineSign, float factor) noexcept
+        {
+            const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
+            for (int v = 0; v < V; ++v)
+            {
+                const Complex& above = v == 0 ? end : in[V - v];
+                const __m512 br = _mm512_permutex2var_ps (in[V - 1 - v].re, backwards(), above.re);
+                const __m512 bi = _mm512_permutex2var_ps (in[V - 1 - v].im, backwards(), above.im);
+                const __m512 ar = in[v].re, ai = in[v].im;
+                const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
+                const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
+                const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + v * lanes)), s = _mm512_load_ps (sines + v * lanes);
+                const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
+                const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
+                out[v] = { _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)), _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)) };
+            }
+        }
+
+        __attribute__ ((target ("avx512f")))
+        static void forward (const float* input, float* real, float* imaginary, const float* twiddles, const float* cosines, const float* sines) noexcept
+        {
+            Complex z[V];
+            for (int v = 0; v < V; ++v)
+                z[v] = PairedSamplesSource { input }.load (v * lanes);
+            transform (z, twiddles);
+
+            Complex x[V];
+            pairPass (z, z[0], x, cosines, sines, 1.0f, 0.5f);
+            const float evenSum = _mm512_cvtss_f32 (z[0].re), oddSum = _mm512_cvtss_f32 (z[0].im);
+            x[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), x[0].im);
+            for (int v = 0; v < V; ++v)
+                storeSplit (real, imaginary, v * lanes, x[v]);
+            real[m] = evenSum - oddSum;
+            imaginary[m] = 0;
+        }
+
+        __attribute__ ((target ("avx512f")))
+        static void inverse (const float* real, const float* imaginary, float* output, float scale, const float* twiddles, const float* cosines, const float* sines) noexcept
+        {
+            Complex x[V];
+            for (int v = 0; v < V; ++v)
+                x[v] = loadSplit (real, imaginary, v * lanes);
+            x[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), x[0].im);
+            const Complex end { _mm512_set1_ps (real[m]), _mm512_setzero_ps() };
+
+            Complex z[V];
+            pairPass (x, end, z, cosines, sines, -1.0f, scale);
+            for (int v = 0; v < V; ++v)
+                std::swap (z[v].re, z[v].im);
+            transform (z, twiddles);
+            for (int v = 0; v < V; ++v)
+                SwappedPairedSamplesSink { output }.store (v * lanes, z[v]);
+        }
+    };
 
     /** A stage of stride 1 or 4 over the whole transform of m values. */
     template <typename Source>
@@ -348,12 +494,6 @@ namespace
         }
     };
 
-    /** Lane i of a two-source permute takes lane 16 - i of the first source, lane 0 of the second at i = 0. */
-    __attribute__ ((target ("avx512f"))) inline __m512i backwards() noexcept
-    {
-        return _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-    }
-
     /** Values v[m - k] for k = k0 .. k0 + 15 at k0 = 0, 16, 32 ...: each vector is loaded once and
         whole, from v + m - k0 - 16, which also lets a load take its values straight from the store
         that has just written them. */
@@ -446,6 +586,23 @@ bool Avx512RealFFT::setSize (std::size_t n)
         return false;
 
     const std::size_t m = n / 2, quarter = m / 4;
+    cosines = allocateAligned<float> (m + 1);
+    sines = allocateAligned<float> (m + 1);
+    if (cosines == nullptr || sines == nullptr)
+        return false;
+    SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
+
+    if (n == inRegistersSize)
+    {
+        using Transform = InRegisters<inRegistersSize / 2 / lanes>;
+        registerTwiddles = allocateAligned<float> (Transform::twiddleValues (Transform::stageCount()));
+        if (registerTwiddles == nullptr)
+            return false;
+        Transform::fillTwiddles (registerTwiddles.get(), Roots (m));
+        size = n;
+        return true;
+    }
+
     const std::size_t spacing = m + 5 * lanes;   // 320 bytes apart modulo a page at the larger sizes
     workspace = allocateAligned<float> (4 * spacing);
     firstReal = workspace.get();
@@ -454,9 +611,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
     secondImaginary = secondReal + spacing;
     narrowTwiddles = allocateAligned<float> (2 * 6 * quarter);
     wideTwiddles = allocateAligned<float> (wideTwiddleValues * m / 64);
-    cosines = allocateAligned<float> (m + 1);
-    sines = allocateAligned<float> (m + 1);
-    if (workspace == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr || cosines == nullptr || sines == nullptr)
+    if (workspace == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr)
         return false;
 
     // A stage of length L and stride s turns output k of group p by e^(-2 pi i k p s / m).
@@ -491,7 +646,6 @@ bool Avx512RealFFT::setSize (std::size_t n)
         }
     }
 
-    SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
     size = n;
     return true;
 }
@@ -499,6 +653,12 @@ bool Avx512RealFFT::setSize (std::size_t n)
 void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) noexcept
 {
     const std::size_t m = size / 2;
+    if (size == inRegistersSize)
+    {
+        InRegisters<inRegistersSize / 2 / lanes>::forward (input, real, imaginary, registerTwiddles.get(), cosines.get(), sines.get());
+        return;
+    }
+
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
     const SplitSink spectrum = stages.spare();
     stages.run (PairedSamplesSource { input }, spectrum);
@@ -515,8 +675,14 @@ void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) 
 
 void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
 {
-    // The first stage reads the spectrum from the second buffers and writes the first ones.
     const std::size_t m = size / 2;
+    if (size == inRegistersSize)
+    {
+        InRegisters<inRegistersSize / 2 / lanes>::inverse (real, imaginary, output, scale, registerTwiddles.get(), cosines.get(), sines.get());
+        return;
+    }
+
+    // The first stage reads the spectrum from the second buffers and writes the first ones.
     float* zr = secondReal;
     float* zi = secondImaginary;
     const MirroredPass combine { cosines.get(), sines.get(), -1.0f, scale, m };
