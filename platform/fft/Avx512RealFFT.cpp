@@ -215,31 +215,50 @@ namespace
         static constexpr std::size_t m = lanes * V;
 
         /** Twiddle vectors of the stages that have them (all but the last), real then imaginary per vector u. */
-        static constexpr std::size_t twiddleValues (std::size_t stages) { return stages * half * 2 * lanes; }
+        /** Stages pair up as radix 4 (of 2 by 2): the first of a pair turns only by 1 or -i, the
+            second turns both outputs, output k of group p by w^kp of the radix-4 stage. These
+            are the stages that turn fully, but the last. */
+        static constexpr bool turnsFully (std::size_t s) { return (s & 0xaaaaaaaa) != 0 && s < m / 2; }
 
-        static std::size_t stageCount()
+        /** Twiddles of the stages that turn fully, per vector u the sum's real and imaginary parts, then the difference's. */
+        static std::size_t twiddleValues()
         {
             std::size_t count = 0;
-            for (std::size_t s = 1; s < m / 2; s *= 2)
-                ++count;
+            for (std::size_t s = 1; s < m; s *= 2)
+                count += turnsFully (s) ? half * 4 * lanes : 0;
             return count;
         }
 
         template <typename Roots>
         static void fillTwiddles (float* twiddles, const Roots& roots)
         {
-            for (std::size_t s = 1; s < m / 2; s *= 2)
+            for (std::size_t s = 1; s < m; s *= 2)
             {
-                for (int u = 0; u < half; ++u, twiddles += 2 * lanes)
+                if (! turnsFully (s))
+                    continue;
+
+                const std::size_t firstStride = s / 2;   // of the pair's first stage; its root is w^firstStride
+                for (int u = 0; u < half; ++u, twiddles += 4 * lanes)
                 {
                     for (std::size_t lane = 0; lane < lanes; ++lane)
                     {
-                        const std::size_t turn = (u * lanes + lane) / s * s;
-                        twiddles[lane] = roots.real (turn);
-                        twiddles[lanes + lane] = roots.imaginary (turn);
+                        const std::size_t i = u * lanes + lane, p = i / s;
+                        const bool oddOutputs = i % s >= firstStride;   // the first stage's differences
+                        const std::size_t sumTurn = oddOutputs ? p * firstStride : 0, differenceTurn = (oddOutputs ? 3 : 2) * p * firstStride;
+                        twiddles[lane] = roots.real (sumTurn);
+                        twiddles[lanes + lane] = roots.imaginary (sumTurn);
+                        twiddles[2 * lanes + lane] = roots.real (differenceTurn);
+                        twiddles[3 * lanes + lane] = roots.imaginary (differenceTurn);
                     }
                 }
             }
+        }
+
+        /** Lanes of vector u whose values sit at m/4 or above: the differences a first stage turns by -i. */
+        static constexpr __mmask16 quarterTurned (int u)
+        {
+            const int from = static_cast<int> (m / 4) - u * static_cast<int> (lanes);
+            return from <= 0 ? __mmask16 (0xffff) : from >= static_cast<int> (lanes) ? __mmask16 (0) : static_cast<__mmask16> (0xffff << from);
         }
 
         __attribute__ ((target ("avx512f"))) static inline void transform (Complex (&x)[V], const float* twiddles) noexcept
@@ -247,15 +266,23 @@ namespace
             int runIndex = 0;
             for (std::size_t s = 1; s < m; s *= 2)
             {
+                const bool firstOfPair = (s & 0x55555555) != 0 && s < m / 2;
                 Complex sum[half], difference[half];
                 for (int u = 0; u < half; ++u)
                 {
                     sum[u] = add (x[u], x[u + half]);
                     difference[u] = subtract (x[u], x[u + half]);
-                    if (s < m / 2)
+                    if (firstOfPair)
                     {
-                        difference[u] = multiply (difference[u], _mm512_load_ps (twiddles), _mm512_load_ps (twiddles + lanes));
-                        twiddles += 2 * lanes;
+                        const __mmask16 turned = quarterTurned (u);   // -i (re + i im) = im - i re
+                        const Complex d = difference[u];
+                        difference[u] = { _mm512_mask_mov_ps (d.re, turned, d.im), _mm512_mask_sub_ps (d.im, turned, _mm512_setzero_ps(), d.re) };
+                    }
+                    else if (turnsFully (s))
+                    {
+                        sum[u] = multiply (sum[u], _mm512_load_ps (twiddles), _mm512_load_ps (twiddles + lanes));
+                        difference[u] = multiply (difference[u], _mm512_load_ps (twiddles + 2 * lanes), _mm512_load_ps (twiddles + 3 * lanes));
+                        twiddles += 4 * lanes;
                     }
                 }
 
@@ -595,7 +622,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
     if (n == inRegistersSize)
     {
         using Transform = InRegisters<inRegistersSize / 2 / lanes>;
-        registerTwiddles = allocateAligned<float> (Transform::twiddleValues (Transform::stageCount()));
+        registerTwiddles = allocateAligned<float> (Transform::twiddleValues());
         if (registerTwiddles == nullptr)
             return false;
         Transform::fillTwiddles (registerTwiddles.get(), Roots (m));
