@@ -331,14 +331,10 @@ namespace
             }
         }
 
+        /** The real spectrum from Z, stored. */
         __attribute__ ((target ("avx512f")))
-        static void forward (const float* input, float* real, float* imaginary, const float* twiddles, const float* cosines, const float* sines) noexcept
+        static inline void separate (const Complex (&z)[V], float* real, float* imaginary, const float* cosines, const float* sines) noexcept
         {
-            Complex z[V];
-            for (int v = 0; v < V; ++v)
-                z[v] = PairedSamplesSource { input }.load (v * lanes);
-            transform (z, twiddles);
-
             Complex x[V];
             pairPass (z, z[0], x, cosines, sines, 1.0f, 0.5f);
             const float evenSum = _mm512_cvtss_f32 (z[0].re), oddSum = _mm512_cvtss_f32 (z[0].im);
@@ -349,8 +345,9 @@ namespace
             imaginary[m] = 0;
         }
 
+        /** Z times 2 scale from the real spectrum, with real and imaginary parts swapped for the inverse. */
         __attribute__ ((target ("avx512f")))
-        static void inverse (const float* real, const float* imaginary, float* output, float scale, const float* twiddles, const float* cosines, const float* sines) noexcept
+        static inline void combine (const float* real, const float* imaginary, float scale, const float* cosines, const float* sines, Complex (&z)[V]) noexcept
         {
             Complex x[V];
             for (int v = 0; v < V; ++v)
@@ -358,14 +355,45 @@ namespace
             x[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), x[0].im);
             const Complex end { _mm512_set1_ps (real[m]), _mm512_setzero_ps() };
 
-            Complex z[V];
             pairPass (x, end, z, cosines, sines, -1.0f, scale);
             for (int v = 0; v < V; ++v)
                 std::swap (z[v].re, z[v].im);
+        }
+
+        __attribute__ ((target ("avx512f")))
+        static void forward (const float* input, float* real, float* imaginary, const float* twiddles, const float* cosines, const float* sines) noexcept
+        {
+            Complex z[V];
+            for (int v = 0; v < V; ++v)
+                z[v] = PairedSamplesSource { input }.load (v * lanes);
+            transform (z, twiddles);
+            separate (z, real, imaginary, cosines, sines);
+        }
+
+        __attribute__ ((target ("avx512f")))
+        static void inverse (const float* real, const float* imaginary, float* output, float scale, const float* twiddles, const float* cosines, const float* sines) noexcept
+        {
+            Complex z[V];
+            combine (real, imaginary, scale, cosines, sines, z);
             transform (z, twiddles);
             for (int v = 0; v < V; ++v)
                 SwappedPairedSamplesSink { output }.store (v * lanes, z[v]);
         }
+    };
+
+    /** Values of a transform small enough to stay in registers, by index, to and from the stages. */
+    struct RegisterSink
+    {
+        Complex* values;
+
+        void store (std::size_t index, Complex value) const noexcept { values[index / lanes] = value; }
+    };
+
+    struct RegisterSource
+    {
+        const Complex* values;
+
+        Complex load (std::size_t index) const noexcept { return values[index / lanes]; }
     };
 
     /** A stage of stride 1 or 4 over the whole transform of m values. */
@@ -598,6 +626,28 @@ namespace
             backImaginary.finish (outImaginary, m, -2 * factor * inImaginary[m / 2]);
         }
     };
+    // At m = 64 the last stage makes all of Z in one step and the first stage takes all of it,
+    // so the pair pass works on the values in registers instead of in a pass of its own. (At
+    // m = 128 this measured no faster.)
+    constexpr std::size_t pairPassInRegisters = 64;
+
+    template <int V>
+    __attribute__ ((target ("avx512f")))
+    void separateAfterStages (const Stages& stages, const float* input, float* real, float* imaginary, const float* cosines, const float* sines) noexcept
+    {
+        Complex z[V];
+        stages.run (PairedSamplesSource { input }, RegisterSink { z });
+        InRegisters<V>::separate (z, real, imaginary, cosines, sines);
+    }
+
+    template <int V>
+    __attribute__ ((target ("avx512f")))
+    void combineBeforeStages (const Stages& stages, const float* real, const float* imaginary, float* output, float scale, const float* cosines, const float* sines) noexcept
+    {
+        Complex z[V];
+        InRegisters<V>::combine (real, imaginary, scale, cosines, sines, z);
+        stages.run (RegisterSource { z }, SwappedPairedSamplesSink { output });
+    }
 }
 
 bool Avx512RealFFT::isSupported() noexcept
@@ -687,6 +737,12 @@ void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) 
     }
 
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
+    if (m == pairPassInRegisters)
+    {
+        separateAfterStages<pairPassInRegisters / lanes> (stages, input, real, imaginary, cosines.get(), sines.get());
+        return;
+    }
+
     const SplitSink spectrum = stages.spare();
     stages.run (PairedSamplesSource { input }, spectrum);
     const MirroredPass separate { cosines.get(), sines.get(), 1.0f, 0.5f, m };
@@ -709,6 +765,13 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
         return;
     }
 
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
+    if (m == pairPassInRegisters)
+    {
+        combineBeforeStages<pairPassInRegisters / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
+        return;
+    }
+
     // The first stage reads the spectrum from the second buffers and writes the first ones.
     float* zr = secondReal;
     float* zi = secondImaginary;
@@ -716,7 +779,5 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
     combine.run (real, imaginary, real[m], imaginary[m], zr, zi);
     zr[0] = scale * (real[0] + real[m]);
     zi[0] = scale * (real[0] - real[m]);
-
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
     stages.run (SplitSource { zi, zr }, SwappedPairedSamplesSink { output });
 }
