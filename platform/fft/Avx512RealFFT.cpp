@@ -202,6 +202,23 @@ namespace
         return _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
     }
 
+    /** Bins k and m - k of the pass between Z and the real spectrum (see MirroredPass below), lane
+        by lane, from a = in[k], b = in[m - k] and the signed c and s of bin k. */
+    struct PairedBins
+    {
+        Complex front, back;
+    };
+
+    __attribute__ ((target ("avx512f"))) inline PairedBins pairedBins (Complex a, Complex b, __m512 c, __m512 s, __m512 scale) noexcept
+    {
+        const __m512 sumReal = _mm512_add_ps (a.re, b.re), sumImaginary = _mm512_sub_ps (a.im, b.im);
+        const __m512 differenceReal = _mm512_sub_ps (a.re, b.re), differenceImaginary = _mm512_add_ps (a.im, b.im);
+        const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
+        const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
+        return { { _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)), _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)) },
+                 { _mm512_mul_ps (scale, _mm512_sub_ps (sumReal, turnedReal)), _mm512_mul_ps (scale, _mm512_sub_ps (turnedImaginary, sumImaginary)) } };
+    }
+
     /** The small lengths, m = 16 V values in V vectors, run whole in registers: at these sizes
         every pass over memory would wait on the one before it. The transform is radix-2 Stockham
         in the same order as the stages above: stage s (= 1, 2 .. m/2) pairs values i and i + m/2,
@@ -319,15 +336,9 @@ namespace
             for (int v = 0; v < V; ++v)
             {
                 const Complex& above = v == 0 ? end : in[V - v];
-                const __m512 br = _mm512_permutex2var_ps (in[V - 1 - v].re, backwards(), above.re);
-                const __m512 bi = _mm512_permutex2var_ps (in[V - 1 - v].im, backwards(), above.im);
-                const __m512 ar = in[v].re, ai = in[v].im;
-                const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
-                const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
+                const Complex mirrored { _mm512_permutex2var_ps (in[V - 1 - v].re, backwards(), above.re), _mm512_permutex2var_ps (in[V - 1 - v].im, backwards(), above.im) };
                 const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + v * lanes)), s = _mm512_load_ps (sines + v * lanes);
-                const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
-                const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
-                out[v] = { _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)), _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)) };
+                out[v] = pairedBins (in[v], mirrored, c, s, scale).front;
             }
         }
 
@@ -608,17 +619,13 @@ namespace
             MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
             for (std::size_t k = 0; k < m / 2; k += lanes)
             {
-                const __m512 ar = _mm512_loadu_ps (inReal + k), ai = _mm512_loadu_ps (inImaginary + k);
-                const __m512 br = mirrorReal.next (inReal, m, k), bi = mirrorImaginary.next (inImaginary, m, k);
-                const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
-                const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
+                const Complex a { _mm512_loadu_ps (inReal + k), _mm512_loadu_ps (inImaginary + k) };
+                const Complex b { mirrorReal.next (inReal, m, k), mirrorImaginary.next (inImaginary, m, k) };
                 const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + k)), s = _mm512_load_ps (sines + k);
-                const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
-                const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
-                _mm512_storeu_ps (outReal + k, _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)));
-                _mm512_storeu_ps (outImaginary + k, _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)));
-                backReal.put (outReal, m, k, _mm512_mul_ps (scale, _mm512_sub_ps (sumReal, turnedReal)));
-                backImaginary.put (outImaginary, m, k, _mm512_mul_ps (scale, _mm512_sub_ps (turnedImaginary, sumImaginary)));
+                const PairedBins bins = pairedBins (a, b, c, s, scale);
+                storeSplit (outReal, outImaginary, k, bins.front);
+                backReal.put (outReal, m, k, bins.back.re);
+                backImaginary.put (outImaginary, m, k, bins.back.im);
             }
 
             // At k = m/2, c = 0 and s = -1: out = factor 2 conj in.
