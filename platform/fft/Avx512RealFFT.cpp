@@ -194,6 +194,218 @@ namespace
     }
 
     alignas (64) constexpr Interleaving singleRuns = interleavingOf (1), runsOfFour = interleavingOf (4);
+    alignas (64) constexpr Interleaving runsOf[4] = { interleavingOf (1), interleavingOf (2), interleavingOf (4), interleavingOf (8) };
+
+    /** Lane i of a two-source permute takes lane 16 - i of the first source, lane 0 of the second at i = 0. */
+    __attribute__ ((target ("avx512f"))) inline __m512i backwards() noexcept
+    {
+        return _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    }
+
+    /** Bins k and m - k of the pass between Z and the real spectrum (see MirroredPass below), lane
+        by lane, from a = in[k], b = in[m - k] and the signed c and s of bin k. */
+    struct PairedBins
+    {
+        Complex front, back;
+    };
+
+    __attribute__ ((target ("avx512f"))) inline PairedBins pairedBins (Complex a, Complex b, __m512 c, __m512 s, __m512 scale) noexcept
+    {
+        const __m512 sumReal = _mm512_add_ps (a.re, b.re), sumImaginary = _mm512_sub_ps (a.im, b.im);
+        const __m512 differenceReal = _mm512_sub_ps (a.re, b.re), differenceImaginary = _mm512_add_ps (a.im, b.im);
+        const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
+        const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
+        return { { _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)), _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)) },
+                 { _mm512_mul_ps (scale, _mm512_sub_ps (sumReal, turnedReal)), _mm512_mul_ps (scale, _mm512_sub_ps (turnedImaginary, sumImaginary)) } };
+    }
+
+    /** The small lengths, m = 16 V values in V vectors, run whole in registers: at these sizes
+        every pass over memory would wait on the one before it. The transform is radix-2 Stockham
+        in the same order as the stages above: stage s (= 1, 2 .. m/2) pairs values i and i + m/2,
+        which sit in vectors u and u + V/2 at the same lane, and writes their sum to
+        q + 2 s p and their turned difference to q + 2 s p + s (i = q + s p, q < s): an interleave
+        of runs of s within a pair of vectors while s < 16, a renaming of vectors after that. */
+    template <int V>
+    struct InRegisters
+    {
+        static constexpr int half = V / 2;
+        static constexpr std::size_t m = lanes * V;
+
+        /** Twiddle vectors of the stages that have them (all but the last), real then imaginary per vector u. */
+        /** Stages pair up as radix 4 (of 2 by 2): the first of a pair turns only by 1 or -i, the
+            second turns both outputs, output k of group p by w^kp of the radix-4 stage. These
+            are the stages that turn fully, but the last. */
+        static constexpr bool turnsFully (std::size_t s) { return (s & 0xaaaaaaaa) != 0 && s < m / 2; }
+
+        /** Twiddles of the stages that turn fully, per vector u the sum's real and imaginary parts, then the difference's. */
+        static std::size_t twiddleValues()
+        {
+            std::size_t count = 0;
+            for (std::size_t s = 1; s < m; s *= 2)
+                count += turnsFully (s) ? half * 4 * lanes : 0;
+            return count;
+        }
+
+        template <typename Roots>
+        static void fillTwiddles (float* twiddles, const Roots& roots)
+        {
+            for (std::size_t s = 1; s < m; s *= 2)
+            {
+                if (! turnsFully (s))
+                    continue;
+
+                const std::size_t firstStride = s / 2;   // of the pair's first stage; its root is w^firstStride
+                for (int u = 0; u < half; ++u, twiddles += 4 * lanes)
+                {
+                    for (std::size_t lane = 0; lane < lanes; ++lane)
+                    {
+                        const std::size_t i = u * lanes + lane, p = i / s;
+                        const bool oddOutputs = i % s >= firstStride;   // the first stage's differences
+                        const std::size_t sumTurn = oddOutputs ? p * firstStride : 0, differenceTurn = (oddOutputs ? 3 : 2) * p * firstStride;
+                        twiddles[lane] = roots.real (sumTurn);
+                        twiddles[lanes + lane] = roots.imaginary (sumTurn);
+                        twiddles[2 * lanes + lane] = roots.real (differenceTurn);
+                        twiddles[3 * lanes + lane] = roots.imaginary (differenceTurn);
+                    }
+                }
+            }
+        }
+
+        /** Lanes of vector u whose values sit at m/4 or above: the differences a first stage turns by -i. */
+        static constexpr __mmask16 quarterTurned (int u)
+        {
+            const int from = static_cast<int> (m / 4) - u * static_cast<int> (lanes);
+            return from <= 0 ? __mmask16 (0xffff) : from >= static_cast<int> (lanes) ? __mmask16 (0) : static_cast<__mmask16> (0xffff << from);
+        }
+
+        __attribute__ ((target ("avx512f"))) static inline void transform (Complex (&x)[V], const float* twiddles) noexcept
+        {
+            int runIndex = 0;
+            for (std::size_t s = 1; s < m; s *= 2)
+            {
+                const bool firstOfPair = (s & 0x55555555) != 0 && s < m / 2;
+                Complex sum[half], difference[half];
+                for (int u = 0; u < half; ++u)
+                {
+                    sum[u] = add (x[u], x[u + half]);
+                    difference[u] = subtract (x[u], x[u + half]);
+                    if (firstOfPair)
+                    {
+                        const __mmask16 turned = quarterTurned (u);   // -i (re + i im) = im - i re
+                        const Complex d = difference[u];
+                        difference[u] = { _mm512_mask_mov_ps (d.re, turned, d.im), _mm512_mask_sub_ps (d.im, turned, _mm512_setzero_ps(), d.re) };
+                    }
+                    else if (turnsFully (s))
+                    {
+                        sum[u] = multiply (sum[u], _mm512_load_ps (twiddles), _mm512_load_ps (twiddles + lanes));
+                        difference[u] = multiply (difference[u], _mm512_load_ps (twiddles + 2 * lanes), _mm512_load_ps (twiddles + 3 * lanes));
+                        twiddles += 4 * lanes;
+                    }
+                }
+
+                if (s < lanes)
+                {
+                    const __m512i low = _mm512_load_si512 (runsOf[runIndex].indices[0]), high = _mm512_load_si512 (runsOf[runIndex].indices[1]);
+                    ++runIndex;
+                    for (int u = 0; u < half; ++u)
+                    {
+                        x[2 * u] = { _mm512_permutex2var_ps (sum[u].re, low, difference[u].re), _mm512_permutex2var_ps (sum[u].im, low, difference[u].im) };
+                        x[2 * u + 1] = { _mm512_permutex2var_ps (sum[u].re, high, difference[u].re), _mm512_permutex2var_ps (sum[u].im, high, difference[u].im) };
+                    }
+                }
+                else
+                {
+                    const int runVectors = static_cast<int> (s / lanes);
+                    for (int u = 0; u < half; ++u)
+                    {
+                        const int p = u / runVectors, q = u % runVectors;
+                        x[q + 2 * runVectors * p] = sum[u];
+                        x[q + 2 * runVectors * p + runVectors] = difference[u];
+                    }
+                }
+            }
+        }
+
+        /** Bins 0 .. m - 1 from Z, or Z times 2 scale from bins 0 .. m - 1 and the value at m (end), by
+            the pass the mirrored one above does in memory. Bin 0 comes out right both ways once the
+            imaginary parts at 0 and m are 0 (backward) or Z[m] = Z[0] (forward). */
+        __attribute__ ((target ("avx512f")))
+        static inline void pairPass (const Complex (&in)[V], Complex end, Complex (&out)[V], const float* cosines, const float* sines, float cosineSign, float factor) noexcept
+        {
+            const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
+            for (int v = 0; v < V; ++v)
+            {
+                const Complex& above = v == 0 ? end : in[V - v];
+                const Complex mirrored { _mm512_permutex2var_ps (in[V - 1 - v].re, backwards(), above.re), _mm512_permutex2var_ps (in[V - 1 - v].im, backwards(), above.im) };
+                const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + v * lanes)), s = _mm512_load_ps (sines + v * lanes);
+                out[v] = pairedBins (in[v], mirrored, c, s, scale).front;
+            }
+        }
+
+        /** The real spectrum from Z, stored. */
+        __attribute__ ((target ("avx512f")))
+        static inline void separate (const Complex (&z)[V], float* real, float* imaginary, const float* cosines, const float* sines) noexcept
+        {
+            Complex x[V];
+            pairPass (z, z[0], x, cosines, sines, 1.0f, 0.5f);
+            const float evenSum = _mm512_cvtss_f32 (z[0].re), oddSum = _mm512_cvtss_f32 (z[0].im);
+            x[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), x[0].im);
+            for (int v = 0; v < V; ++v)
+                storeSplit (real, imaginary, v * lanes, x[v]);
+            real[m] = evenSum - oddSum;
+            imaginary[m] = 0;
+        }
+
+        /** Z times 2 scale from the real spectrum, with real and imaginary parts swapped for the inverse. */
+        __attribute__ ((target ("avx512f")))
+        static inline void combine (const float* real, const float* imaginary, float scale, const float* cosines, const float* sines, Complex (&z)[V]) noexcept
+        {
+            Complex x[V];
+            for (int v = 0; v < V; ++v)
+                x[v] = loadSplit (real, imaginary, v * lanes);
+            x[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), x[0].im);
+            const Complex end { _mm512_set1_ps (real[m]), _mm512_setzero_ps() };
+
+            pairPass (x, end, z, cosines, sines, -1.0f, scale);
+            for (int v = 0; v < V; ++v)
+                std::swap (z[v].re, z[v].im);
+        }
+
+        __attribute__ ((target ("avx512f")))
+        static void forward (const float* input, float* real, float* imaginary, const float* twiddles, const float* cosines, const float* sines) noexcept
+        {
+            Complex z[V];
+            for (int v = 0; v < V; ++v)
+                z[v] = PairedSamplesSource { input }.load (v * lanes);
+            transform (z, twiddles);
+            separate (z, real, imaginary, cosines, sines);
+        }
+
+        __attribute__ ((target ("avx512f")))
+        static void inverse (const float* real, const float* imaginary, float* output, float scale, const float* twiddles, const float* cosines, const float* sines) noexcept
+        {
+            Complex z[V];
+            combine (real, imaginary, scale, cosines, sines, z);
+            transform (z, twiddles);
+            for (int v = 0; v < V; ++v)
+                SwappedPairedSamplesSink { output }.store (v * lanes, z[v]);
+        }
+    };
+
+    /** Values of a transform small enough to stay in registers, by index, to and from the stages. */
+    struct RegisterSink
+    {
+        Complex* values;
+
+        void store (std::size_t index, Complex value) const noexcept { values[index / lanes] = value; }
+    };
+
+    struct RegisterSource
+    {
+        const Complex* values;
+
+        Complex load (std::size_t index) const noexcept { return values[index / lanes]; }
+    };
 
     /** A stage of stride 1 or 4 over the whole transform of m values. */
     template <typename Source>
@@ -348,12 +560,6 @@ namespace
         }
     };
 
-    /** Lane i of a two-source permute takes lane 16 - i of the first source, lane 0 of the second at i = 0. */
-    __attribute__ ((target ("avx512f"))) inline __m512i backwards() noexcept
-    {
-        return _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-    }
-
     /** Values v[m - k] for k = k0 .. k0 + 15 at k0 = 0, 16, 32 ...: each vector is loaded once and
         whole, from v + m - k0 - 16, which also lets a load take its values straight from the store
         that has just written them. */
@@ -413,17 +619,13 @@ namespace
             MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
             for (std::size_t k = 0; k < m / 2; k += lanes)
             {
-                const __m512 ar = _mm512_loadu_ps (inReal + k), ai = _mm512_loadu_ps (inImaginary + k);
-                const __m512 br = mirrorReal.next (inReal, m, k), bi = mirrorImaginary.next (inImaginary, m, k);
-                const __m512 sumReal = _mm512_add_ps (ar, br), sumImaginary = _mm512_sub_ps (ai, bi);
-                const __m512 differenceReal = _mm512_sub_ps (ar, br), differenceImaginary = _mm512_add_ps (ai, bi);
+                const Complex a { _mm512_loadu_ps (inReal + k), _mm512_loadu_ps (inImaginary + k) };
+                const Complex b { mirrorReal.next (inReal, m, k), mirrorImaginary.next (inImaginary, m, k) };
                 const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + k)), s = _mm512_load_ps (sines + k);
-                const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
-                const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
-                _mm512_storeu_ps (outReal + k, _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)));
-                _mm512_storeu_ps (outImaginary + k, _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)));
-                backReal.put (outReal, m, k, _mm512_mul_ps (scale, _mm512_sub_ps (sumReal, turnedReal)));
-                backImaginary.put (outImaginary, m, k, _mm512_mul_ps (scale, _mm512_sub_ps (turnedImaginary, sumImaginary)));
+                const PairedBins bins = pairedBins (a, b, c, s, scale);
+                storeSplit (outReal, outImaginary, k, bins.front);
+                backReal.put (outReal, m, k, bins.back.re);
+                backImaginary.put (outImaginary, m, k, bins.back.im);
             }
 
             // At k = m/2, c = 0 and s = -1: out = factor 2 conj in.
@@ -431,6 +633,28 @@ namespace
             backImaginary.finish (outImaginary, m, -2 * factor * inImaginary[m / 2]);
         }
     };
+    // At m = 64 the last stage makes all of Z in one step and the first stage takes all of it,
+    // so the pair pass works on the values in registers instead of in a pass of its own. (At
+    // m = 128 this measured no faster.)
+    constexpr std::size_t pairPassInRegisters = 64;
+
+    template <int V>
+    __attribute__ ((target ("avx512f")))
+    void separateAfterStages (const Stages& stages, const float* input, float* real, float* imaginary, const float* cosines, const float* sines) noexcept
+    {
+        Complex z[V];
+        stages.run (PairedSamplesSource { input }, RegisterSink { z });
+        InRegisters<V>::separate (z, real, imaginary, cosines, sines);
+    }
+
+    template <int V>
+    __attribute__ ((target ("avx512f")))
+    void combineBeforeStages (const Stages& stages, const float* real, const float* imaginary, float* output, float scale, const float* cosines, const float* sines) noexcept
+    {
+        Complex z[V];
+        InRegisters<V>::combine (real, imaginary, scale, cosines, sines, z);
+        stages.run (RegisterSource { z }, SwappedPairedSamplesSink { output });
+    }
 }
 
 bool Avx512RealFFT::isSupported() noexcept
@@ -446,6 +670,23 @@ bool Avx512RealFFT::setSize (std::size_t n)
         return false;
 
     const std::size_t m = n / 2, quarter = m / 4;
+    cosines = allocateAligned<float> (m + 1);
+    sines = allocateAligned<float> (m + 1);
+    if (cosines == nullptr || sines == nullptr)
+        return false;
+    SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
+
+    if (n == inRegistersSize)
+    {
+        using Transform = InRegisters<inRegistersSize / 2 / lanes>;
+        registerTwiddles = allocateAligned<float> (Transform::twiddleValues());
+        if (registerTwiddles == nullptr)
+            return false;
+        Transform::fillTwiddles (registerTwiddles.get(), Roots (m));
+        size = n;
+        return true;
+    }
+
     const std::size_t spacing = m + 5 * lanes;   // 320 bytes apart modulo a page at the larger sizes
     workspace = allocateAligned<float> (4 * spacing);
     firstReal = workspace.get();
@@ -454,9 +695,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
     secondImaginary = secondReal + spacing;
     narrowTwiddles = allocateAligned<float> (2 * 6 * quarter);
     wideTwiddles = allocateAligned<float> (wideTwiddleValues * m / 64);
-    cosines = allocateAligned<float> (m + 1);
-    sines = allocateAligned<float> (m + 1);
-    if (workspace == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr || cosines == nullptr || sines == nullptr)
+    if (workspace == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr)
         return false;
 
     // A stage of length L and stride s turns output k of group p by e^(-2 pi i k p s / m).
@@ -491,7 +730,6 @@ bool Avx512RealFFT::setSize (std::size_t n)
         }
     }
 
-    SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
     size = n;
     return true;
 }
@@ -499,7 +737,19 @@ bool Avx512RealFFT::setSize (std::size_t n)
 void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) noexcept
 {
     const std::size_t m = size / 2;
+    if (size == inRegistersSize)
+    {
+        InRegisters<inRegistersSize / 2 / lanes>::forward (input, real, imaginary, registerTwiddles.get(), cosines.get(), sines.get());
+        return;
+    }
+
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
+    if (m == pairPassInRegisters)
+    {
+        separateAfterStages<pairPassInRegisters / lanes> (stages, input, real, imaginary, cosines.get(), sines.get());
+        return;
+    }
+
     const SplitSink spectrum = stages.spare();
     stages.run (PairedSamplesSource { input }, spectrum);
     const MirroredPass separate { cosines.get(), sines.get(), 1.0f, 0.5f, m };
@@ -515,15 +765,26 @@ void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) 
 
 void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
 {
-    // The first stage reads the spectrum from the second buffers and writes the first ones.
     const std::size_t m = size / 2;
+    if (size == inRegistersSize)
+    {
+        InRegisters<inRegistersSize / 2 / lanes>::inverse (real, imaginary, output, scale, registerTwiddles.get(), cosines.get(), sines.get());
+        return;
+    }
+
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
+    if (m == pairPassInRegisters)
+    {
+        combineBeforeStages<pairPassInRegisters / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
+        return;
+    }
+
+    // The first stage reads the spectrum from the second buffers and writes the first ones.
     float* zr = secondReal;
     float* zi = secondImaginary;
     const MirroredPass combine { cosines.get(), sines.get(), -1.0f, scale, m };
     combine.run (real, imaginary, real[m], imaginary[m], zr, zi);
     zr[0] = scale * (real[0] + real[m]);
     zi[0] = scale * (real[0] - real[m]);
-
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
     stages.run (SplitSource { zi, zr }, SwappedPairedSamplesSink { output });
 }

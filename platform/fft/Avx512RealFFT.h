@@ -14,7 +14,8 @@
     go through a Stockham transform of radix-4 and radix-8 stages on separate real and imaginary
     arrays, 16 values per vector; a pass then separates the spectra of the even and odd samples
     into the real spectrum. The inverse runs the same transform with real and imaginary parts
-    swapped.
+    swapped. The smallest length runs whole in registers, where passes over memory would each
+    wait on the one before.
 
     setSize() builds every table and belongs on the main thread; forward() and inverse() allocate
     nothing and lock nothing. Call them only where isSupported() holds.
@@ -22,7 +23,8 @@
 class Avx512RealFFT
 {
 public:
-    static constexpr std::size_t smallestSize = 128;
+    static constexpr std::size_t smallestSize = 64;
+    static constexpr std::size_t inRegistersSize = 64;   // held whole in registers
     static constexpr std::size_t largestSize = 16384;
 
     /** True when the processor runs AVX-512F. */
@@ -50,6 +52,9 @@ private:
 
     // Twiddles of the first two stages per group of 16 outputs, then those of the later stages.
     AlignedArray<float> narrowTwiddles, wideTwiddles;
+
+    // Twiddles of the transforms held in registers.
+    AlignedArray<float> registerTwiddles;
 
     // cos and -sin of 2 pi k / n for the separating pass.
     AlignedArray<float> cosines, sines;

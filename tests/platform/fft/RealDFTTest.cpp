@@ -130,7 +130,7 @@ TEST_P (RealDFTPaths, InverseOfForwardReturnsTheSamplesAndLeavesTheSpectrum)
 
 TEST_P (RealDFTPaths, AcceptsAnyAlignmentAndOverlap)
 {
-    for (const std::size_t n : { std::size_t (128), std::size_t (2048) })
+    for (const std::size_t n : { std::size_t (64), std::size_t (128), std::size_t (2048) })
     {
         SCOPED_TRACE (testing::Message() << "n " << n);
         RealDFT<float> dft;
