@@ -121,9 +121,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
+    if (! commandLine.valid)
         return 1;
 
     bool wrongOutput = false;
@@ -169,18 +168,5 @@ int main (int argc, char** argv)
             ++targetMisses;
     }
 
-    if (wrongOutput)
-    {
-        std::printf ("\nFAILED: wrong output\n");
-        return 1;
-    }
-
-    if (targetMisses > 0)
-    {
-        std::printf ("\nours is slower than FFTW at %d lengths%s\n", targetMisses, reportTargetMisses ? " (reported only)" : "");
-        return reportTargetMisses ? 0 : 1;
-    }
-
-    std::printf ("\nours is faster than FFTW at every length it serves\n");
-    return 0;
+    return finishBenchmark (! wrongOutput, targetMisses, "lengths where ours is slower than FFTW", commandLine);
 }
