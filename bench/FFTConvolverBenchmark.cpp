@@ -255,13 +255,17 @@ namespace
         return medians;
     }
 
-    /** Feeds each contender its own stream of blocks and times them one by one. */
+    /** Feeds each contender its own stream of blocks and times them one by one. Each block is
+        handed over in one buffer that was just written, as a host hands a plug-in its input:
+        read straight from the long stream, the first contender of a host block would pay the
+        stream's cache misses for all, and more each time the stream enters a new 4 KB page (every
+        1024 samples): a bump every 1024 / B blocks, which divides the convolver's own period. */
     class BlockFeeder
     {
     public:
         BlockFeeder (const std::vector<Contender>& all, int blockSize)
             : contenders (all), size (static_cast<std::size_t> (blockSize)), input (makeInput (1 << 17)),
-              output (size), positions (all.size(), 0), blocksDone (all.size(), 0)
+              block (size), output (size), positions (all.size(), 0), blocksDone (all.size(), 0)
         {
         }
 
@@ -273,9 +277,10 @@ namespace
             const float* in = input.data() + positions[c];
             positions[c] = (positions[c] + size) % (input.size() - size);
             ++blocksDone[c];
+            std::copy (in, in + size, block.begin());
 
             const auto start = Clock::now();
-            contenders[c].processBlock (in, output.data());
+            contenders[c].processBlock (block.data(), output.data());
             benchmark::DoNotOptimize (output.data());
             return nanosecondsSince (start);
         }
@@ -283,7 +288,7 @@ namespace
     private:
         const std::vector<Contender>& contenders;
         std::size_t size;
-        std::vector<float> input, output;
+        std::vector<float> input, block, output;
         std::vector<std::size_t> positions;
         std::vector<long> blocksDone;
     };
