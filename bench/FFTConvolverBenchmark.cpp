@@ -759,10 +759,9 @@ int main (int argc, char** argv)
     // As in the plug-in's processing: denormals flushed, for every contender alike.
     _mm_setcsr (_mm_getcsr() | 0x8040);
 
-    const bool reportTargetMisses = takeBenchmarkOption (argc, argv, "--report-target-misses");
     const bool onlyNonUniformRows = takeBenchmarkOption (argc, argv, "--only-non-uniform-rows");
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
+    if (! commandLine.valid)
         return 1;
 
     Verdict verdict;
@@ -776,18 +775,5 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
     printNonUniformRows (verdict);
 
-    if (verdict.wrongOutput)
-    {
-        std::printf ("\nFAILED: wrong output\n");
-        return 1;
-    }
-
-    if (verdict.targetMisses > 0)
-    {
-        std::printf ("\n%d rows missed their targets%s\n", verdict.targetMisses, reportTargetMisses ? " (reported only)" : "");
-        return reportTargetMisses ? 0 : 1;
-    }
-
-    std::printf ("\nAll targets met\n");
-    return 0;
+    return finishBenchmark (! verdict.wrongOutput, verdict.targetMisses, "rows missed their targets", commandLine);
 }
