@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ inline bool takeBenchmarkOption (int& argc, char** argv, const char* option)
         }
     }
     return false;
+}
+
+/** Uniform noise in [-amplitude, amplitude), the same for the same seed. */
+inline std::vector<float> makeNoise (std::size_t count, unsigned seed, float amplitude = 1.0f)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
+    std::vector<float> values (count);
+    for (auto& value : values)
+        value = distribution (generator);
+    return values;
 }
 
 /** Google Benchmark's flags plus our own --report-target-misses, which turns missed targets into a

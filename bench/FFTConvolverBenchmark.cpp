@@ -56,16 +56,6 @@ namespace
         return response;
     }
 
-    std::vector<float> makeInput (std::size_t length)
-    {
-        std::mt19937 generator (2);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-        std::vector<float> input (length);
-        for (auto& value : input)
-            value = noise (generator);
-        return input;
-    }
-
     using Clock = std::chrono::steady_clock;
 
     double nanosecondsSince (Clock::time_point start)
@@ -172,7 +162,7 @@ namespace
         double peak = 0;
 
         explicit CheckSignal (const std::vector<float>& response)
-            : input (makeInput ((response.size() + 1023) / 1024 * 1024 + 2048)),
+            : input (makeNoise ((response.size() + 1023) / 1024 * 1024 + 2048, 2)),
               expected (convolveDirectly (input, response))
         {
             for (double value : expected)
@@ -264,7 +254,7 @@ namespace
     {
     public:
         BlockFeeder (const std::vector<Contender>& all, int blockSize)
-            : contenders (all), size (static_cast<std::size_t> (blockSize)), input (makeInput (1 << 17)),
+            : contenders (all), size (static_cast<std::size_t> (blockSize)), input (makeNoise (1 << 17, 2)),
               block (size), output (size), positions (all.size(), 0), blocksDone (all.size(), 0)
         {
         }
@@ -486,7 +476,7 @@ namespace
     {
         constexpr int rounds = 600;
         std::vector<unsigned char> otherData (otherPluginsData, 1);
-        const auto input = makeInput (1 << 16);
+        const auto input = makeNoise (1 << 16, 2);
         std::vector<float> output (static_cast<std::size_t> (blockSize));
         std::vector<std::vector<double>> times (contenders.size());
 
@@ -716,7 +706,7 @@ namespace
     template <typename Process>
     void runBlocks (benchmark::State& state, int blockSize, Process&& process)
     {
-        const auto input = makeInput (1 << 16);
+        const auto input = makeNoise (1 << 16, 2);
         std::vector<float> output (static_cast<std::size_t> (blockSize));
         std::size_t position = 0;
 

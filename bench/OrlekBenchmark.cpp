@@ -22,7 +22,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <time.h>
 #include <unistd.h>
@@ -74,16 +73,6 @@ namespace
         return cabinet;
     }
 
-    std::vector<float> input (size_t count, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-        std::vector<float> samples (count);
-        for (auto& sample : samples)
-            sample = noise (random);
-        return samples;
-    }
-
     void runEngine (Engine& engine, bool dualMono, const float* inL, const float* inR, float* outL, float* outR)
     {
         if (dualMono)
@@ -95,7 +84,7 @@ namespace
     void engineBlocks (benchmark::State& state, bool dualMono, bool bothOn)
     {
         auto engine = makeEngine (bothOn);
-        const auto inL = input (block, 1), inR = input (block, 2);
+        const auto inL = makeNoise (block, 1, 0.5f), inR = makeNoise (block, 2, 0.5f);
         std::vector<float> outL (block), outR (block);
         for (auto _ : state)
         {
@@ -111,7 +100,7 @@ namespace
         auto engine = makeEngine (true);
         const auto& published = engine->getLiveSlot (0).getLeft().getLastPublished();
         FFTConvolver<float> convolver (published.getResponse(), published.getLength(), block, 1.0e-6f);
-        const auto in = input (block, 3);
+        const auto in = makeNoise (block, 3, 0.5f);
         std::vector<float> out (block);
         for (auto _ : state)
         {
@@ -124,7 +113,7 @@ namespace
     {
         auto engine = makeEngine (true);
         auto cabinet = makeCabinet (*engine, 0, false);
-        const auto in = input (block, 4);
+        const auto in = makeNoise (block, 4, 0.5f);
         std::vector<float> out (block);
         for (auto _ : state)
         {
@@ -136,7 +125,7 @@ namespace
     /** The engine's mix loops of one block: dual mono's two sums, or stereo's pans and two sums. */
     void mixLoops (benchmark::State& state, bool dualMono)
     {
-        auto s = input (4 * block, 5);
+        auto s = makeNoise (4 * block, 5, 0.5f);
         std::vector<float> outL (block), outR (block);
         float* s0 = s.data();
         float* s1 = s0 + block;
@@ -174,7 +163,7 @@ namespace
             for (int side = 0; side < 2; ++side)
                 chains[slot][side] = makeCabinet (*engine, slot, true);
 
-        const auto inL = input (block * 400, 6), inR = input (block * 400, 7);
+        const auto inL = makeNoise (block * 400, 6, 0.5f), inR = makeNoise (block * 400, 7, 0.5f);
         std::vector<float> outL (block), outR (block), a (block), b (block), c (block), d (block);
         double peak = 0, worst = 0;
         for (size_t done = 0; done < inL.size(); done += block)
@@ -232,7 +221,7 @@ namespace
     double engineTailOverMedian (bool dualMono)
     {
         auto engine = makeEngine (true);
-        const auto inL = input (block, 8), inR = input (block, 9);
+        const auto inL = makeNoise (block, 8, 0.5f), inR = makeNoise (block, 9, 0.5f);
         std::vector<float> outL (block), outR (block);
         return tailOverMedian ([&] { runEngine (*engine, dualMono, inL.data(), inR.data(), outL.data(), outR.data()); });
     }
@@ -243,7 +232,7 @@ namespace
         auto engine = makeEngine (true);
         const auto& published = engine->getLiveSlot (0).getLeft().getLastPublished();
         FFTConvolver<float> convolver (published.getResponse(), published.getLength(), block, 1.0e-6f);
-        const auto in = input (block, 3);
+        const auto in = makeNoise (block, 3, 0.5f);
         std::vector<float> out (block);
         return tailOverMedian ([&] { convolver.process (in.data(), out.data(), block); });
     }

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -49,20 +48,10 @@ namespace
         return std::string ("RealDFT/") + contender.name + "/n:" + std::to_string (n);
     }
 
-    std::vector<float> noise (std::size_t n)
-    {
-        std::mt19937 generator (1);
-        std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-        std::vector<float> values (n);
-        for (auto& value : values)
-            value = distribution (generator);
-        return values;
-    }
-
     /** The largest error of the forward spectrum relative to its peak, and of the round trip. */
     double largestError (Path path, std::size_t n)
     {
-        const auto input = noise (n);
+        const auto input = makeNoise (n, 1);
         const std::size_t bins = n / 2 + 1;
 
         RealDFT<double> precise;
@@ -101,7 +90,7 @@ namespace
         auto samples = allocateAligned<float> (n);
         auto real = allocateAligned<float> (n / 2 + 1);
         auto imaginary = allocateAligned<float> (n / 2 + 1);
-        const auto input = noise (n);
+        const auto input = makeNoise (n, 1);
         std::copy (input.begin(), input.end(), samples.get());
         const float scale = 1.0f / static_cast<float> (n);
 

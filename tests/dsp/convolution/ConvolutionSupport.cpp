@@ -2,17 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
-
-std::vector<float> makeNoise (int count, std::uint32_t seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> noise (static_cast<std::size_t> (count));
-    for (auto& value : noise)
-        value = distribution (generator);
-    return noise;
-}
 
 std::vector<double> convolveDirectly (const std::vector<float>& signal, const float* response, int responseLength)
 {

@@ -2,11 +2,9 @@
 
 #include "dsp/convolution/FFTConvolver.h"
 
-#include <cstdint>
-#include <vector>
+#include "support/NoiseSignal.h"
 
-/** Uniform noise in [-1, 1), the same for the same seed. */
-std::vector<float> makeNoise (int count, std::uint32_t seed);
+#include <vector>
 
 /** The linear convolution of signal and response in double precision, as long as the signal. */
 std::vector<double> convolveDirectly (const std::vector<float>& signal, const float* response, int responseLength);

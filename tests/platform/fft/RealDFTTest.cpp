@@ -2,28 +2,18 @@
 #include "platform/fft/RealDFT.h"
 
 #include "support/AllocationCounter.h"
+#include "support/NoiseSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 namespace
 {
     using Path = RealDFT<float>::Path;
-
-    std::vector<float> noise (std::size_t count, unsigned seed)
-    {
-        std::mt19937 generator (seed);
-        std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-        std::vector<float> values (count);
-        for (auto& value : values)
-            value = distribution (generator);
-        return values;
-    }
 
     /** Bins 0 .. n/2 of the DFT, summed in double precision. */
     void directDFT (const std::vector<float>& input, std::vector<double>& real, std::vector<double>& imaginary)
@@ -82,7 +72,7 @@ TEST_P (RealDFTPaths, ForwardMatchesTheDoublePrecisionDFT)
         RealDFT<float> dft;
         ASSERT_TRUE (dft.setSize (n, GetParam()));
 
-        const auto input = noise (n, static_cast<unsigned> (n));
+        const auto input = makeNoise (static_cast<int> (n), static_cast<std::uint32_t> (n));
         std::vector<double> expectedReal, expectedImaginary;
         directDFT (input, expectedReal, expectedImaginary);
 
@@ -108,7 +98,7 @@ TEST_P (RealDFTPaths, InverseOfForwardReturnsTheSamplesAndLeavesTheSpectrum)
         RealDFT<float> dft;
         ASSERT_TRUE (dft.setSize (n, GetParam()));
 
-        const auto input = noise (n, 3);
+        const auto input = makeNoise (static_cast<int> (n), 3);
         std::vector<float> real (n / 2 + 1), imaginary (n / 2 + 1);
         dft.forward (input.data(), real.data(), imaginary.data());
 
@@ -136,7 +126,7 @@ TEST_P (RealDFTPaths, AcceptsAnyAlignmentAndOverlap)
         RealDFT<float> dft;
         ASSERT_TRUE (dft.setSize (n, GetParam()));
 
-        const auto input = noise (n, 4);
+        const auto input = makeNoise (static_cast<int> (n), 4);
         const std::size_t bins = n / 2 + 1;
         std::vector<float> expectedReal (bins), expectedImaginary (bins), expectedOutput (n);
         dft.forward (input.data(), expectedReal.data(), expectedImaginary.data());
@@ -167,7 +157,7 @@ TEST_P (RealDFTPaths, TransformsAllocateNothing)
 {
     RealDFT<float> dft;
     ASSERT_TRUE (dft.setSize (1024, GetParam()));
-    const auto input = noise (1024, 5);
+    const auto input = makeNoise (1024, 5);
     std::vector<float> real (513), imaginary (513), output (1024);
 
     const long counted = AllocationCounter::countDuring ([&]
@@ -196,7 +186,7 @@ TEST (RealDFT, ForcedAvx512RefusesWhatItCannotServe)
 TEST (RealDFT, SwitchingPathsAtOneSizeGivesTheSameSpectrumWithinRounding)
 {
     RealDFT<float> dft;
-    const auto input = noise (512, 6);
+    const auto input = makeNoise (512, 6);
     std::vector<float> fftwReal (257), fftwImaginary (257), real (257), imaginary (257);
     ASSERT_TRUE (dft.setSize (512, Path::fftw));
     dft.forward (input.data(), fftwReal.data(), fftwImaginary.data());

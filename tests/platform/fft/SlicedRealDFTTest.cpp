@@ -1,24 +1,12 @@
 #include "platform/fft/RealDFT.h"
 #include "platform/fft/SlicedRealDFT.h"
 
+#include "support/NoiseSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
-
-namespace
-{
-    std::vector<float> noise (std::size_t count)
-    {
-        std::mt19937 generator (7);
-        std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-        std::vector<float> values (count);
-        for (auto& value : values)
-            value = distribution (generator);
-        return values;
-    }
-}
 
 TEST (SlicedRealDFT, AllSlicesInOrderGiveTheWholeTransformBothWays)
 {
@@ -32,7 +20,7 @@ TEST (SlicedRealDFT, AllSlicesInOrderGiveTheWholeTransformBothWays)
             RealDFT<float> whole;
             ASSERT_TRUE (whole.setSize (n));
 
-            const auto input = noise (n);
+            const auto input = makeNoise (static_cast<int> (n), 7);
             std::vector<float> real (n / 2 + 1, 9.0f), imaginary (n / 2 + 1, 9.0f), expectedReal (n / 2 + 1), expectedImaginary (n / 2 + 1);
             for (int s = 0; s < sliced.getSliceCount(); ++s)
                 sliced.forwardSlice (s, input.data(), real.data(), imaginary.data());
