@@ -1,12 +1,14 @@
-// The real DFT under the convolver, our AVX-512 transform against FFTW's measured plans, for every
-// power-of-two length from 64 to 16384: ns per forward and inverse pair on buffers aligned to
-// 64 bytes, and the nominal rate of 2.5 n log2 n flops per transform. Printed after the usual
+// The real DFT under the convolver, our AVX-512 transform against FFTW, for every power-of-two
+// length from 64 to 16384: ns per forward and inverse pair on buffers aligned to 64 bytes, and the
+// nominal rate of 2.5 n log2 n flops per transform. FFTW runs twice: behind RealDFT (its measured
+// complex plans with our split-spectrum pass), and at its own best, its real-input plans
+// (r2c/c2r, measured, out of place, interleaved spectra, no scaling). Printed after the usual
 // benchmark lines as one table, from which RealDFT's choice of path per length is made.
 //
-// Every path's spectrum is checked against a double-precision DFT and its inverse against the
-// input first (the table shows the larger error, relative to the spectrum's peak); a wrong output
-// makes the run exit non-zero, and so does a length where ours, which RealDFT takes wherever it
-// serves, is slower than FFTW, unless --report-target-misses is given.
+// Every contender's spectrum is checked against a double-precision DFT and its inverse against
+// the input first (the table shows the larger error, relative to the spectrum's peak); a wrong
+// output makes the run exit non-zero, and so does a length where ours, which RealDFT takes
+// wherever it serves, is slower than either FFTW, unless --report-target-misses is given.
 
 #include "platform/fft/Avx512RealFFT.h"
 #include "platform/fft/RealDFT.h"
@@ -15,6 +17,7 @@
 #include "bench/BenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +105,81 @@ namespace
         }
     }
 
+    /** FFTW's own real-input transforms, planned as FFTW recommends for repeated use. */
+    struct NativeFftw
+    {
+        explicit NativeFftw (std::size_t n)
+            : size (n), samples (allocateAligned<float> (n)), spectrum (allocateAligned<float> (n + 2))
+        {
+            auto* bins = reinterpret_cast<fftwf_complex*> (spectrum.get());
+            forward = fftwf_plan_dft_r2c_1d (static_cast<int> (n), samples.get(), bins, FFTW_MEASURE);
+            inverse = fftwf_plan_dft_c2r_1d (static_cast<int> (n), bins, samples.get(), FFTW_MEASURE);
+        }
+
+        ~NativeFftw()
+        {
+            fftwf_destroy_plan (forward);
+            fftwf_destroy_plan (inverse);
+        }
+
+        NativeFftw (const NativeFftw&) = delete;
+        NativeFftw& operator= (const NativeFftw&) = delete;
+
+        std::size_t size;
+        AlignedArray<float> samples, spectrum;   // planning overwrites both: fill samples after it
+        fftwf_plan forward = nullptr, inverse = nullptr;
+    };
+
+    /** The same measure as largestError's, for FFTW's real-input plans (their inverse unscaled). */
+    double nativeError (std::size_t n)
+    {
+        NativeFftw fftw (n);
+        const auto input = makeNoise (n, 1);
+        std::copy (input.begin(), input.end(), fftw.samples.get());
+
+        RealDFT<double> precise;
+        precise.setSize (n);
+        const std::size_t bins = n / 2 + 1;
+        std::vector<double> preciseInput (input.begin(), input.end()), expectedReal (bins), expectedImaginary (bins);
+        precise.forward (preciseInput.data(), expectedReal.data(), expectedImaginary.data());
+
+        fftwf_execute (fftw.forward);
+        double peak = 0, spectrumError = 0;
+        for (std::size_t k = 0; k < bins; ++k)
+        {
+            peak = std::max (peak, std::hypot (expectedReal[k], expectedImaginary[k]));
+            spectrumError = std::max (spectrumError, std::hypot (fftw.spectrum[2 * k] - expectedReal[k], fftw.spectrum[2 * k + 1] - expectedImaginary[k]));
+        }
+
+        fftwf_execute (fftw.inverse);
+        double samplesError = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            samplesError = std::max (samplesError, std::abs (static_cast<double> (fftw.samples[i]) / static_cast<double> (n) - input[i]));
+
+        return std::max (spectrumError / peak, samplesError);
+    }
+
+    void nativePairs (benchmark::State& state, std::size_t n)
+    {
+        NativeFftw fftw (n);
+        const auto input = makeNoise (n, 1);
+        std::copy (input.begin(), input.end(), fftw.samples.get());
+
+        for (auto _ : state)
+        {
+            fftwf_execute (fftw.forward);
+            fftwf_execute (fftw.inverse);
+            benchmark::ClobberMemory();
+        }
+    }
+
+    const char* const nativeName = "fftw-r2c";
+
+    std::string nativeNameOf (std::size_t n)
+    {
+        return std::string ("RealDFT/") + nativeName + "/n:" + std::to_string (n);
+    }
+
     double nominalFlops (std::size_t n)
     {
         return 2 * 2.5 * static_cast<double> (n) * std::log2 (static_cast<double> (n));
@@ -132,6 +210,15 @@ int main (int argc, char** argv)
             }
             benchmark::RegisterBenchmark (nameOf (contender, n).c_str(), pairs, contender.path, n);
         }
+
+        const double error = nativeError (n);
+        errors[nativeNameOf (n)] = error;
+        if (! (error <= largestRelativeError))
+        {
+            std::printf ("wrong output: %s at n %zu, relative error %.3g\n", nativeName, n, error);
+            wrongOutput = true;
+        }
+        benchmark::RegisterBenchmark (nativeNameOf (n).c_str(), nativePairs, n);
     }
 
     RecordingReporter reporter;
@@ -139,23 +226,26 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     int targetMisses = 0;
-    std::printf ("\n%6s | %10s %10s %7s | %9s %9s | %9s %9s\n", "n", "ours ns", "fftw ns", "ratio", "ours f/ns", "fftw f/ns", "ours err", "fftw err");
+    std::printf ("\n%6s | %10s %10s %10s | %7s %7s | %9s %9s %9s | %9s %9s %9s\n", "n", "ours ns", "fftw ns", "r2c ns", "o/fftw",
+                 "o/r2c", "ours f/ns", "fftw f/ns", "r2c f/ns", "ours err", "fftw err", "r2c err");
     for (std::size_t n = smallestLength; n <= largestLength; n *= 2)
     {
-        double times[2] = {}, error[2] = {};
-        for (int which = 0; which < 2; ++which)
+        const std::string names[3] = { nameOf (contenders[0], n), nameOf (contenders[1], n), nativeNameOf (n) };
+        double times[3] = {}, error[3] = {}, rates[3] = {};
+        for (int which = 0; which < 3; ++which)
         {
-            const std::string name = nameOf (contenders[which], n);
-            const auto found = reporter.times.find (name);
+            const auto found = reporter.times.find (names[which]);
             times[which] = found != reporter.times.end() ? found->second : 0.0;
-            error[which] = errors.count (name) > 0 ? errors[name] : 0.0;
+            error[which] = errors.count (names[which]) > 0 ? errors[names[which]] : 0.0;
+            rates[which] = times[which] > 0 ? nominalFlops (n) / times[which] : 0.0;
         }
 
-        std::printf ("%6zu | %10.1f %10.1f %7.2f | %9.1f %9.1f | %9.2g %9.2g\n", n, times[0], times[1], times[1] > 0 ? times[0] / times[1] : 0.0,
-                     times[0] > 0 ? nominalFlops (n) / times[0] : 0.0, times[1] > 0 ? nominalFlops (n) / times[1] : 0.0, error[0], error[1]);
-        if (times[0] > times[1] && times[1] > 0)
+        const auto ratio = [&] (int peer) { return times[peer] > 0 ? times[0] / times[peer] : 0.0; };
+        std::printf ("%6zu | %10.1f %10.1f %10.1f | %7.2f %7.2f | %9.1f %9.1f %9.1f | %9.2g %9.2g %9.2g\n", n, times[0], times[1], times[2],
+                     ratio (1), ratio (2), rates[0], rates[1], rates[2], error[0], error[1], error[2]);
+        if (times[0] > 0 && (ratio (1) > 1.0 || ratio (2) > 1.0))
             ++targetMisses;
     }
 
-    return finishBenchmark (! wrongOutput, targetMisses, "lengths where ours is slower than FFTW", commandLine);
+    return finishBenchmark (! wrongOutput, targetMisses, "lengths where ours is slower than an FFTW", commandLine);
 }
