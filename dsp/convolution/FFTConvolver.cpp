@@ -262,7 +262,7 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
 
         copy (inputBuffer.get() + fill, input + done, piece);
 
-        fftProcessor.forwardSplit (inputBuffer.get(), newestSpectrum.real(), newestSpectrum.imaginary());
+        fftProcessor.forwardSplitZeroPadded (inputBuffer.get(), newestSpectrum.real(), newestSpectrum.imaginary());
         SpectrumMultiplyAccumulate::pack (newestSpectrum, blockSize);
 
         // The ring takes a block's spectrum once the block is whole.

@@ -78,6 +78,11 @@ void OouraFFTProcessor::forwardSplit (const float* input, float* real, float* im
     floats.transform.forward (input, real, imaginary);
 }
 
+void OouraFFTProcessor::forwardSplitZeroPadded (const float* input, float* real, float* imaginary)
+{
+    floats.transform.forwardZeroPadded (input, real, imaginary);
+}
+
 void OouraFFTProcessor::forwardSplit (const double* input, double* real, double* imaginary)
 {
     doubles.transform.forward (input, real, imaginary);

@@ -39,6 +39,10 @@ public:
     void forwardSplit (const double* input, double* real, double* imaginary) override;
     void inverseSplit (double* output, const double* real, const double* imaginary) override;
 
+    /** The split spectrum of n/2 input samples followed by n/2 zeros, as forwardSplit() gives it
+        for such a block; only the n/2 samples are read and the zeros' work is skipped. */
+    void forwardSplitZeroPadded (const float* input, float* real, float* imaginary);
+
     /** Reads an interleaved spectrum of n + 2 values and writes the n samples over it. */
     void inverseInPlace (float* data);
     void inverse (float* output, const float* input);

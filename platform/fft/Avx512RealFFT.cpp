@@ -128,6 +128,7 @@ namespace
     /** Reads split values of the complex input. */
     struct SplitSource
     {
+        static constexpr bool upperHalfZero = false;
         const float* re;
         const float* im;
 
@@ -137,6 +138,7 @@ namespace
     /** Reads the samples of a real signal as pairs (even, odd). */
     struct PairedSamplesSource
     {
+        static constexpr bool upperHalfZero = false;
         const float* samples;
 
         __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept
@@ -146,6 +148,13 @@ namespace
             const __m512 low = _mm512_loadu_ps (samples + 2 * index), high = _mm512_loadu_ps (samples + 2 * index + lanes);
             return { _mm512_permutex2var_ps (low, even, high), _mm512_permutex2var_ps (low, odd, high) };
         }
+    };
+
+    /** Reads the first half of a real signal whose second half is zero, as pairs; the pairs at
+        m/2 and above are known to be zero and never read. */
+    struct ZeroPaddedSamplesSource : PairedSamplesSource
+    {
+        static constexpr bool upperHalfZero = true;
     };
 
     /** Writes split values. */
@@ -278,6 +287,8 @@ namespace
             return from <= 0 ? __mmask16 (0xffff) : from >= static_cast<int> (lanes) ? __mmask16 (0) : static_cast<__mmask16> (0xffff << from);
         }
 
+        /** With upperHalfZero, the values of the upper half are taken as zero and not read. */
+        template <bool upperHalfZero = false>
         __attribute__ ((target ("avx512f"))) static inline void transform (Complex (&x)[V], const float* twiddles) noexcept
         {
             int runIndex = 0;
@@ -287,8 +298,16 @@ namespace
                 Complex sum[half], difference[half];
                 for (int u = 0; u < half; ++u)
                 {
-                    sum[u] = add (x[u], x[u + half]);
-                    difference[u] = subtract (x[u], x[u + half]);
+                    if (upperHalfZero && s == 1)
+                    {
+                        sum[u] = x[u];
+                        difference[u] = x[u];
+                    }
+                    else
+                    {
+                        sum[u] = add (x[u], x[u + half]);
+                        difference[u] = subtract (x[u], x[u + half]);
+                    }
                     if (firstOfPair)
                     {
                         const __mmask16 turned = quarterTurned (u);   // -i (re + i im) = im - i re
@@ -371,13 +390,14 @@ namespace
                 std::swap (z[v].re, z[v].im);
         }
 
+        template <typename Source>
         __attribute__ ((target ("avx512f")))
-        static void forward (const float* input, float* real, float* imaginary, const float* twiddles, const float* cosines, const float* sines) noexcept
+        static void forward (const Source source, float* real, float* imaginary, const float* twiddles, const float* cosines, const float* sines) noexcept
         {
             Complex z[V];
-            for (int v = 0; v < V; ++v)
-                z[v] = PairedSamplesSource { input }.load (v * lanes);
-            transform (z, twiddles);
+            for (int v = 0; v < (Source::upperHalfZero ? half : V); ++v)
+                z[v] = source.load (v * lanes);
+            transform<Source::upperHalfZero> (z, twiddles);
             separate (z, real, imaginary, cosines, sines);
         }
 
@@ -402,6 +422,7 @@ namespace
 
     struct RegisterSource
     {
+        static constexpr bool upperHalfZero = false;
         const Complex* values;
 
         Complex load (std::size_t index) const noexcept { return values[index / lanes]; }
@@ -418,8 +439,22 @@ namespace
 
         for (std::size_t j = 0; j < quarter; j += lanes, twiddles += narrowGroupValues)
         {
-            Complex a = source.load (j), b = source.load (j + quarter), c = source.load (j + 2 * quarter), d = source.load (j + 3 * quarter);
-            butterfly4 (a, b, c, d);
+            Complex a = source.load (j), b = source.load (j + quarter), c, d;
+            if constexpr (Source::upperHalfZero)
+            {
+                // The 4-point DFT of a, b, 0, 0.
+                const Complex first = a, second = b;
+                a = add (first, second);
+                b = subtractTimesI (first, second);
+                c = subtract (first, second);
+                d = addTimesI (first, second);
+            }
+            else
+            {
+                c = source.load (j + 2 * quarter);
+                d = source.load (j + 3 * quarter);
+                butterfly4 (a, b, c, d);
+            }
             b = multiply (b, _mm512_load_ps (twiddles), _mm512_load_ps (twiddles + lanes));
             c = multiply (c, _mm512_load_ps (twiddles + 2 * lanes), _mm512_load_ps (twiddles + 3 * lanes));
             d = multiply (d, _mm512_load_ps (twiddles + 4 * lanes), _mm512_load_ps (twiddles + 5 * lanes));
@@ -638,12 +673,12 @@ namespace
     // m = 128 this measured no faster.)
     constexpr std::size_t pairPassInRegisters = 64;
 
-    template <int V>
+    template <int V, typename Source>
     __attribute__ ((target ("avx512f")))
-    void separateAfterStages (const Stages& stages, const float* input, float* real, float* imaginary, const float* cosines, const float* sines) noexcept
+    void separateAfterStages (const Stages& stages, const Source source, float* real, float* imaginary, const float* cosines, const float* sines) noexcept
     {
         Complex z[V];
-        stages.run (PairedSamplesSource { input }, RegisterSink { z });
+        stages.run (source, RegisterSink { z });
         InRegisters<V>::separate (z, real, imaginary, cosines, sines);
     }
 
@@ -736,22 +771,33 @@ bool Avx512RealFFT::setSize (std::size_t n)
 
 void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) noexcept
 {
+    forwardFrom (PairedSamplesSource { input }, real, imaginary);
+}
+
+void Avx512RealFFT::forwardZeroPadded (const float* input, float* real, float* imaginary) noexcept
+{
+    forwardFrom (ZeroPaddedSamplesSource { { input } }, real, imaginary);
+}
+
+template <typename Source>
+void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imaginary) noexcept
+{
     const std::size_t m = size / 2;
     if (size == inRegistersSize)
     {
-        InRegisters<inRegistersSize / 2 / lanes>::forward (input, real, imaginary, registerTwiddles.get(), cosines.get(), sines.get());
+        InRegisters<inRegistersSize / 2 / lanes>::forward (source, real, imaginary, registerTwiddles.get(), cosines.get(), sines.get());
         return;
     }
 
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
     if (m == pairPassInRegisters)
     {
-        separateAfterStages<pairPassInRegisters / lanes> (stages, input, real, imaginary, cosines.get(), sines.get());
+        separateAfterStages<pairPassInRegisters / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
         return;
     }
 
     const SplitSink spectrum = stages.spare();
-    stages.run (PairedSamplesSource { input }, spectrum);
+    stages.run (source, spectrum);
     const MirroredPass separate { cosines.get(), sines.get(), 1.0f, 0.5f, m };
     separate.run (spectrum.re, spectrum.im, spectrum.re[0], spectrum.im[0], real, imaginary);   // Z[m] is Z[0]
 

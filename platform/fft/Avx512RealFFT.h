@@ -36,9 +36,15 @@ public:
     std::size_t getSize() const noexcept { return size; }
 
     void forward (const float* input, float* real, float* imaginary) noexcept;
+
+    /** The spectrum of n/2 input samples followed by n/2 zeros; only the n/2 samples are read. */
+    void forwardZeroPadded (const float* input, float* real, float* imaginary) noexcept;
     void inverse (const float* real, const float* imaginary, float* output, float scale) noexcept;
 
 private:
+    template <typename Source>
+    void forwardFrom (Source source, float* real, float* imaginary) noexcept;
+
     std::size_t size = 0;
 
     // One block for the ping-pong buffers of the stages, which also hold the complex spectrum, each

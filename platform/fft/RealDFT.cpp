@@ -194,6 +194,29 @@ void RealDFT<Sample>::forward (const Sample* input, Sample* real, Sample* imagin
 }
 
 template <typename Sample>
+void RealDFT<Sample>::forwardZeroPadded (const Sample* input, Sample* real, Sample* imaginary) noexcept
+{
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        if (vectorised != nullptr)
+        {
+            vectorised->forwardZeroPadded (input, real, imaginary);
+            return;
+        }
+    }
+
+    if (plans == nullptr)
+        return;
+
+    // FFTW transforms the whole block: the samples and their zeros go into the plans' own buffer.
+    auto* samples = plans->samples.get();
+    const auto half = size / 2;
+    std::memcpy (samples, input, half * sizeof (Sample));
+    std::memset (samples + half, 0, half * sizeof (Sample));
+    forward (samples, real, imaginary);
+}
+
+template <typename Sample>
 void RealDFT<Sample>::inverse (const Sample* real, const Sample* imaginary, Sample* output, Sample scale) noexcept
 {
     if constexpr (std::is_same_v<Sample, float>)

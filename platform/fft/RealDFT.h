@@ -57,6 +57,10 @@ public:
         overlap the outputs. */
     void forward (const Sample* input, Sample* real, Sample* imaginary) noexcept;
 
+    /** Spectrum of n/2 input samples followed by n/2 zeros, as forward() gives it for such a block;
+        only the n/2 samples are read, and the work of the zeros is skipped where the path can. */
+    void forwardZeroPadded (const Sample* input, Sample* real, Sample* imaginary) noexcept;
+
     /** n samples from n/2 + 1 bins, each multiplied by scale. The imaginary parts of bins 0 and
         n/2 are ignored; the spectrum is left untouched and may overlap the output. */
     void inverse (const Sample* real, const Sample* imaginary, Sample* output, Sample scale) noexcept;

@@ -205,3 +205,22 @@ TEST (OouraFFTProcessor, UnalignedBuffersGiveTheSameResults)
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR (shiftedOutput[i], input[i], 1e-6);
 }
+
+TEST (OouraFFTProcessor, ZeroPaddedForwardSplitEqualsTheForwardOfTheBlockWithItsZeros)
+{
+    for (int n : powersOfTwo (2, 4096))
+    {
+        SCOPED_TRACE (n);
+        OouraFFTProcessor fft (n);
+        auto padded = makeNoise (n, static_cast<std::uint32_t> (n + 2));
+        std::fill (padded.begin() + n / 2, padded.end(), 0.0f);
+        auto unread = padded;
+        std::fill (unread.begin() + n / 2, unread.end(), NAN);
+
+        std::vector<float> expectedReal (n / 2 + 1), expectedImaginary (n / 2 + 1), real (n / 2 + 1), imaginary (n / 2 + 1);
+        fft.forwardSplit (padded.data(), expectedReal.data(), expectedImaginary.data());
+        fft.forwardSplitZeroPadded (unread.data(), real.data(), imaginary.data());
+        EXPECT_EQ (real, expectedReal);
+        EXPECT_EQ (imaginary, expectedImaginary);
+    }
+}

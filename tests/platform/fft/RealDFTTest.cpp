@@ -90,6 +90,31 @@ TEST_P (RealDFTPaths, ForwardMatchesTheDoublePrecisionDFT)
     }
 }
 
+TEST_P (RealDFTPaths, ZeroPaddedForwardEqualsForwardOfTheBlockWithItsZeros)
+{
+    for (const std::size_t n : sizes())
+    {
+        SCOPED_TRACE (testing::Message() << "n " << n);
+        RealDFT<float> dft;
+        ASSERT_TRUE (dft.setSize (n, GetParam()));
+
+        // The plain transform sees the zeros; the zero-padded one must not read where they would be.
+        auto padded = makeNoise (static_cast<int> (n), static_cast<std::uint32_t> (n + 1));
+        std::fill (padded.begin() + static_cast<std::ptrdiff_t> (n / 2), padded.end(), 0.0f);
+        auto unread = padded;
+        std::fill (unread.begin() + static_cast<std::ptrdiff_t> (n / 2), unread.end(), NAN);
+
+        const std::size_t bins = n / 2 + 1;
+        std::vector<float> expectedReal (bins), expectedImaginary (bins), real (bins, 9.0f), imaginary (bins, 9.0f);
+        dft.forward (padded.data(), expectedReal.data(), expectedImaginary.data());
+        dft.forwardZeroPadded (unread.data(), real.data(), imaginary.data());
+
+        // Adding a zero is exact, so skipping it changes nothing.
+        EXPECT_EQ (real, expectedReal);
+        EXPECT_EQ (imaginary, expectedImaginary);
+    }
+}
+
 TEST_P (RealDFTPaths, InverseOfForwardReturnsTheSamplesAndLeavesTheSpectrum)
 {
     for (const std::size_t n : sizes())
@@ -149,6 +174,16 @@ TEST_P (RealDFTPaths, AcceptsAnyAlignmentAndOverlap)
 
             dft.inverse (real, imaginary, samples, 0.5f);
             EXPECT_TRUE (std::equal (samples, samples + n, expectedOutput.begin()));
+
+            // The zero-padded forward of the first half, in place too.
+            std::vector<float> padded (input.begin(), input.begin() + static_cast<std::ptrdiff_t> (n / 2));
+            padded.resize (n, 0.0f);
+            std::vector<float> paddedReal (bins), paddedImaginary (bins);
+            dft.forward (padded.data(), paddedReal.data(), paddedImaginary.data());
+            std::copy (padded.begin(), padded.begin() + static_cast<std::ptrdiff_t> (n / 2), samples);
+            dft.forwardZeroPadded (samples, real, imaginary);
+            EXPECT_TRUE (std::equal (real, real + bins, paddedReal.begin()));
+            EXPECT_TRUE (std::equal (imaginary, imaginary + bins, paddedImaginary.begin()));
         }
     }
 }
@@ -163,6 +198,7 @@ TEST_P (RealDFTPaths, TransformsAllocateNothing)
     const long counted = AllocationCounter::countDuring ([&]
     {
         dft.forward (input.data(), real.data(), imaginary.data());
+        dft.forwardZeroPadded (input.data(), real.data(), imaginary.data());
         dft.inverse (real.data(), imaginary.data(), output.data(), 1.0f / 1024);
     });
     EXPECT_EQ (counted, 0);
@@ -181,6 +217,26 @@ TEST (RealDFT, ForcedAvx512RefusesWhatItCannotServe)
     RealDFT<double> precise;
     EXPECT_FALSE (precise.setSize (1024, RealDFT<double>::Path::avx512));
     EXPECT_TRUE (precise.setSize (1024));
+}
+
+TEST (RealDFT, DoublePrecisionZeroPaddedForwardEqualsForwardOfTheBlockWithItsZeros)
+{
+    for (const std::size_t n : { std::size_t (2), std::size_t (64), std::size_t (1024) })
+    {
+        SCOPED_TRACE (testing::Message() << "n " << n);
+        RealDFT<double> dft;
+        ASSERT_TRUE (dft.setSize (n));
+        const auto noise = makeNoise (static_cast<int> (n / 2), 7);
+        std::vector<double> padded (noise.begin(), noise.end()), unread (n, NAN);
+        padded.resize (n, 0.0);
+        std::copy (noise.begin(), noise.end(), unread.begin());
+
+        std::vector<double> expectedReal (n / 2 + 1), expectedImaginary (n / 2 + 1), real (n / 2 + 1), imaginary (n / 2 + 1);
+        dft.forward (padded.data(), expectedReal.data(), expectedImaginary.data());
+        dft.forwardZeroPadded (unread.data(), real.data(), imaginary.data());
+        EXPECT_EQ (real, expectedReal);
+        EXPECT_EQ (imaginary, expectedImaginary);
+    }
 }
 
 TEST (RealDFT, SwitchingPathsAtOneSizeGivesTheSameSpectrumWithinRounding)
