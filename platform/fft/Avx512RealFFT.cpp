@@ -11,11 +11,13 @@
 // frequency in Stockham's order: a radix-r stage of length L and stride s (L s = m) takes the r
 // values at q + s (p + k L/r), k = 0 .. r - 1, and writes their r-point DFT, output k turned by
 // w^kp (w = e^(-2 pi i / L)), to q + s (r p + k). Outputs come out in natural order with no
-// reordering pass. The first two stages are radix-4 with strides 1 and 4: they run 16 consecutive
-// input indices per vector and interleave their four outputs with two rounds of two-source
-// permutes. The later ones, of stride 16 or more, run 16 values of q per vector with twiddles
-// broadcast per p; they are radix-8, as fewer passes over the data save loads and stores, and the
-// last one is radix-2, 4 or 8 as the length requires.
+// reordering pass. The first stage (from m = 256 on) is radix-16 of stride 1: it runs 16
+// consecutive values of p per vector and transposes each 16 x 16 block of outputs into place.
+// Below that, two radix-4 stages of strides 1 and 4 interleave their outputs with two rounds of
+// two-source permutes instead. The later stages, of stride 16 or more, run 16 values of q per
+// vector with twiddles broadcast per p; they are radix-8, as fewer passes over the data save loads
+// and stores, and the last one is radix-2, 4 or 8 as the length requires. Every length is compiled
+// on its own, so that strides and offsets are constants.
 //
 // An inverse transform is a forward one on swapped real and imaginary parts, swapped back.
 
@@ -50,28 +52,28 @@ namespace
         __m512 re, im;
     };
 
-    __attribute__ ((target ("avx512f"))) inline Complex add (Complex a, Complex b) noexcept
+    __attribute__ ((target ("avx512f"), always_inline)) inline Complex add (Complex a, Complex b) noexcept
     {
         return { _mm512_add_ps (a.re, b.re), _mm512_add_ps (a.im, b.im) };
     }
 
-    __attribute__ ((target ("avx512f"))) inline Complex subtract (Complex a, Complex b) noexcept
+    __attribute__ ((target ("avx512f"), always_inline)) inline Complex subtract (Complex a, Complex b) noexcept
     {
         return { _mm512_sub_ps (a.re, b.re), _mm512_sub_ps (a.im, b.im) };
     }
 
     /** a - i b and a + i b. */
-    __attribute__ ((target ("avx512f"))) inline Complex subtractTimesI (Complex a, Complex b) noexcept
+    __attribute__ ((target ("avx512f"), always_inline)) inline Complex subtractTimesI (Complex a, Complex b) noexcept
     {
         return { _mm512_add_ps (a.re, b.im), _mm512_sub_ps (a.im, b.re) };
     }
 
-    __attribute__ ((target ("avx512f"))) inline Complex addTimesI (Complex a, Complex b) noexcept
+    __attribute__ ((target ("avx512f"), always_inline)) inline Complex addTimesI (Complex a, Complex b) noexcept
     {
         return { _mm512_sub_ps (a.re, b.im), _mm512_add_ps (a.im, b.re) };
     }
 
-    __attribute__ ((target ("avx512f"))) inline Complex multiply (Complex a, __m512 wr, __m512 wi) noexcept
+    __attribute__ ((target ("avx512f"), always_inline)) inline Complex multiply (Complex a, __m512 wr, __m512 wi) noexcept
     {
         return { _mm512_fmsub_ps (a.re, wr, _mm512_mul_ps (a.im, wi)), _mm512_fmadd_ps (a.re, wi, _mm512_mul_ps (a.im, wr)) };
     }
@@ -88,7 +90,7 @@ namespace
     }
 
     /** The 4-point DFT of a, b, c, d: outputs 0 .. 3 in place. */
-    __attribute__ ((target ("avx512f"))) inline void butterfly4 (Complex& a, Complex& b, Complex& c, Complex& d) noexcept
+    __attribute__ ((target ("avx512f"), always_inline)) inline void butterfly4 (Complex& a, Complex& b, Complex& c, Complex& d) noexcept
     {
         const Complex sumAC = add (a, c), differenceAC = subtract (a, c);
         const Complex sumBD = add (b, d), differenceBD = subtract (b, d);
@@ -100,7 +102,7 @@ namespace
 
     /** The 8-point DFT of x[0 .. 7]: two 4-point DFTs of the sums and of the turned differences
         of its halves give the even and the odd outputs. */
-    __attribute__ ((target ("avx512f"))) inline void butterfly8 (Complex* x) noexcept
+    __attribute__ ((target ("avx512f"), always_inline)) inline void butterfly8 (Complex* x) noexcept
     {
         const __m512 halfRoot = _mm512_set1_ps (0.70710678118654752f);
         Complex even[4], odd[4];
@@ -218,7 +220,7 @@ namespace
         Complex front, back;
     };
 
-    __attribute__ ((target ("avx512f"))) inline PairedBins pairedBins (Complex a, Complex b, __m512 c, __m512 s, __m512 scale) noexcept
+    __attribute__ ((target ("avx512f"), always_inline)) inline PairedBins pairedBins (Complex a, Complex b, __m512 c, __m512 s, __m512 scale) noexcept
     {
         const __m512 sumReal = _mm512_add_ps (a.re, b.re), sumImaginary = _mm512_sub_ps (a.im, b.im);
         const __m512 differenceReal = _mm512_sub_ps (a.re, b.re), differenceImaginary = _mm512_add_ps (a.im, b.im);
@@ -430,7 +432,7 @@ namespace
 
     /** A stage of stride 1 or 4 over the whole transform of m values. */
     template <typename Source>
-    __attribute__ ((target ("avx512f")))
+    __attribute__ ((target ("avx512f"), always_inline)) inline
     void narrowStage (const Source source, float* re, float* im, std::size_t m, int stride, const float* twiddles) noexcept
     {
         const Interleaving& runs = stride == 1 ? singleRuns : runsOfFour;
@@ -473,10 +475,141 @@ namespace
         }
     }
 
+    /** v turned by e^(-2 pi i e / 16), the cheap turns by eighths done with adds. */
+    template <int e>
+    __attribute__ ((target ("avx512f"), always_inline)) inline Complex turnBySixteenths (Complex v) noexcept
+    {
+        const __m512 halfRoot = _mm512_set1_ps (0.70710678118654752f);
+        if constexpr (e == 0)
+            return v;
+        else if constexpr (e == 4)
+            return { v.im, _mm512_sub_ps (_mm512_setzero_ps(), v.re) };
+        else if constexpr (e == 2)
+            return { _mm512_mul_ps (halfRoot, _mm512_add_ps (v.re, v.im)), _mm512_mul_ps (halfRoot, _mm512_sub_ps (v.im, v.re)) };
+        else if constexpr (e == 6)
+            return { _mm512_mul_ps (halfRoot, _mm512_sub_ps (v.im, v.re)), _mm512_mul_ps (halfRoot, _mm512_sub_ps (_mm512_setzero_ps(), _mm512_add_ps (v.re, v.im))) };
+        else
+        {
+            constexpr double angle = 2.0 * 3.14159265358979323846 * e / 16;
+            return multiply (v, _mm512_set1_ps (static_cast<float> (__builtin_cos (angle))), _mm512_set1_ps (static_cast<float> (-__builtin_sin (angle))));
+        }
+    }
+
+    /** Row a of the second layer of a 16-point DFT, turned by w16^(a k) for k = 1 .. 3. */
+    template <int a>
+    __attribute__ ((target ("avx512f"), always_inline)) inline void turnRow (Complex* row) noexcept
+    {
+        row[1] = turnBySixteenths<a> (row[1]);
+        row[2] = turnBySixteenths<2 * a> (row[2]);
+        row[3] = turnBySixteenths<3 * a> (row[3]);
+    }
+
+    /** Sixteen vectors transposed as a 16 x 16 matrix, with in-lane unpacks and block shuffles,
+        which are cheaper than permutes across the whole vector. (The masked forms with every lane
+        set are the same instructions; the plain ones leave GCC 12 warning about their undefined
+        pass-through.) */
+    __attribute__ ((target ("avx512f"), always_inline)) inline void transpose16 (__m512 (&r)[lanes]) noexcept
+    {
+        constexpr __mmask16 all = 0xffff;
+        constexpr __mmask8 allPairs = 0xff;
+        __m512 t[lanes], u[lanes], v[lanes];
+        for (std::size_t i = 0; i < lanes / 2; ++i)
+        {
+            t[2 * i] = _mm512_mask_unpacklo_ps (r[2 * i], all, r[2 * i], r[2 * i + 1]);
+            t[2 * i + 1] = _mm512_mask_unpackhi_ps (r[2 * i], all, r[2 * i], r[2 * i + 1]);
+        }
+        for (std::size_t g = 0; g < lanes; g += 4)
+        {
+            const __m512d a = _mm512_castps_pd (t[g]), b = _mm512_castps_pd (t[g + 1]), c = _mm512_castps_pd (t[g + 2]), d = _mm512_castps_pd (t[g + 3]);
+            u[g] = _mm512_castpd_ps (_mm512_mask_unpacklo_pd (a, allPairs, a, c));
+            u[g + 1] = _mm512_castpd_ps (_mm512_mask_unpackhi_pd (a, allPairs, a, c));
+            u[g + 2] = _mm512_castpd_ps (_mm512_mask_unpacklo_pd (b, allPairs, b, d));
+            u[g + 3] = _mm512_castpd_ps (_mm512_mask_unpackhi_pd (b, allPairs, b, d));
+        }
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            v[i] = _mm512_mask_shuffle_f32x4 (u[i], all, u[i], u[i + 4], 0x88);
+            v[i + 4] = _mm512_mask_shuffle_f32x4 (u[i], all, u[i], u[i + 4], 0xdd);
+            v[i + 8] = _mm512_mask_shuffle_f32x4 (u[i + 8], all, u[i + 8], u[i + 12], 0x88);
+            v[i + 12] = _mm512_mask_shuffle_f32x4 (u[i + 8], all, u[i + 8], u[i + 12], 0xdd);
+        }
+        for (std::size_t i = 0; i < lanes / 2; ++i)
+        {
+            r[i] = _mm512_mask_shuffle_f32x4 (v[i], all, v[i], v[i + 8], 0x88);
+            r[i + 8] = _mm512_mask_shuffle_f32x4 (v[i], all, v[i], v[i + 8], 0xdd);
+        }
+    }
+
+    // The first stage is radix 16 where its groups fill whole vectors: one pass instead of two.
+    constexpr std::size_t sixteenFirstSmallest = 16 * lanes;
+    constexpr std::size_t sixteenGroupValues = 30 * lanes;   // w^k for k = 1 .. 15, real and imaginary vectors
+
+    /** The radix-16 first stage (length m, stride 1): values p + k m/16 in, their 16-point DFT
+        turned by w^kp out to 16 p + k, for 16 values of p per vector; the outputs of 16 p are
+        transposed into place before they are stored. */
+    template <typename Source>
+    __attribute__ ((target ("avx512f"), always_inline)) inline
+    void sixteenStage (const Source source, float* re, float* im, std::size_t m, const float* twiddles) noexcept
+    {
+        const std::size_t sixteenth = m / 16;
+
+        for (std::size_t j = 0; j < sixteenth; j += lanes, twiddles += sixteenGroupValues)
+        {
+            // Input k = b + 4 a; the first layer's 4-point DFTs over a, for each b, go to x[4 b + c].
+            Complex x[16];
+            for (int b = 0; b < 4; ++b)
+            {
+                Complex* row = x + 4 * b;
+                row[0] = source.load (j + static_cast<std::size_t> (b) * sixteenth);
+                row[1] = source.load (j + static_cast<std::size_t> (b + 4) * sixteenth);
+                if constexpr (Source::upperHalfZero)
+                {
+                    const Complex first = row[0], second = row[1];
+                    row[0] = add (first, second);
+                    row[1] = subtractTimesI (first, second);
+                    row[2] = subtract (first, second);
+                    row[3] = addTimesI (first, second);
+                }
+                else
+                {
+                    row[2] = source.load (j + static_cast<std::size_t> (b + 8) * sixteenth);
+                    row[3] = source.load (j + static_cast<std::size_t> (b + 12) * sixteenth);
+                    butterfly4 (row[0], row[1], row[2], row[3]);
+                }
+            }
+            turnRow<1> (x + 4);
+            turnRow<2> (x + 8);
+            turnRow<3> (x + 12);
+
+            // The second layer over b, for each c, gives output c + 4 d.
+            __m512 outReal[lanes], outImaginary[lanes];
+            for (int c = 0; c < 4; ++c)
+            {
+                Complex y[4] = { x[c], x[4 + c], x[8 + c], x[12 + c] };
+                butterfly4 (y[0], y[1], y[2], y[3]);
+                for (int d = 0; d < 4; ++d)
+                {
+                    const int k = c + 4 * d;
+                    const Complex turned = k == 0 ? y[d] : multiply (y[d], _mm512_load_ps (twiddles + (2 * k - 2) * lanes), _mm512_load_ps (twiddles + (2 * k - 1) * lanes));
+                    outReal[k] = turned.re;
+                    outImaginary[k] = turned.im;
+                }
+            }
+
+            transpose16 (outReal);
+            transpose16 (outImaginary);
+            for (std::size_t t = 0; t < lanes; ++t)
+            {
+                _mm512_storeu_ps (re + 16 * (j + t), outReal[t]);
+                _mm512_storeu_ps (im + 16 * (j + t), outImaginary[t]);
+            }
+        }
+    }
+
     constexpr std::size_t wideTwiddleValues = 14;   // w^k for k = 1 .. 7, real and imaginary
 
     /** A radix-8 stage of the given length, with a stride of at least 16. */
-    __attribute__ ((target ("avx512f")))
+    __attribute__ ((target ("avx512f"), always_inline)) inline
     void wideStage (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles) noexcept
     {
         const std::size_t eighth = length / 8, step = eighth * stride;
@@ -499,7 +632,7 @@ namespace
 
     /** The last stage when it is radix-8: length 8, stride m/8, no twiddles. */
     template <typename Sink>
-    __attribute__ ((target ("avx512f")))
+    __attribute__ ((target ("avx512f"), always_inline)) inline
     void lastStage8 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 8;
@@ -516,7 +649,7 @@ namespace
 
     /** The last stage when it is radix-4: length 4, stride m/4, no twiddles. */
     template <typename Sink>
-    __attribute__ ((target ("avx512f")))
+    __attribute__ ((target ("avx512f"), always_inline)) inline
     void lastStage4 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 4;
@@ -534,7 +667,7 @@ namespace
 
     /** The last stage when it is radix-2: length 2, stride m/2. */
     template <typename Sink>
-    __attribute__ ((target ("avx512f")))
+    __attribute__ ((target ("avx512f"), always_inline)) inline
     void lastStage2 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 2;
@@ -546,6 +679,25 @@ namespace
         }
     }
 
+    /** Calls body with m as a constant known when compiled, for each length the stages serve:
+        with every stride and offset a constant, a stage's addresses are a base and an offset,
+        where otherwise its pointers outnumber the registers and go through the stack. */
+    template <typename Body>
+    inline void withLengthFixed (std::size_t m, Body&& body) noexcept
+    {
+        switch (m)
+        {
+            case 64: body (std::integral_constant<std::size_t, 64> {}); break;
+            case 128: body (std::integral_constant<std::size_t, 128> {}); break;
+            case 256: body (std::integral_constant<std::size_t, 256> {}); break;
+            case 512: body (std::integral_constant<std::size_t, 512> {}); break;
+            case 1024: body (std::integral_constant<std::size_t, 1024> {}); break;
+            case 2048: body (std::integral_constant<std::size_t, 2048> {}); break;
+            case 4096: body (std::integral_constant<std::size_t, 4096> {}); break;
+            default: body (std::integral_constant<std::size_t, 8192> {}); break;
+        }
+    }
+
     /** Every stage of the complex transform of m values, from source to sink. */
     struct Stages
     {
@@ -553,29 +705,56 @@ namespace
         float* firstImaginary;
         float* secondReal;
         float* secondImaginary;
-        const float* narrowTwiddles;
+        const float* firstTwiddles;   // of the radix-16 first stage, or of the two radix-4 ones
         const float* wideTwiddles;
         std::size_t m;
 
-        /** Where a forward spectrum can go: the buffers the last stage does not read. */
+        bool startsWithSixteen() const noexcept { return m >= sixteenFirstSmallest; }
+
+        /** Where a forward spectrum can go: the buffers the last stage does not read. The first
+            stages leave their output in the first buffers when radix 16, in the second when two radix 4. */
         SplitSink spare() const noexcept
         {
             std::size_t wideStages = 0;
             for (std::size_t length = m / 16; length > 8; length /= 8)
                 ++wideStages;
-            return wideStages % 2 == 0 ? SplitSink { firstReal, firstImaginary } : SplitSink { secondReal, secondImaginary };
+            const bool lastReadsFirst = (wideStages % 2 == 0) == startsWithSixteen();
+            return lastReadsFirst ? SplitSink { secondReal, secondImaginary } : SplitSink { firstReal, firstImaginary };
         }
 
         template <typename Source, typename Sink>
         __attribute__ ((target ("avx512f"))) void run (const Source source, const Sink sink) const noexcept
         {
-            narrowStage (source, firstReal, firstImaginary, m, 1, narrowTwiddles);
-            narrowStage (SplitSource { firstReal, firstImaginary }, secondReal, secondImaginary, m, 4, narrowTwiddles + 6 * (m / 4));
+            withLengthFixed (m, [&] (auto length) { runOfLength<decltype (length)::value> (source, sink); });
+        }
 
+        template <std::size_t length, typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"))) void runOfLength (const Source source, const Sink sink) const noexcept
+        {
+            Stages fixed = *this;
+            fixed.m = length;
+            fixed.runStages (source, sink);
+        }
+
+        template <typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"), always_inline)) inline void runStages (const Source source, const Sink sink) const noexcept
+        {
             float* xr = secondReal;
             float* xi = secondImaginary;
             float* yr = firstReal;
             float* yi = firstImaginary;
+            if (startsWithSixteen())
+            {
+                sixteenStage (source, firstReal, firstImaginary, m, firstTwiddles);
+                std::swap (xr, yr);
+                std::swap (xi, yi);
+            }
+            else
+            {
+                narrowStage (source, firstReal, firstImaginary, m, 1, firstTwiddles);
+                narrowStage (SplitSource { firstReal, firstImaginary }, secondReal, secondImaginary, m, 4, firstTwiddles + 6 * (m / 4));
+            }
+
             const float* twiddles = wideTwiddles;
             std::size_t length = m / 16, stride = 16;
             for (; length > 8; length /= 8, stride *= 8)
@@ -678,7 +857,7 @@ namespace
     void separateAfterStages (const Stages& stages, const Source source, float* real, float* imaginary, const float* cosines, const float* sines) noexcept
     {
         Complex z[V];
-        stages.run (source, RegisterSink { z });
+        stages.runOfLength<pairPassInRegisters> (source, RegisterSink { z });
         InRegisters<V>::separate (z, real, imaginary, cosines, sines);
     }
 
@@ -688,7 +867,7 @@ namespace
     {
         Complex z[V];
         InRegisters<V>::combine (real, imaginary, scale, cosines, sines, z);
-        stages.run (RegisterSource { z }, SwappedPairedSamplesSink { output });
+        stages.runOfLength<pairPassInRegisters> (RegisterSource { z }, SwappedPairedSamplesSink { output });
     }
 }
 
@@ -728,17 +907,31 @@ bool Avx512RealFFT::setSize (std::size_t n)
     firstImaginary = firstReal + spacing;
     secondReal = firstImaginary + spacing;
     secondImaginary = secondReal + spacing;
-    narrowTwiddles = allocateAligned<float> (2 * 6 * quarter);
+    const bool sixteenFirst = m >= sixteenFirstSmallest;
+    firstTwiddles = allocateAligned<float> (sixteenFirst ? sixteenGroupValues * (m / 16 / lanes) : 2 * 6 * quarter);
     wideTwiddles = allocateAligned<float> (wideTwiddleValues * m / 64);
-    if (workspace == nullptr || narrowTwiddles == nullptr || wideTwiddles == nullptr)
+    if (workspace == nullptr || firstTwiddles == nullptr || wideTwiddles == nullptr)
         return false;
 
     // A stage of length L and stride s turns output k of group p by e^(-2 pi i k p s / m).
     const Roots roots (m);
-    float* narrow = narrowTwiddles.get();
+    float* first = firstTwiddles.get();
+    for (std::size_t j = 0; sixteenFirst && j < m / 16; j += lanes, first += sixteenGroupValues)
+    {
+        for (std::size_t lane = 0; lane < lanes; ++lane)
+        {
+            for (std::size_t k = 1; k < 16; ++k)
+            {
+                first[(2 * k - 2) * lanes + lane] = roots.real (k * (j + lane));
+                first[(2 * k - 1) * lanes + lane] = roots.imaginary (k * (j + lane));
+            }
+        }
+    }
+
+    float* narrow = firstTwiddles.get();
     for (const std::size_t stride : { std::size_t (1), std::size_t (4) })
     {
-        for (std::size_t j = 0; j < quarter; j += lanes, narrow += narrowGroupValues)
+        for (std::size_t j = 0; ! sixteenFirst && j < quarter; j += lanes, narrow += narrowGroupValues)
         {
             for (std::size_t lane = 0; lane < lanes; ++lane)
             {
@@ -789,7 +982,7 @@ void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imagin
         return;
     }
 
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
     if (m == pairPassInRegisters)
     {
         separateAfterStages<pairPassInRegisters / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
@@ -818,7 +1011,7 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
         return;
     }
 
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, narrowTwiddles.get(), wideTwiddles.get(), m };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
     if (m == pairPassInRegisters)
     {
         combineBeforeStages<pairPassInRegisters / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());

@@ -11,8 +11,8 @@
 
     It keeps RealDFT's contract (split spectra of n/2 + 1 bins, unscaled forward, inverse times a
     scale, any alignment, input and outputs may overlap) and sits behind it. The n/2 sample pairs
-    go through a Stockham transform of radix-4 and radix-8 stages on separate real and imaginary
-    arrays, 16 values per vector; a pass then separates the spectra of the even and odd samples
+    go through a Stockham transform of radix-16, radix-8 and radix-4 stages on separate real and
+    imaginary arrays, 16 values per vector; a pass then separates the spectra of the even and odd samples
     into the real spectrum. The inverse runs the same transform with real and imaginary parts
     swapped. The smallest length runs whole in registers, where passes over memory would each
     wait on the one before.
@@ -56,8 +56,9 @@ private:
     float* secondReal = nullptr;
     float* secondImaginary = nullptr;
 
-    // Twiddles of the first two stages per group of 16 outputs, then those of the later stages.
-    AlignedArray<float> narrowTwiddles, wideTwiddles;
+    // Twiddles of the first stage (radix 16) or first two (radix 4) per group of 16 values, then
+    // those of the later stages.
+    AlignedArray<float> firstTwiddles, wideTwiddles;
 
     // Twiddles of the transforms held in registers.
     AlignedArray<float> registerTwiddles;
