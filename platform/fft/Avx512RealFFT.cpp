@@ -825,8 +825,18 @@ namespace
         float factor;
         std::size_t m;
 
-        __attribute__ ((target ("avx512f")))
         void run (const float* inReal, const float* inImaginary, float endReal, float endImaginary, float* outReal, float* outImaginary) const noexcept
+        {
+            withLengthFixed (m, [&] (auto length)
+            {
+                runOfLength<decltype (length)::value> (inReal, inImaginary, endReal, endImaginary, outReal, outImaginary, cosines, sines, cosineSign, factor);
+            });
+        }
+
+        template <std::size_t m>
+        __attribute__ ((target ("avx512f")))
+        static void runOfLength (const float* inReal, const float* inImaginary, float endReal, float endImaginary, float* outReal, float* outImaginary,
+                                 const float* cosines, const float* sines, float cosineSign, float factor) noexcept
         {
             const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
             Mirror mirrorReal { _mm512_set1_ps (endReal) }, mirrorImaginary { _mm512_set1_ps (endImaginary) };
