@@ -16,8 +16,8 @@
 // Below that, two radix-4 stages of strides 1 and 4 interleave their outputs with two rounds of
 // two-source permutes instead. The later stages, of stride 16 or more, run 16 values of q per
 // vector with twiddles broadcast per p; they are radix-8, as fewer passes over the data save loads
-// and stores, and the last one is radix-2, 4 or 8 as the length requires. Every length is compiled
-// on its own, so that strides and offsets are constants.
+// and stores, and the last one is radix-2, 4, 8 or 16 as the length requires. Every length is
+// compiled on its own, so that strides and offsets are constants.
 //
 // An inverse transform is a forward one on swapped real and imaginary parts, swapped back.
 
@@ -540,6 +540,46 @@ namespace
         }
     }
 
+    /** The 16-point DFT of x[0 .. 15], in place and in order, as 4 x 4: input k = b + 4 a, the
+        first layer's 4-point DFTs over a for each b, turned by w16^(b c), the second layer's over
+        b for each c giving output c + 4 d. With upperHalfZero, x[8 .. 15] are taken as zero. */
+    template <bool upperHalfZero = false>
+    __attribute__ ((target ("avx512f"), always_inline)) inline void butterfly16 (Complex (&x)[16]) noexcept
+    {
+        Complex rows[4][4];
+        for (int b = 0; b < 4; ++b)
+        {
+            Complex* row = rows[b];
+            if constexpr (upperHalfZero)
+            {
+                const Complex first = x[b], second = x[b + 4];
+                row[0] = add (first, second);
+                row[1] = subtractTimesI (first, second);
+                row[2] = subtract (first, second);
+                row[3] = addTimesI (first, second);
+            }
+            else
+            {
+                row[0] = x[b];
+                row[1] = x[b + 4];
+                row[2] = x[b + 8];
+                row[3] = x[b + 12];
+                butterfly4 (row[0], row[1], row[2], row[3]);
+            }
+        }
+        turnRow<1> (rows[1]);
+        turnRow<2> (rows[2]);
+        turnRow<3> (rows[3]);
+
+        for (int c = 0; c < 4; ++c)
+        {
+            Complex y[4] = { rows[0][c], rows[1][c], rows[2][c], rows[3][c] };
+            butterfly4 (y[0], y[1], y[2], y[3]);
+            for (int d = 0; d < 4; ++d)
+                x[c + 4 * d] = y[d];
+        }
+    }
+
     // The first stage is radix 16 where its groups fill whole vectors: one pass instead of two.
     constexpr std::size_t sixteenFirstSmallest = 16 * lanes;
     constexpr std::size_t sixteenGroupValues = 30 * lanes;   // w^k for k = 1 .. 15, real and imaginary vectors
@@ -555,45 +595,19 @@ namespace
 
         for (std::size_t j = 0; j < sixteenth; j += lanes, twiddles += sixteenGroupValues)
         {
-            // Input k = b + 4 a; the first layer's 4-point DFTs over a, for each b, go to x[4 b + c].
             Complex x[16];
-            for (int b = 0; b < 4; ++b)
-            {
-                Complex* row = x + 4 * b;
-                row[0] = source.load (j + static_cast<std::size_t> (b) * sixteenth);
-                row[1] = source.load (j + static_cast<std::size_t> (b + 4) * sixteenth);
-                if constexpr (Source::upperHalfZero)
-                {
-                    const Complex first = row[0], second = row[1];
-                    row[0] = add (first, second);
-                    row[1] = subtractTimesI (first, second);
-                    row[2] = subtract (first, second);
-                    row[3] = addTimesI (first, second);
-                }
-                else
-                {
-                    row[2] = source.load (j + static_cast<std::size_t> (b + 8) * sixteenth);
-                    row[3] = source.load (j + static_cast<std::size_t> (b + 12) * sixteenth);
-                    butterfly4 (row[0], row[1], row[2], row[3]);
-                }
-            }
-            turnRow<1> (x + 4);
-            turnRow<2> (x + 8);
-            turnRow<3> (x + 12);
+            for (std::size_t k = 0; k < (Source::upperHalfZero ? 8 : 16); ++k)
+                x[k] = source.load (j + k * sixteenth);
+            butterfly16<Source::upperHalfZero> (x);
 
-            // The second layer over b, for each c, gives output c + 4 d.
             __m512 outReal[lanes], outImaginary[lanes];
-            for (int c = 0; c < 4; ++c)
+            outReal[0] = x[0].re;
+            outImaginary[0] = x[0].im;
+            for (std::size_t k = 1; k < 16; ++k)
             {
-                Complex y[4] = { x[c], x[4 + c], x[8 + c], x[12 + c] };
-                butterfly4 (y[0], y[1], y[2], y[3]);
-                for (int d = 0; d < 4; ++d)
-                {
-                    const int k = c + 4 * d;
-                    const Complex turned = k == 0 ? y[d] : multiply (y[d], _mm512_load_ps (twiddles + (2 * k - 2) * lanes), _mm512_load_ps (twiddles + (2 * k - 1) * lanes));
-                    outReal[k] = turned.re;
-                    outImaginary[k] = turned.im;
-                }
+                const Complex turned = multiply (x[k], _mm512_load_ps (twiddles + (2 * k - 2) * lanes), _mm512_load_ps (twiddles + (2 * k - 1) * lanes));
+                outReal[k] = turned.re;
+                outImaginary[k] = turned.im;
             }
 
             transpose16 (outReal);
@@ -627,6 +641,23 @@ namespace
                 for (std::size_t k = 1; k < 8; ++k)
                     storeSplit (yr, yi, out + k * stride + q, multiply (x[k], _mm512_set1_ps (twiddles[2 * k - 2]), _mm512_set1_ps (twiddles[2 * k - 1])));
             }
+        }
+    }
+
+    /** The last stage when it is radix-16: length 16, stride m/16, no twiddles. */
+    template <typename Sink>
+    __attribute__ ((target ("avx512f"), always_inline)) inline
+    void lastStage16 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    {
+        const std::size_t stride = m / 16;
+        for (std::size_t q = 0; q < stride; q += lanes)
+        {
+            Complex x[16];
+            for (std::size_t k = 0; k < 16; ++k)
+                x[k] = loadSplit (xr, xi, k * stride + q);
+            butterfly16 (x);
+            for (std::size_t k = 0; k < 16; ++k)
+                sink.store (k * stride + q, x[k]);
         }
     }
 
@@ -679,6 +710,13 @@ namespace
         }
     }
 
+    /** Whether what is left of the transform, of this length, takes a radix-8 stage before the
+        last one: a last stage of radix 16 saves a pass where the length comes down to 16. */
+    constexpr bool takesWideStage (std::size_t length) noexcept
+    {
+        return length > 8 && length != 16;
+    }
+
     /** Calls body with m as a constant known when compiled, for each length the stages serve:
         with every stride and offset a constant, a stage's addresses are a base and an offset,
         where otherwise its pointers outnumber the registers and go through the stack. */
@@ -716,7 +754,7 @@ namespace
         SplitSink spare() const noexcept
         {
             std::size_t wideStages = 0;
-            for (std::size_t length = m / 16; length > 8; length /= 8)
+            for (std::size_t length = m / 16; takesWideStage (length); length /= 8)
                 ++wideStages;
             const bool lastReadsFirst = (wideStages % 2 == 0) == startsWithSixteen();
             return lastReadsFirst ? SplitSink { secondReal, secondImaginary } : SplitSink { firstReal, firstImaginary };
@@ -757,7 +795,7 @@ namespace
 
             const float* twiddles = wideTwiddles;
             std::size_t length = m / 16, stride = 16;
-            for (; length > 8; length /= 8, stride *= 8)
+            for (; takesWideStage (length); length /= 8, stride *= 8)
             {
                 wideStage (xr, xi, yr, yi, length, stride, twiddles);
                 twiddles += wideTwiddleValues * (length / 8);
@@ -765,7 +803,9 @@ namespace
                 std::swap (xi, yi);
             }
 
-            if (length == 8)
+            if (length == 16)
+                lastStage16 (xr, xi, sink, m);
+            else if (length == 8)
                 lastStage8 (xr, xi, sink, m);
             else if (length == 4)
                 lastStage4 (xr, xi, sink, m);
@@ -956,7 +996,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
     }
 
     float* wide = wideTwiddles.get();
-    for (std::size_t length = m / 16, stride = 16; length > 8; length /= 8, stride *= 8)
+    for (std::size_t length = m / 16, stride = 16; takesWideStage (length); length /= 8, stride *= 8)
     {
         for (std::size_t p = 0; p < length / 8; ++p, wide += wideTwiddleValues)
         {
