@@ -2,8 +2,10 @@
 // length from 64 to 16384: ns per forward and inverse pair on buffers aligned to 64 bytes, and the
 // nominal rate of 2.5 n log2 n flops per transform. FFTW runs twice: behind RealDFT (its measured
 // complex plans with our split-spectrum pass), and at its own best, its real-input plans
-// (r2c/c2r, measured, out of place, interleaved spectra, no scaling). Printed after the usual
-// benchmark lines as one table, from which RealDFT's choice of path per length is made.
+// (r2c/c2r, measured, out of place, interleaved spectra, no scaling). Ours also runs the pair the
+// convolver runs, whose forward takes a block of n/2 samples followed by n/2 zeros
+// (forwardZeroPadded). Printed after the usual benchmark lines as one table, from which
+// RealDFT's choice of path per length is made.
 //
 // Every contender's spectrum is checked against a double-precision DFT and its inverse against
 // the input first (the table shows the larger error, relative to the spectrum's peak); a wrong
@@ -51,10 +53,19 @@ namespace
         return std::string ("RealDFT/") + contender.name + "/n:" + std::to_string (n);
     }
 
-    /** The largest error of the forward spectrum relative to its peak, and of the round trip. */
-    double largestError (Path path, std::size_t n)
+    /** Noise, or noise in the first half and zeros in the second. */
+    std::vector<float> testInput (std::size_t n, bool zeroPadded)
     {
-        const auto input = makeNoise (n, 1);
+        auto input = makeNoise (n, 1);
+        if (zeroPadded)
+            std::fill (input.begin() + static_cast<std::ptrdiff_t> (n / 2), input.end(), 0.0f);
+        return input;
+    }
+
+    /** The largest error of the forward spectrum relative to its peak, and of the round trip. */
+    double largestError (Path path, std::size_t n, bool zeroPadded)
+    {
+        const auto input = testInput (n, zeroPadded);
         const std::size_t bins = n / 2 + 1;
 
         RealDFT<double> precise;
@@ -66,7 +77,10 @@ namespace
         if (! dft.setSize (n, path))
             return INFINITY;
         std::vector<float> real (bins), imaginary (bins), output (n);
-        dft.forward (input.data(), real.data(), imaginary.data());
+        if (zeroPadded)
+            dft.forwardZeroPadded (input.data(), real.data(), imaginary.data());
+        else
+            dft.forward (input.data(), real.data(), imaginary.data());
         dft.inverse (real.data(), imaginary.data(), output.data(), 1.0f / static_cast<float> (n));
 
         double peak = 0, spectrumError = 0, samplesError = 0;
@@ -81,7 +95,7 @@ namespace
         return std::max (spectrumError / peak, samplesError);
     }
 
-    void pairs (benchmark::State& state, Path path, std::size_t n)
+    void pairs (benchmark::State& state, Path path, std::size_t n, bool zeroPadded)
     {
         RealDFT<float> dft;
         if (! dft.setSize (n, path))
@@ -93,13 +107,16 @@ namespace
         auto samples = allocateAligned<float> (n);
         auto real = allocateAligned<float> (n / 2 + 1);
         auto imaginary = allocateAligned<float> (n / 2 + 1);
-        const auto input = makeNoise (n, 1);
+        const auto input = testInput (n, zeroPadded);
         std::copy (input.begin(), input.end(), samples.get());
         const float scale = 1.0f / static_cast<float> (n);
 
         for (auto _ : state)
         {
-            dft.forward (samples.get(), real.get(), imaginary.get());
+            if (zeroPadded)
+                dft.forwardZeroPadded (samples.get(), real.get(), imaginary.get());
+            else
+                dft.forward (samples.get(), real.get(), imaginary.get());
             dft.inverse (real.get(), imaginary.get(), samples.get(), scale);
             benchmark::ClobberMemory();
         }
@@ -174,6 +191,12 @@ namespace
     }
 
     const char* const nativeName = "fftw-r2c";
+    const char* const paddedName = "ours-padded";
+
+    std::string paddedNameOf (std::size_t n)
+    {
+        return std::string ("RealDFT/") + paddedName + "/n:" + std::to_string (n);
+    }
 
     std::string nativeNameOf (std::size_t n)
     {
@@ -201,14 +224,26 @@ int main (int argc, char** argv)
             if (! serves (contender.path, n))
                 continue;
 
-            const double error = largestError (contender.path, n);
+            const double error = largestError (contender.path, n, false);
             errors[nameOf (contender, n)] = error;
             if (! (error <= largestRelativeError))
             {
                 std::printf ("wrong output: %s at n %zu, relative error %.3g\n", contender.name, n, error);
                 wrongOutput = true;
             }
-            benchmark::RegisterBenchmark (nameOf (contender, n).c_str(), pairs, contender.path, n);
+            benchmark::RegisterBenchmark (nameOf (contender, n).c_str(), pairs, contender.path, n, false);
+        }
+
+        if (serves (Path::avx512, n))
+        {
+            const double error = largestError (Path::avx512, n, true);
+            errors[paddedNameOf (n)] = error;
+            if (! (error <= largestRelativeError))
+            {
+                std::printf ("wrong output: %s at n %zu, relative error %.3g\n", paddedName, n, error);
+                wrongOutput = true;
+            }
+            benchmark::RegisterBenchmark (paddedNameOf (n).c_str(), pairs, Path::avx512, n, true);
         }
 
         const double error = nativeError (n);
@@ -226,13 +261,13 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     int targetMisses = 0;
-    std::printf ("\n%6s | %10s %10s %10s | %7s %7s | %9s %9s %9s | %9s %9s %9s\n", "n", "ours ns", "fftw ns", "r2c ns", "o/fftw",
-                 "o/r2c", "ours f/ns", "fftw f/ns", "r2c f/ns", "ours err", "fftw err", "r2c err");
+    std::printf ("\n%6s | %10s %10s %10s %10s | %7s %7s | %9s %9s %9s | %9s %9s %9s %9s\n", "n", "ours ns", "fftw ns", "r2c ns", "padded ns",
+                 "o/fftw", "o/r2c", "ours f/ns", "fftw f/ns", "r2c f/ns", "ours err", "fftw err", "r2c err", "pad err");
     for (std::size_t n = smallestLength; n <= largestLength; n *= 2)
     {
-        const std::string names[3] = { nameOf (contenders[0], n), nameOf (contenders[1], n), nativeNameOf (n) };
-        double times[3] = {}, error[3] = {}, rates[3] = {};
-        for (int which = 0; which < 3; ++which)
+        const std::string names[4] = { nameOf (contenders[0], n), nameOf (contenders[1], n), nativeNameOf (n), paddedNameOf (n) };
+        double times[4] = {}, error[4] = {}, rates[4] = {};
+        for (int which = 0; which < 4; ++which)
         {
             const auto found = reporter.times.find (names[which]);
             times[which] = found != reporter.times.end() ? found->second : 0.0;
@@ -241,8 +276,8 @@ int main (int argc, char** argv)
         }
 
         const auto ratio = [&] (int peer) { return times[peer] > 0 ? times[0] / times[peer] : 0.0; };
-        std::printf ("%6zu | %10.1f %10.1f %10.1f | %7.2f %7.2f | %9.1f %9.1f %9.1f | %9.2g %9.2g %9.2g\n", n, times[0], times[1], times[2],
-                     ratio (1), ratio (2), rates[0], rates[1], rates[2], error[0], error[1], error[2]);
+        std::printf ("%6zu | %10.1f %10.1f %10.1f %10.1f | %7.2f %7.2f | %9.1f %9.1f %9.1f | %9.2g %9.2g %9.2g %9.2g\n", n, times[0], times[1],
+                     times[2], times[3], ratio (1), ratio (2), rates[0], rates[1], rates[2], error[0], error[1], error[2], error[3]);
         if (times[0] > 0 && (ratio (1) > 1.0 || ratio (2) > 1.0))
             ++targetMisses;
     }
