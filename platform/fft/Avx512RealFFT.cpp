@@ -431,9 +431,9 @@ namespace
     };
 
     /** A stage of stride 1 or 4 over the whole transform of m values. */
-    template <typename Source>
+    template <typename Source, typename Sink>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void narrowStage (const Source source, float* re, float* im, std::size_t m, int stride, const float* twiddles) noexcept
+    void narrowStage (const Source source, const Sink sink, std::size_t m, int stride, const float* twiddles) noexcept
     {
         const Interleaving& runs = stride == 1 ? singleRuns : runsOfFour;
         const __m512i low = _mm512_load_si512 (runs.indices[0]), high = _mm512_load_si512 (runs.indices[1]);
@@ -468,10 +468,10 @@ namespace
             const Complex bd1 { _mm512_permutex2var_ps (b.re, high, d.re), _mm512_permutex2var_ps (b.im, high, d.im) };
 
             const std::size_t out = 4 * j;
-            storeSplit (re, im, out, { _mm512_permutex2var_ps (ac0.re, low, bd0.re), _mm512_permutex2var_ps (ac0.im, low, bd0.im) });
-            storeSplit (re, im, out + lanes, { _mm512_permutex2var_ps (ac0.re, high, bd0.re), _mm512_permutex2var_ps (ac0.im, high, bd0.im) });
-            storeSplit (re, im, out + 2 * lanes, { _mm512_permutex2var_ps (ac1.re, low, bd1.re), _mm512_permutex2var_ps (ac1.im, low, bd1.im) });
-            storeSplit (re, im, out + 3 * lanes, { _mm512_permutex2var_ps (ac1.re, high, bd1.re), _mm512_permutex2var_ps (ac1.im, high, bd1.im) });
+            sink.store (out, { _mm512_permutex2var_ps (ac0.re, low, bd0.re), _mm512_permutex2var_ps (ac0.im, low, bd0.im) });
+            sink.store (out + lanes, { _mm512_permutex2var_ps (ac0.re, high, bd0.re), _mm512_permutex2var_ps (ac0.im, high, bd0.im) });
+            sink.store (out + 2 * lanes, { _mm512_permutex2var_ps (ac1.re, low, bd1.re), _mm512_permutex2var_ps (ac1.im, low, bd1.im) });
+            sink.store (out + 3 * lanes, { _mm512_permutex2var_ps (ac1.re, high, bd1.re), _mm512_permutex2var_ps (ac1.im, high, bd1.im) });
         }
     }
 
@@ -645,16 +645,16 @@ namespace
     }
 
     /** The last stage when it is radix-16: length 16, stride m/16, no twiddles. */
-    template <typename Sink>
+    template <typename Source, typename Sink>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage16 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    void lastStage16 (const Source source, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 16;
         for (std::size_t q = 0; q < stride; q += lanes)
         {
             Complex x[16];
             for (std::size_t k = 0; k < 16; ++k)
-                x[k] = loadSplit (xr, xi, k * stride + q);
+                x[k] = source.load (k * stride + q);
             butterfly16 (x);
             for (std::size_t k = 0; k < 16; ++k)
                 sink.store (k * stride + q, x[k]);
@@ -662,16 +662,16 @@ namespace
     }
 
     /** The last stage when it is radix-8: length 8, stride m/8, no twiddles. */
-    template <typename Sink>
+    template <typename Source, typename Sink>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage8 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    void lastStage8 (const Source source, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 8;
         for (std::size_t q = 0; q < stride; q += lanes)
         {
             Complex x[8];
             for (std::size_t k = 0; k < 8; ++k)
-                x[k] = loadSplit (xr, xi, k * stride + q);
+                x[k] = source.load (k * stride + q);
             butterfly8 (x);
             for (std::size_t k = 0; k < 8; ++k)
                 sink.store (k * stride + q, x[k]);
@@ -679,15 +679,15 @@ namespace
     }
 
     /** The last stage when it is radix-4: length 4, stride m/4, no twiddles. */
-    template <typename Sink>
+    template <typename Source, typename Sink>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage4 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    void lastStage4 (const Source source, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 4;
         for (std::size_t q = 0; q < stride; q += lanes)
         {
-            Complex a = loadSplit (xr, xi, q), b = loadSplit (xr, xi, stride + q);
-            Complex c = loadSplit (xr, xi, 2 * stride + q), d = loadSplit (xr, xi, 3 * stride + q);
+            Complex a = source.load (q), b = source.load (stride + q);
+            Complex c = source.load (2 * stride + q), d = source.load (3 * stride + q);
             butterfly4 (a, b, c, d);
             sink.store (q, a);
             sink.store (stride + q, b);
@@ -697,14 +697,14 @@ namespace
     }
 
     /** The last stage when it is radix-2: length 2, stride m/2. */
-    template <typename Sink>
+    template <typename Source, typename Sink>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage2 (const float* xr, const float* xi, const Sink sink, std::size_t m) noexcept
+    void lastStage2 (const Source source, const Sink sink, std::size_t m) noexcept
     {
         const std::size_t stride = m / 2;
         for (std::size_t q = 0; q < stride; q += lanes)
         {
-            const Complex a = loadSplit (xr, xi, q), b = loadSplit (xr, xi, stride + q);
+            const Complex a = source.load (q), b = source.load (stride + q);
             sink.store (q, add (a, b));
             sink.store (stride + q, subtract (a, b));
         }
@@ -735,6 +735,10 @@ namespace
             default: body (std::integral_constant<std::size_t, 8192> {}); break;
         }
     }
+
+    // Up to this length the values stay in registers from one stage to the next; longer
+    // transforms go through the buffers.
+    constexpr std::size_t stagesInRegisters = 128;
 
     /** Every stage of the complex transform of m values, from source to sink. */
     struct Stages
@@ -777,6 +781,15 @@ namespace
         template <typename Source, typename Sink>
         __attribute__ ((target ("avx512f"), always_inline)) inline void runStages (const Source source, const Sink sink) const noexcept
         {
+            if (m <= stagesInRegisters)
+            {
+                Complex first[stagesInRegisters / lanes], second[stagesInRegisters / lanes];
+                narrowStage (source, RegisterSink { first }, m, 1, firstTwiddles);
+                narrowStage (RegisterSource { first }, RegisterSink { second }, m, 4, firstTwiddles + 6 * (m / 4));
+                lastStage (RegisterSource { second }, sink, m / 16);
+                return;
+            }
+
             float* xr = secondReal;
             float* xi = secondImaginary;
             float* yr = firstReal;
@@ -789,8 +802,8 @@ namespace
             }
             else
             {
-                narrowStage (source, firstReal, firstImaginary, m, 1, firstTwiddles);
-                narrowStage (SplitSource { firstReal, firstImaginary }, secondReal, secondImaginary, m, 4, firstTwiddles + 6 * (m / 4));
+                narrowStage (source, SplitSink { firstReal, firstImaginary }, m, 1, firstTwiddles);
+                narrowStage (SplitSource { firstReal, firstImaginary }, SplitSink { secondReal, secondImaginary }, m, 4, firstTwiddles + 6 * (m / 4));
             }
 
             const float* twiddles = wideTwiddles;
@@ -803,14 +816,20 @@ namespace
                 std::swap (xi, yi);
             }
 
+            lastStage (SplitSource { xr, xi }, sink, length);
+        }
+
+        template <typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"), always_inline)) inline void lastStage (const Source source, const Sink sink, std::size_t length) const noexcept
+        {
             if (length == 16)
-                lastStage16 (xr, xi, sink, m);
+                lastStage16 (source, sink, m);
             else if (length == 8)
-                lastStage8 (xr, xi, sink, m);
+                lastStage8 (source, sink, m);
             else if (length == 4)
-                lastStage4 (xr, xi, sink, m);
+                lastStage4 (source, sink, m);
             else
-                lastStage2 (xr, xi, sink, m);
+                lastStage2 (source, sink, m);
         }
     };
 
@@ -897,17 +916,15 @@ namespace
             backImaginary.finish (outImaginary, m, -2 * factor * inImaginary[m / 2]);
         }
     };
-    // At m = 64 the last stage makes all of Z in one step and the first stage takes all of it,
-    // so the pair pass works on the values in registers instead of in a pass of its own. (At
-    // m = 128 this measured no faster.)
-    constexpr std::size_t pairPassInRegisters = 64;
+    // Where the stages keep the values in registers, the pair pass takes Z from there instead of
+    // in a pass over memory of its own.
 
     template <int V, typename Source>
     __attribute__ ((target ("avx512f")))
     void separateAfterStages (const Stages& stages, const Source source, float* real, float* imaginary, const float* cosines, const float* sines) noexcept
     {
         Complex z[V];
-        stages.runOfLength<pairPassInRegisters> (source, RegisterSink { z });
+        stages.runOfLength<V * lanes> (source, RegisterSink { z });
         InRegisters<V>::separate (z, real, imaginary, cosines, sines);
     }
 
@@ -917,7 +934,7 @@ namespace
     {
         Complex z[V];
         InRegisters<V>::combine (real, imaginary, scale, cosines, sines, z);
-        stages.runOfLength<pairPassInRegisters> (RegisterSource { z }, SwappedPairedSamplesSink { output });
+        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink { output });
     }
 }
 
@@ -1033,9 +1050,12 @@ void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imagin
     }
 
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-    if (m == pairPassInRegisters)
+    if (m <= stagesInRegisters)
     {
-        separateAfterStages<pairPassInRegisters / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
+        if (m == stagesInRegisters)
+            separateAfterStages<stagesInRegisters / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
+        else
+            separateAfterStages<stagesInRegisters / 2 / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
         return;
     }
 
@@ -1062,9 +1082,12 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
     }
 
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-    if (m == pairPassInRegisters)
+    if (m <= stagesInRegisters)
     {
-        combineBeforeStages<pairPassInRegisters / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
+        if (m == stagesInRegisters)
+            combineBeforeStages<stagesInRegisters / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
+        else
+            combineBeforeStages<stagesInRegisters / 2 / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
         return;
     }
 
