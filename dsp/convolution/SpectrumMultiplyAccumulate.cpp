@@ -212,6 +212,61 @@ namespace
         }
     }
 
+    /** The same for a few partitions, their count fixed at compile time: the walk over them is
+        unrolled whole, so a chunk costs its loads and products alone, where the loops over runs
+        would cost as much again at the two to eight partitions of large blocks. */
+    template <int count>
+    __attribute__ ((target ("avx512f")))
+    void sumFewChunksAvx512 (const ChunkRange& range, const Run* runs, int runCount) noexcept
+    {
+        std::size_t responseOffsets[count] = {}, inputOffsets[count] = {};
+        int k = 0;
+        for (int r = 0; r < runCount; ++r)
+            for (int i = 0; i < runs[r].count; ++i, ++k)
+            {
+                responseOffsets[k] = static_cast<std::size_t> (runs[r].response + i) * chunkValues;
+                inputOffsets[k] = static_cast<std::size_t> (runs[r].input + i) * chunkValues;
+            }
+
+        for (int c = range.firstChunk; c < range.endChunk; ++c)
+        {
+            const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
+
+            __m512 realA[2] = { _mm512_setzero_ps(), _mm512_setzero_ps() }, realB[2] = { _mm512_setzero_ps(), _mm512_setzero_ps() };
+            __m512 imagA[2] = { _mm512_setzero_ps(), _mm512_setzero_ps() }, imagB[2] = { _mm512_setzero_ps(), _mm512_setzero_ps() };
+
+#pragma GCC unroll 8
+            for (int i = 0; i < count; ++i)
+            {
+                const float* a = responses + responseOffsets[i];
+                const float* b = inputs + inputOffsets[i];
+                const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
+                const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + 16);
+                realA[i & 1] = _mm512_fmadd_ps (aReal, bReal, realA[i & 1]);
+                realB[i & 1] = _mm512_fmadd_ps (aImag, bImag, realB[i & 1]);
+                imagA[i & 1] = _mm512_fmadd_ps (aReal, bImag, imagA[i & 1]);
+                imagB[i & 1] = _mm512_fmadd_ps (aImag, bReal, imagB[i & 1]);
+            }
+
+            const __m512 realSumA = _mm512_add_ps (realA[0], realA[1]), realSumB = _mm512_add_ps (realB[0], realB[1]);
+            _mm512_store_ps (sumReal, _mm512_sub_ps (realSumA, realSumB));
+            _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (imagA[0], imagA[1]), _mm512_add_ps (imagB[0], imagB[1])));
+
+            if (holdsBinZero)
+            {
+                sumReal[0] = _mm512_cvtss_f32 (realSumA);
+                sumImaginary[0] = _mm512_cvtss_f32 (realSumB);
+            }
+        }
+    }
+
+    constexpr int fewestForLoops = 9;   // partition counts below this take the unrolled kernels
+
+    constexpr RangeKernel fewChunkKernels[fewestForLoops] = {
+        nullptr, sumFewChunksAvx512<1>, sumFewChunksAvx512<2>, sumFewChunksAvx512<3>, sumFewChunksAvx512<4>,
+        sumFewChunksAvx512<5>, sumFewChunksAvx512<6>, sumFewChunksAvx512<7>, sumFewChunksAvx512<8>
+    };
+
     // ---- adding the newest partition's product: one bin at a time, then SSE2 or AVX2 ----
 
     void addProductScalar (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
@@ -331,7 +386,8 @@ void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
 
     Run runs[2];
     const int runCount = runsOf (responses.getPartitionCount(), newest, first, runs);
-    const RangeKernel kernel = path == Path::avx512 ? sumChunksAvx512
+    const int count = responses.getPartitionCount() - first;
+    const RangeKernel kernel = path == Path::avx512 ? (count > 0 && count < fewestForLoops ? fewChunkKernels[count] : sumChunksAvx512)
                              : path == Path::avx2 ? sumChunksAvx2
                                                   : sumChunksSse2;
 

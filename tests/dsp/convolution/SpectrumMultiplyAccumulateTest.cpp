@@ -48,7 +48,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
 {
     for (int bins : { 1, 2, 8, 16, 32, 48, 1024 })
     {
-        for (int count : { 1, 2, 5, 6 })
+        for (int count : { 1, 2, 5, 6, 9 })
         for (int first : { 0, 1 })
         {
             auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
