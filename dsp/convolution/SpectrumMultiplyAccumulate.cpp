@@ -36,10 +36,13 @@ namespace
     /** Chunks firstChunk .. endChunk - 1 of a sum: each kernel walks them all in one call. */
     struct ChunkRange
     {
-        const float* responses;   // chunk firstChunk of partition 0
-        const float* inputs;
-        std::size_t stride;       // values from a chunk of a partition to the next chunk of it
-        float* sumReal;           // the bins of chunk firstChunk
+        const float* responses;      // chunk firstChunk of partition 0, chunk-major
+        const float* inputs;         // chunk firstChunk of partition 0, in either layout
+        std::size_t responseStride;  // values from a chunk of a partition to the next chunk of it
+        std::size_t inputStride;
+        std::size_t inputStep;       // values from a partition's chunk to the next partition's
+        std::size_t inputImaginary;  // values from a chunk's real part to its imaginary part
+        float* sumReal;              // the bins of chunk firstChunk
         float* sumImaginary;
         int firstChunk, endChunk;
     };
@@ -58,7 +61,7 @@ namespace
     inline Chunk chunkOf (const ChunkRange& range, int c) noexcept
     {
         const auto offset = static_cast<std::size_t> (c - range.firstChunk);
-        return { range.responses + offset * range.stride, range.inputs + offset * range.stride,
+        return { range.responses + offset * range.responseStride, range.inputs + offset * range.inputStride,
                  range.sumReal + offset * chunkBins, range.sumImaginary + offset * chunkBins, c == 0 };
     }
 
@@ -78,13 +81,13 @@ namespace
                 for (int r = 0; r < runCount; ++r)
                 {
                     const float* a = responses + runs[r].response * chunkValues + half;
-                    const float* b = inputs + runs[r].input * chunkValues + half;
-                    for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+                    const float* b = inputs + runs[r].input * range.inputStep + half;
+                    for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += range.inputStep)
                     {
                         const __m128 aReal0 = _mm_load_ps (a), aReal1 = _mm_load_ps (a + 4);
                         const __m128 aImag0 = _mm_load_ps (a + chunkBins), aImag1 = _mm_load_ps (a + chunkBins + 4);
                         const __m128 bReal0 = _mm_load_ps (b), bReal1 = _mm_load_ps (b + 4);
-                        const __m128 bImag0 = _mm_load_ps (b + chunkBins), bImag1 = _mm_load_ps (b + chunkBins + 4);
+                        const __m128 bImag0 = _mm_load_ps (b + range.inputImaginary), bImag1 = _mm_load_ps (b + range.inputImaginary + 4);
                         realA0 = _mm_add_ps (realA0, _mm_mul_ps (aReal0, bReal0));
                         realA1 = _mm_add_ps (realA1, _mm_mul_ps (aReal1, bReal1));
                         realB0 = _mm_add_ps (realB0, _mm_mul_ps (aImag0, bImag0));
@@ -125,13 +128,13 @@ namespace
             for (int r = 0; r < runCount; ++r)
             {
                 const float* a = responses + runs[r].response * chunkValues;
-                const float* b = inputs + runs[r].input * chunkValues;
-                for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+                const float* b = inputs + runs[r].input * range.inputStep;
+                for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += range.inputStep)
                 {
                     const __m256 aReal0 = _mm256_load_ps (a), aReal1 = _mm256_load_ps (a + 8);
                     const __m256 aImag0 = _mm256_load_ps (a + 16), aImag1 = _mm256_load_ps (a + 24);
                     const __m256 bReal0 = _mm256_load_ps (b), bReal1 = _mm256_load_ps (b + 8);
-                    const __m256 bImag0 = _mm256_load_ps (b + 16), bImag1 = _mm256_load_ps (b + 24);
+                    const __m256 bImag0 = _mm256_load_ps (b + range.inputImaginary), bImag1 = _mm256_load_ps (b + range.inputImaginary + 8);
                     realA0 = _mm256_fmadd_ps (aReal0, bReal0, realA0);
                     realA1 = _mm256_fmadd_ps (aReal1, bReal1, realA1);
                     realB0 = _mm256_fmadd_ps (aImag0, bImag0, realB0);
@@ -171,14 +174,14 @@ namespace
             for (int r = 0; r < runCount; ++r)
             {
                 const float* a = responses + runs[r].response * chunkValues;
-                const float* b = inputs + runs[r].input * chunkValues;
+                const float* b = inputs + runs[r].input * range.inputStep;
                 int k = 0;
-                for (; k + 1 < runs[r].count; k += 2, a += 2 * chunkValues, b += 2 * chunkValues)
+                for (; k + 1 < runs[r].count; k += 2, a += 2 * chunkValues, b += 2 * range.inputStep)
                 {
                     const __m512 aReal0 = _mm512_load_ps (a), aImag0 = _mm512_load_ps (a + 16);
                     const __m512 aReal1 = _mm512_load_ps (a + 32), aImag1 = _mm512_load_ps (a + 48);
-                    const __m512 bReal0 = _mm512_load_ps (b), bImag0 = _mm512_load_ps (b + 16);
-                    const __m512 bReal1 = _mm512_load_ps (b + 32), bImag1 = _mm512_load_ps (b + 48);
+                    const __m512 bReal0 = _mm512_load_ps (b), bImag0 = _mm512_load_ps (b + range.inputImaginary);
+                    const __m512 bReal1 = _mm512_load_ps (b + range.inputStep), bImag1 = _mm512_load_ps (b + range.inputStep + range.inputImaginary);
                     realA0 = _mm512_fmadd_ps (aReal0, bReal0, realA0);
                     realA1 = _mm512_fmadd_ps (aReal1, bReal1, realA1);
                     realB0 = _mm512_fmadd_ps (aImag0, bImag0, realB0);
@@ -192,7 +195,7 @@ namespace
                 if (k < runs[r].count)
                 {
                     const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
-                    const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + 16);
+                    const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + range.inputImaginary);
                     realA0 = _mm512_fmadd_ps (aReal, bReal, realA0);
                     realB0 = _mm512_fmadd_ps (aImag, bImag, realB0);
                     imagA0 = _mm512_fmadd_ps (aReal, bImag, imagA0);
@@ -225,7 +228,7 @@ namespace
             for (int i = 0; i < runs[r].count; ++i, ++k)
             {
                 responseOffsets[k] = static_cast<std::size_t> (runs[r].response + i) * chunkValues;
-                inputOffsets[k] = static_cast<std::size_t> (runs[r].input + i) * chunkValues;
+                inputOffsets[k] = static_cast<std::size_t> (runs[r].input + i) * range.inputStep;
             }
 
         for (int c = range.firstChunk; c < range.endChunk; ++c)
@@ -241,7 +244,7 @@ namespace
                 const float* a = responses + responseOffsets[i];
                 const float* b = inputs + inputOffsets[i];
                 const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
-                const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + 16);
+                const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + range.inputImaginary);
                 realA[i & 1] = _mm512_fmadd_ps (aReal, bReal, realA[i & 1]);
                 realB[i & 1] = _mm512_fmadd_ps (aImag, bImag, realB[i & 1]);
                 imagA[i & 1] = _mm512_fmadd_ps (aReal, bImag, imagA[i & 1]);
@@ -352,7 +355,12 @@ SpectrumMultiplyAccumulate::Path SpectrumMultiplyAccumulate::fastestPath() noexc
 
 void SpectrumMultiplyAccumulate::pack (SplitComplexBuffer& spectrum, int bins) noexcept
 {
-    spectrum.imaginary()[0] = spectrum.real()[bins];
+    pack (spectrum.real(), spectrum.imaginary(), bins);
+}
+
+void SpectrumMultiplyAccumulate::pack (float* real, float* imaginary, int bins) noexcept
+{
+    imaginary[0] = real[bins];
 }
 
 void SpectrumMultiplyAccumulate::unpack (SplitComplexBuffer& spectrum, int bins) noexcept
@@ -391,8 +399,8 @@ void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
                              : path == Path::avx2 ? sumChunksAvx2
                                                   : sumChunksSse2;
 
-    const auto stride = static_cast<std::size_t> (responses.getPartitionCount()) * chunkValues;
-    kernel ({ responses.chunk (firstChunk, 0), inputs.chunk (firstChunk, 0), stride,
+    kernel ({ responses.chunk (firstChunk, 0), inputs.chunk (firstChunk, 0), responses.getChunkStride(), inputs.getChunkStride(),
+              inputs.getPartitionStride(), inputs.getImaginaryOffset(),
               sum.real() + firstChunk * chunkBins, sum.imaginary() + firstChunk * chunkBins, firstChunk, endChunk },
             runs, runCount);
 }
@@ -404,17 +412,28 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                                              int bins,
                                              Path path) noexcept
 {
+    addProduct (output, sum, a.real(), a.imaginary(), b, bins, path);
+}
+
+void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
+                                             const SplitComplexBuffer& sum,
+                                             const float* aReal,
+                                             const float* aImaginary,
+                                             const SplitComplexBuffer& b,
+                                             int bins,
+                                             Path path) noexcept
+{
     const int vectorBins = bins / 8 * 8;
     if (vectorBins > 0)
     {
         auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
         kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                a.real(), a.imaginary(), b.real(), b.imaginary(), vectorBins);
+                aReal, aImaginary, b.real(), b.imaginary(), vectorBins);
     }
 
     // Bin 0 is always rewritten here: the vectors treated it as complex.
     addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                      a.real(), a.imaginary(), b.real(), b.imaginary(), 0, 1);
+                      aReal, aImaginary, b.real(), b.imaginary(), 0, 1);
     addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                      a.real(), a.imaginary(), b.real(), b.imaginary(), vectorBins > 0 ? vectorBins : 1, bins);
+                      aReal, aImaginary, b.real(), b.imaginary(), vectorBins > 0 ? vectorBins : 1, bins);
 }
