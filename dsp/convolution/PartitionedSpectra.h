@@ -50,6 +50,7 @@ public:
     float* slotReal (int partition) noexcept { return values.get() + offsetOf (0, partition); }
     float* slotImaginary (int partition) noexcept { return slotReal (partition) + imaginaryOffset; }
 
+    Layout getLayout() const noexcept { return layout; }
     int getPartitionCount() const noexcept { return partitions; }
     int getBins() const noexcept { return bins; }
     int getChunkCount() const noexcept { return chunks; }

@@ -161,9 +161,18 @@ namespace
 
     // ---- AVX-512: a chunk in one vector, two partitions at a time on separate accumulators ----
 
+    /** Chunk-major inputs take their strides as constants, which the hot loop's addressing folds in. */
+    template <bool chunkMajorInputs>
     __attribute__ ((target ("avx512f")))
     void sumChunksAvx512 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
+        const std::size_t step = chunkMajorInputs ? chunkValues : range.inputStep;
+        const std::size_t imaginary = chunkMajorInputs ? chunkBins : range.inputImaginary;
+        const int total = runCount == 0 ? 0 : runCount == 1 ? runs[0].count : runs[0].count + runs[1].count;
+        const int first = runCount == 0 ? 0 : runs[0].response;
+        const int start = runCount == 0 ? 0 : runs[0].input;
+        const int wrap = runCount == 0 ? 0 : runs[0].input + runs[0].count;
+
         for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
             const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
@@ -171,36 +180,40 @@ namespace
             __m512 realA0 = _mm512_setzero_ps(), realA1 = _mm512_setzero_ps(), realB0 = _mm512_setzero_ps(), realB1 = _mm512_setzero_ps();
             __m512 imagA0 = _mm512_setzero_ps(), imagA1 = _mm512_setzero_ps(), imagB0 = _mm512_setzero_ps(), imagB1 = _mm512_setzero_ps();
 
-            for (int r = 0; r < runCount; ++r)
+            // One walk over both runs: the input slot wraps where the first run ends, so a pair of
+            // partitions may straddle the ring's end and no run ends in a lone partition of its own.
+            const float* a = responses + first * chunkValues;
+            int slot = start;
+            int k = 0;
+            for (; k + 1 < total; k += 2, a += 2 * chunkValues)
             {
-                const float* a = responses + runs[r].response * chunkValues;
-                const float* b = inputs + runs[r].input * range.inputStep;
-                int k = 0;
-                for (; k + 1 < runs[r].count; k += 2, a += 2 * chunkValues, b += 2 * range.inputStep)
-                {
-                    const __m512 aReal0 = _mm512_load_ps (a), aImag0 = _mm512_load_ps (a + 16);
-                    const __m512 aReal1 = _mm512_load_ps (a + 32), aImag1 = _mm512_load_ps (a + 48);
-                    const __m512 bReal0 = _mm512_load_ps (b), bImag0 = _mm512_load_ps (b + range.inputImaginary);
-                    const __m512 bReal1 = _mm512_load_ps (b + range.inputStep), bImag1 = _mm512_load_ps (b + range.inputStep + range.inputImaginary);
-                    realA0 = _mm512_fmadd_ps (aReal0, bReal0, realA0);
-                    realA1 = _mm512_fmadd_ps (aReal1, bReal1, realA1);
-                    realB0 = _mm512_fmadd_ps (aImag0, bImag0, realB0);
-                    realB1 = _mm512_fmadd_ps (aImag1, bImag1, realB1);
-                    imagA0 = _mm512_fmadd_ps (aReal0, bImag0, imagA0);
-                    imagA1 = _mm512_fmadd_ps (aReal1, bImag1, imagA1);
-                    imagB0 = _mm512_fmadd_ps (aImag0, bReal0, imagB0);
-                    imagB1 = _mm512_fmadd_ps (aImag1, bReal1, imagB1);
-                }
+                const float* b0 = inputs + static_cast<std::size_t> (slot) * step;
+                slot = slot + 1 == wrap ? 0 : slot + 1;
+                const float* b1 = inputs + static_cast<std::size_t> (slot) * step;
+                slot = slot + 1 == wrap ? 0 : slot + 1;
+                const __m512 aReal0 = _mm512_load_ps (a), aImag0 = _mm512_load_ps (a + 16);
+                const __m512 aReal1 = _mm512_load_ps (a + 32), aImag1 = _mm512_load_ps (a + 48);
+                const __m512 bReal0 = _mm512_load_ps (b0), bImag0 = _mm512_load_ps (b0 + imaginary);
+                const __m512 bReal1 = _mm512_load_ps (b1), bImag1 = _mm512_load_ps (b1 + imaginary);
+                realA0 = _mm512_fmadd_ps (aReal0, bReal0, realA0);
+                realA1 = _mm512_fmadd_ps (aReal1, bReal1, realA1);
+                realB0 = _mm512_fmadd_ps (aImag0, bImag0, realB0);
+                realB1 = _mm512_fmadd_ps (aImag1, bImag1, realB1);
+                imagA0 = _mm512_fmadd_ps (aReal0, bImag0, imagA0);
+                imagA1 = _mm512_fmadd_ps (aReal1, bImag1, imagA1);
+                imagB0 = _mm512_fmadd_ps (aImag0, bReal0, imagB0);
+                imagB1 = _mm512_fmadd_ps (aImag1, bReal1, imagB1);
+            }
 
-                if (k < runs[r].count)
-                {
-                    const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
-                    const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + range.inputImaginary);
-                    realA0 = _mm512_fmadd_ps (aReal, bReal, realA0);
-                    realB0 = _mm512_fmadd_ps (aImag, bImag, realB0);
-                    imagA0 = _mm512_fmadd_ps (aReal, bImag, imagA0);
-                    imagB0 = _mm512_fmadd_ps (aImag, bReal, imagB0);
-                }
+            if (k < total)
+            {
+                const float* b = inputs + static_cast<std::size_t> (slot) * step;
+                const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
+                const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + imaginary);
+                realA0 = _mm512_fmadd_ps (aReal, bReal, realA0);
+                realB0 = _mm512_fmadd_ps (aImag, bImag, realB0);
+                imagA0 = _mm512_fmadd_ps (aReal, bImag, imagA0);
+                imagB0 = _mm512_fmadd_ps (aImag, bReal, imagB0);
             }
 
             const __m512 realA = _mm512_add_ps (realA0, realA1), realB = _mm512_add_ps (realB0, realB1);
@@ -395,7 +408,9 @@ void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
     Run runs[2];
     const int runCount = runsOf (responses.getPartitionCount(), newest, first, runs);
     const int count = responses.getPartitionCount() - first;
-    const RangeKernel kernel = path == Path::avx512 ? (count > 0 && count < fewestForLoops ? fewChunkKernels[count] : sumChunksAvx512)
+    const bool chunkMajorInputs = inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor;
+    const RangeKernel kernel = path == Path::avx512 ? (count > 0 && count < fewestForLoops ? fewChunkKernels[count]
+                                                       : chunkMajorInputs ? sumChunksAvx512<true> : sumChunksAvx512<false>)
                              : path == Path::avx2 ? sumChunksAvx2
                                                   : sumChunksSse2;
 
