@@ -161,6 +161,47 @@ namespace
 
     // ---- AVX-512: a chunk in one vector, two partitions at a time on separate accumulators ----
 
+    /** The four product sums of one chunk: real times real, imaginary times imaginary, and the
+        two cross terms. */
+    struct Products
+    {
+        __m512 realA, realB, imagA, imagB;
+    };
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline Products noProducts() noexcept
+    {
+        return { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
+    }
+
+    /** Adds the products of one partition's chunk a (chunk-major) with one input chunk b. */
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void accumulate (Products& sums, const float* a, const float* b, std::size_t imaginary) noexcept
+    {
+        const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + chunkBins);
+        const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + imaginary);
+        sums.realA = _mm512_fmadd_ps (aReal, bReal, sums.realA);
+        sums.realB = _mm512_fmadd_ps (aImag, bImag, sums.realB);
+        sums.imagA = _mm512_fmadd_ps (aReal, bImag, sums.imagA);
+        sums.imagB = _mm512_fmadd_ps (aImag, bReal, sums.imagB);
+    }
+
+    /** Joins the even and odd partitions' sums and stores the chunk; lane 0 of the real products
+        holds the two real bins of a packed bin 0. */
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void storeChunk (const Products& even, const Products& odd, const Chunk& chunk) noexcept
+    {
+        const __m512 realA = _mm512_add_ps (even.realA, odd.realA), realB = _mm512_add_ps (even.realB, odd.realB);
+        _mm512_store_ps (chunk.sumReal, _mm512_sub_ps (realA, realB));
+        _mm512_store_ps (chunk.sumImaginary, _mm512_add_ps (_mm512_add_ps (even.imagA, odd.imagA), _mm512_add_ps (even.imagB, odd.imagB)));
+
+        if (chunk.holdsBinZero)
+        {
+            chunk.sumReal[0] = _mm512_cvtss_f32 (realA);
+            chunk.sumImaginary[0] = _mm512_cvtss_f32 (realB);
+        }
+    }
+
     /** Chunk-major inputs take their strides as constants, which the hot loop's addressing folds in. */
     template <bool chunkMajorInputs>
     __attribute__ ((target ("avx512f")))
@@ -175,56 +216,28 @@ namespace
 
         for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
-
-            __m512 realA0 = _mm512_setzero_ps(), realA1 = _mm512_setzero_ps(), realB0 = _mm512_setzero_ps(), realB1 = _mm512_setzero_ps();
-            __m512 imagA0 = _mm512_setzero_ps(), imagA1 = _mm512_setzero_ps(), imagB0 = _mm512_setzero_ps(), imagB1 = _mm512_setzero_ps();
+            const Chunk chunk = chunkOf (range, c);
+            Products even = noProducts(), odd = noProducts();
 
             // One walk over both runs: the input slot wraps where the first run ends, so a pair of
             // partitions may straddle the ring's end and no run ends in a lone partition of its own.
-            const float* a = responses + first * chunkValues;
+            const float* a = chunk.responses + first * chunkValues;
             int slot = start;
             int k = 0;
             for (; k + 1 < total; k += 2, a += 2 * chunkValues)
             {
-                const float* b0 = inputs + static_cast<std::size_t> (slot) * step;
+                const float* b0 = chunk.inputs + static_cast<std::size_t> (slot) * step;
                 slot = slot + 1 == wrap ? 0 : slot + 1;
-                const float* b1 = inputs + static_cast<std::size_t> (slot) * step;
+                const float* b1 = chunk.inputs + static_cast<std::size_t> (slot) * step;
                 slot = slot + 1 == wrap ? 0 : slot + 1;
-                const __m512 aReal0 = _mm512_load_ps (a), aImag0 = _mm512_load_ps (a + 16);
-                const __m512 aReal1 = _mm512_load_ps (a + 32), aImag1 = _mm512_load_ps (a + 48);
-                const __m512 bReal0 = _mm512_load_ps (b0), bImag0 = _mm512_load_ps (b0 + imaginary);
-                const __m512 bReal1 = _mm512_load_ps (b1), bImag1 = _mm512_load_ps (b1 + imaginary);
-                realA0 = _mm512_fmadd_ps (aReal0, bReal0, realA0);
-                realA1 = _mm512_fmadd_ps (aReal1, bReal1, realA1);
-                realB0 = _mm512_fmadd_ps (aImag0, bImag0, realB0);
-                realB1 = _mm512_fmadd_ps (aImag1, bImag1, realB1);
-                imagA0 = _mm512_fmadd_ps (aReal0, bImag0, imagA0);
-                imagA1 = _mm512_fmadd_ps (aReal1, bImag1, imagA1);
-                imagB0 = _mm512_fmadd_ps (aImag0, bReal0, imagB0);
-                imagB1 = _mm512_fmadd_ps (aImag1, bReal1, imagB1);
+                accumulate (even, a, b0, imaginary);
+                accumulate (odd, a + chunkValues, b1, imaginary);
             }
 
             if (k < total)
-            {
-                const float* b = inputs + static_cast<std::size_t> (slot) * step;
-                const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
-                const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + imaginary);
-                realA0 = _mm512_fmadd_ps (aReal, bReal, realA0);
-                realB0 = _mm512_fmadd_ps (aImag, bImag, realB0);
-                imagA0 = _mm512_fmadd_ps (aReal, bImag, imagA0);
-                imagB0 = _mm512_fmadd_ps (aImag, bReal, imagB0);
-            }
+                accumulate (even, a, chunk.inputs + static_cast<std::size_t> (slot) * step, imaginary);
 
-            const __m512 realA = _mm512_add_ps (realA0, realA1), realB = _mm512_add_ps (realB0, realB1);
-            _mm512_store_ps (sumReal, _mm512_sub_ps (realA, realB));
-            _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (imagA0, imagA1), _mm512_add_ps (imagB0, imagB1)));
-
-            if (holdsBinZero)
-            {
-                sumReal[0] = _mm512_cvtss_f32 (realA);
-                sumImaginary[0] = _mm512_cvtss_f32 (realB);
-            }
+            storeChunk (even, odd, chunk);
         }
     }
 
@@ -246,33 +259,14 @@ namespace
 
         for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
-
-            __m512 realA[2] = { _mm512_setzero_ps(), _mm512_setzero_ps() }, realB[2] = { _mm512_setzero_ps(), _mm512_setzero_ps() };
-            __m512 imagA[2] = { _mm512_setzero_ps(), _mm512_setzero_ps() }, imagB[2] = { _mm512_setzero_ps(), _mm512_setzero_ps() };
+            const Chunk chunk = chunkOf (range, c);
+            Products sums[2] = { noProducts(), noProducts() };
 
 #pragma GCC unroll 8
             for (int i = 0; i < count; ++i)
-            {
-                const float* a = responses + responseOffsets[i];
-                const float* b = inputs + inputOffsets[i];
-                const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
-                const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + range.inputImaginary);
-                realA[i & 1] = _mm512_fmadd_ps (aReal, bReal, realA[i & 1]);
-                realB[i & 1] = _mm512_fmadd_ps (aImag, bImag, realB[i & 1]);
-                imagA[i & 1] = _mm512_fmadd_ps (aReal, bImag, imagA[i & 1]);
-                imagB[i & 1] = _mm512_fmadd_ps (aImag, bReal, imagB[i & 1]);
-            }
+                accumulate (sums[i & 1], chunk.responses + responseOffsets[i], chunk.inputs + inputOffsets[i], range.inputImaginary);
 
-            const __m512 realSumA = _mm512_add_ps (realA[0], realA[1]), realSumB = _mm512_add_ps (realB[0], realB[1]);
-            _mm512_store_ps (sumReal, _mm512_sub_ps (realSumA, realSumB));
-            _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (imagA[0], imagA[1]), _mm512_add_ps (imagB[0], imagB[1])));
-
-            if (holdsBinZero)
-            {
-                sumReal[0] = _mm512_cvtss_f32 (realSumA);
-                sumImaginary[0] = _mm512_cvtss_f32 (realSumB);
-            }
+            storeChunk (sums[0], sums[1], chunk);
         }
     }
 
