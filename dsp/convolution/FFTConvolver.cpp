@@ -18,6 +18,12 @@ namespace
     constexpr int timedPeriods = 16;   // periods of the longest tail timed when scheduling the tails
     constexpr int correctionRounds = 4;   // of timing whole blocks and regrouping the tails' units
 
+    // A ring in slots takes each transform in place, but the sum then reads two streams per
+    // partition, more than the prefetchers follow once the ring has left the first-level cache:
+    // beyond these sizes the ring stays chunk-major and takes a copy of each block's spectrum.
+    constexpr int mostPartitionsInSlots = 8;
+    constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
+
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
     {
@@ -117,28 +123,28 @@ void FFTConvolver<Sample>::partition()
 
     const auto plan = PartitionPlan::choose (length, blockSize, partitioning);
     headPartitions = plan.headPartitions;
-    inputSpectra.resize (headPartitions, blockSize);
+    transformsIntoRing = headPartitions <= mostPartitionsInSlots || static_cast<long long> (headPartitions) * blockSize <= mostValuesInSlots;
+    inputSpectra.resize (headPartitions, blockSize, transformsIntoRing ? PartitionedSpectra::Layout::slots : PartitionedSpectra::Layout::chunkMajor);
     responseSpectra.resize (headPartitions, blockSize);
-    newestSpectrum.resize (complexSize);
+    newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
 
-    for (int j = 0; j < headPartitions; ++j)
+    // Every spectrum passes through the head's own, so partition 0 goes last and stays there.
+    for (int j = headPartitions - 1; j >= 0; --j)
     {
         const int start = j * blockSize;
         const int count = std::min (blockSize, length - start);
         copy (fftBuffer.get(), response.get() + start, count);
         clear (fftBuffer.get() + count, fftSize - count);
 
-        auto& spectrum = j == 0 ? headResponse : newestSpectrum;
-        fftProcessor.forwardSplit (fftBuffer.get(), spectrum.real(), spectrum.imaginary());
-        SpectrumMultiplyAccumulate::pack (spectrum, blockSize);
-        responseSpectra.store (j, spectrum.real(), spectrum.imaginary());
+        fftProcessor.forwardSplit (fftBuffer.get(), headResponse.real(), headResponse.imaginary());
+        SpectrumMultiplyAccumulate::pack (headResponse, blockSize);
+        responseSpectra.store (j, headResponse.real(), headResponse.imaginary());
     }
 
-    newestSpectrum.clear();
     tailCount = plan.tailCount;
     tails = std::make_unique<TailSegment[]> (static_cast<std::size_t> (tailCount));
     for (int t = 0; t < tailCount; ++t)
@@ -262,12 +268,14 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
 
         copy (inputBuffer.get() + fill, input + done, piece);
 
-        fftProcessor.forwardSplitZeroPadded (inputBuffer.get(), newestSpectrum.real(), newestSpectrum.imaginary());
-        SpectrumMultiplyAccumulate::pack (newestSpectrum, blockSize);
+        // The newest slot is no older partition's input: it may take every piece's spectrum.
+        float* newestReal = transformsIntoRing ? inputSpectra.slotReal (current) : newestSpectrum.real();
+        float* newestImaginary = transformsIntoRing ? inputSpectra.slotImaginary (current) : newestSpectrum.imaginary();
+        fftProcessor.forwardSplitZeroPadded (inputBuffer.get(), newestReal, newestImaginary);
+        SpectrumMultiplyAccumulate::pack (newestReal, newestImaginary, blockSize);
 
-        // The ring takes a block's spectrum once the block is whole.
-        if (fill + piece == blockSize)
-            inputSpectra.store (current, newestSpectrum.real(), newestSpectrum.imaginary());
+        if (! transformsIntoRing && fill + piece == blockSize)
+            inputSpectra.store (current, newestReal, newestImaginary);
 
         if (piece == blockSize)
         {
@@ -280,7 +288,7 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             if (fill == 0)
                 SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
 
-            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestSpectrum, headResponse, blockSize);
+            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestReal, newestImaginary, headResponse, blockSize);
         }
 
         SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);

@@ -98,7 +98,8 @@ private:
     int fill = 0;      // samples of the current block received so far
     PartitionedSpectra inputSpectra;      // ring of the last P blocks' spectra
     PartitionedSpectra responseSpectra;
-    SplitComplexBuffer newestSpectrum;    // the current block as received so far
+    bool transformsIntoRing = false;      // the ring is in slots and its newest one holds the current block as received so far
+    SplitComplexBuffer newestSpectrum;    // otherwise the current block's spectrum, stored once the block is whole
     SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
     AlignedArray<Sample> fftBuffer;
     OouraFFTProcessor fftProcessor;

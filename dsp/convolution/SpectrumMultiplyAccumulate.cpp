@@ -36,10 +36,13 @@ namespace
     /** Chunks firstChunk .. endChunk - 1 of a sum: each kernel walks them all in one call. */
     struct ChunkRange
     {
-        const float* responses;   // chunk firstChunk of partition 0
-        const float* inputs;
-        std::size_t stride;       // values from a chunk of a partition to the next chunk of it
-        float* sumReal;           // the bins of chunk firstChunk
+        const float* responses;      // chunk firstChunk of partition 0, chunk-major
+        const float* inputs;         // chunk firstChunk of partition 0, in either layout
+        std::size_t responseStride;  // values from a chunk of a partition to the next chunk of it
+        std::size_t inputStride;
+        std::size_t inputStep;       // values from a partition's chunk to the next partition's
+        std::size_t inputImaginary;  // values from a chunk's real part to its imaginary part
+        float* sumReal;              // the bins of chunk firstChunk
         float* sumImaginary;
         int firstChunk, endChunk;
     };
@@ -58,7 +61,7 @@ namespace
     inline Chunk chunkOf (const ChunkRange& range, int c) noexcept
     {
         const auto offset = static_cast<std::size_t> (c - range.firstChunk);
-        return { range.responses + offset * range.stride, range.inputs + offset * range.stride,
+        return { range.responses + offset * range.responseStride, range.inputs + offset * range.inputStride,
                  range.sumReal + offset * chunkBins, range.sumImaginary + offset * chunkBins, c == 0 };
     }
 
@@ -78,13 +81,13 @@ namespace
                 for (int r = 0; r < runCount; ++r)
                 {
                     const float* a = responses + runs[r].response * chunkValues + half;
-                    const float* b = inputs + runs[r].input * chunkValues + half;
-                    for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+                    const float* b = inputs + runs[r].input * range.inputStep + half;
+                    for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += range.inputStep)
                     {
                         const __m128 aReal0 = _mm_load_ps (a), aReal1 = _mm_load_ps (a + 4);
                         const __m128 aImag0 = _mm_load_ps (a + chunkBins), aImag1 = _mm_load_ps (a + chunkBins + 4);
                         const __m128 bReal0 = _mm_load_ps (b), bReal1 = _mm_load_ps (b + 4);
-                        const __m128 bImag0 = _mm_load_ps (b + chunkBins), bImag1 = _mm_load_ps (b + chunkBins + 4);
+                        const __m128 bImag0 = _mm_load_ps (b + range.inputImaginary), bImag1 = _mm_load_ps (b + range.inputImaginary + 4);
                         realA0 = _mm_add_ps (realA0, _mm_mul_ps (aReal0, bReal0));
                         realA1 = _mm_add_ps (realA1, _mm_mul_ps (aReal1, bReal1));
                         realB0 = _mm_add_ps (realB0, _mm_mul_ps (aImag0, bImag0));
@@ -125,13 +128,13 @@ namespace
             for (int r = 0; r < runCount; ++r)
             {
                 const float* a = responses + runs[r].response * chunkValues;
-                const float* b = inputs + runs[r].input * chunkValues;
-                for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += chunkValues)
+                const float* b = inputs + runs[r].input * range.inputStep;
+                for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += range.inputStep)
                 {
                     const __m256 aReal0 = _mm256_load_ps (a), aReal1 = _mm256_load_ps (a + 8);
                     const __m256 aImag0 = _mm256_load_ps (a + 16), aImag1 = _mm256_load_ps (a + 24);
                     const __m256 bReal0 = _mm256_load_ps (b), bReal1 = _mm256_load_ps (b + 8);
-                    const __m256 bImag0 = _mm256_load_ps (b + 16), bImag1 = _mm256_load_ps (b + 24);
+                    const __m256 bImag0 = _mm256_load_ps (b + range.inputImaginary), bImag1 = _mm256_load_ps (b + range.inputImaginary + 8);
                     realA0 = _mm256_fmadd_ps (aReal0, bReal0, realA0);
                     realA1 = _mm256_fmadd_ps (aReal1, bReal1, realA1);
                     realB0 = _mm256_fmadd_ps (aImag0, bImag0, realB0);
@@ -158,59 +161,121 @@ namespace
 
     // ---- AVX-512: a chunk in one vector, two partitions at a time on separate accumulators ----
 
+    /** The four product sums of one chunk: real times real, imaginary times imaginary, and the
+        two cross terms. */
+    struct Products
+    {
+        __m512 realA, realB, imagA, imagB;
+    };
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline Products noProducts() noexcept
+    {
+        return { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
+    }
+
+    /** Adds the products of one partition's chunk a (chunk-major) with one input chunk b. */
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void accumulate (Products& sums, const float* a, const float* b, std::size_t imaginary) noexcept
+    {
+        const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + chunkBins);
+        const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + imaginary);
+        sums.realA = _mm512_fmadd_ps (aReal, bReal, sums.realA);
+        sums.realB = _mm512_fmadd_ps (aImag, bImag, sums.realB);
+        sums.imagA = _mm512_fmadd_ps (aReal, bImag, sums.imagA);
+        sums.imagB = _mm512_fmadd_ps (aImag, bReal, sums.imagB);
+    }
+
+    /** Joins the even and odd partitions' sums and stores the chunk; lane 0 of the real products
+        holds the two real bins of a packed bin 0. */
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void storeChunk (const Products& even, const Products& odd, const Chunk& chunk) noexcept
+    {
+        const __m512 realA = _mm512_add_ps (even.realA, odd.realA), realB = _mm512_add_ps (even.realB, odd.realB);
+        _mm512_store_ps (chunk.sumReal, _mm512_sub_ps (realA, realB));
+        _mm512_store_ps (chunk.sumImaginary, _mm512_add_ps (_mm512_add_ps (even.imagA, odd.imagA), _mm512_add_ps (even.imagB, odd.imagB)));
+
+        if (chunk.holdsBinZero)
+        {
+            chunk.sumReal[0] = _mm512_cvtss_f32 (realA);
+            chunk.sumImaginary[0] = _mm512_cvtss_f32 (realB);
+        }
+    }
+
+    /** Chunk-major inputs take their strides as constants, which the hot loop's addressing folds in. */
+    template <bool chunkMajorInputs>
     __attribute__ ((target ("avx512f")))
     void sumChunksAvx512 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
+        const std::size_t step = chunkMajorInputs ? chunkValues : range.inputStep;
+        const std::size_t imaginary = chunkMajorInputs ? chunkBins : range.inputImaginary;
+        const int total = runCount == 0 ? 0 : runCount == 1 ? runs[0].count : runs[0].count + runs[1].count;
+        const int first = runCount == 0 ? 0 : runs[0].response;
+        const int start = runCount == 0 ? 0 : runs[0].input;
+        const int wrap = runCount == 0 ? 0 : runs[0].input + runs[0].count;
+
         for (int c = range.firstChunk; c < range.endChunk; ++c)
         {
-            const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
+            const Chunk chunk = chunkOf (range, c);
+            Products even = noProducts(), odd = noProducts();
 
-            __m512 realA0 = _mm512_setzero_ps(), realA1 = _mm512_setzero_ps(), realB0 = _mm512_setzero_ps(), realB1 = _mm512_setzero_ps();
-            __m512 imagA0 = _mm512_setzero_ps(), imagA1 = _mm512_setzero_ps(), imagB0 = _mm512_setzero_ps(), imagB1 = _mm512_setzero_ps();
-
-            for (int r = 0; r < runCount; ++r)
+            // One walk over both runs: the input slot wraps where the first run ends, so a pair of
+            // partitions may straddle the ring's end and no run ends in a lone partition of its own.
+            const float* a = chunk.responses + first * chunkValues;
+            int slot = start;
+            int k = 0;
+            for (; k + 1 < total; k += 2, a += 2 * chunkValues)
             {
-                const float* a = responses + runs[r].response * chunkValues;
-                const float* b = inputs + runs[r].input * chunkValues;
-                int k = 0;
-                for (; k + 1 < runs[r].count; k += 2, a += 2 * chunkValues, b += 2 * chunkValues)
-                {
-                    const __m512 aReal0 = _mm512_load_ps (a), aImag0 = _mm512_load_ps (a + 16);
-                    const __m512 aReal1 = _mm512_load_ps (a + 32), aImag1 = _mm512_load_ps (a + 48);
-                    const __m512 bReal0 = _mm512_load_ps (b), bImag0 = _mm512_load_ps (b + 16);
-                    const __m512 bReal1 = _mm512_load_ps (b + 32), bImag1 = _mm512_load_ps (b + 48);
-                    realA0 = _mm512_fmadd_ps (aReal0, bReal0, realA0);
-                    realA1 = _mm512_fmadd_ps (aReal1, bReal1, realA1);
-                    realB0 = _mm512_fmadd_ps (aImag0, bImag0, realB0);
-                    realB1 = _mm512_fmadd_ps (aImag1, bImag1, realB1);
-                    imagA0 = _mm512_fmadd_ps (aReal0, bImag0, imagA0);
-                    imagA1 = _mm512_fmadd_ps (aReal1, bImag1, imagA1);
-                    imagB0 = _mm512_fmadd_ps (aImag0, bReal0, imagB0);
-                    imagB1 = _mm512_fmadd_ps (aImag1, bReal1, imagB1);
-                }
-
-                if (k < runs[r].count)
-                {
-                    const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + 16);
-                    const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + 16);
-                    realA0 = _mm512_fmadd_ps (aReal, bReal, realA0);
-                    realB0 = _mm512_fmadd_ps (aImag, bImag, realB0);
-                    imagA0 = _mm512_fmadd_ps (aReal, bImag, imagA0);
-                    imagB0 = _mm512_fmadd_ps (aImag, bReal, imagB0);
-                }
+                const float* b0 = chunk.inputs + static_cast<std::size_t> (slot) * step;
+                slot = slot + 1 == wrap ? 0 : slot + 1;
+                const float* b1 = chunk.inputs + static_cast<std::size_t> (slot) * step;
+                slot = slot + 1 == wrap ? 0 : slot + 1;
+                accumulate (even, a, b0, imaginary);
+                accumulate (odd, a + chunkValues, b1, imaginary);
             }
 
-            const __m512 realA = _mm512_add_ps (realA0, realA1), realB = _mm512_add_ps (realB0, realB1);
-            _mm512_store_ps (sumReal, _mm512_sub_ps (realA, realB));
-            _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (imagA0, imagA1), _mm512_add_ps (imagB0, imagB1)));
+            if (k < total)
+                accumulate (even, a, chunk.inputs + static_cast<std::size_t> (slot) * step, imaginary);
 
-            if (holdsBinZero)
-            {
-                sumReal[0] = _mm512_cvtss_f32 (realA);
-                sumImaginary[0] = _mm512_cvtss_f32 (realB);
-            }
+            storeChunk (even, odd, chunk);
         }
     }
+
+    /** The same for a few partitions, their count fixed at compile time: the walk over them is
+        unrolled whole, so a chunk costs its loads and products alone, where the loops over runs
+        would cost as much again at the two to eight partitions of large blocks. */
+    template <int count>
+    __attribute__ ((target ("avx512f")))
+    void sumFewChunksAvx512 (const ChunkRange& range, const Run* runs, int runCount) noexcept
+    {
+        std::size_t responseOffsets[count] = {}, inputOffsets[count] = {};
+        int k = 0;
+        for (int r = 0; r < runCount; ++r)
+            for (int i = 0; i < runs[r].count; ++i, ++k)
+            {
+                responseOffsets[k] = static_cast<std::size_t> (runs[r].response + i) * chunkValues;
+                inputOffsets[k] = static_cast<std::size_t> (runs[r].input + i) * range.inputStep;
+            }
+
+        for (int c = range.firstChunk; c < range.endChunk; ++c)
+        {
+            const Chunk chunk = chunkOf (range, c);
+            Products sums[2] = { noProducts(), noProducts() };
+
+#pragma GCC unroll 8
+            for (int i = 0; i < count; ++i)
+                accumulate (sums[i & 1], chunk.responses + responseOffsets[i], chunk.inputs + inputOffsets[i], range.inputImaginary);
+
+            storeChunk (sums[0], sums[1], chunk);
+        }
+    }
+
+    constexpr int fewestForLoops = 9;   // partition counts below this take the unrolled kernels
+
+    constexpr RangeKernel fewChunkKernels[fewestForLoops] = {
+        nullptr, sumFewChunksAvx512<1>, sumFewChunksAvx512<2>, sumFewChunksAvx512<3>, sumFewChunksAvx512<4>,
+        sumFewChunksAvx512<5>, sumFewChunksAvx512<6>, sumFewChunksAvx512<7>, sumFewChunksAvx512<8>
+    };
 
     // ---- adding the newest partition's product: one bin at a time, then SSE2 or AVX2 ----
 
@@ -297,7 +362,12 @@ SpectrumMultiplyAccumulate::Path SpectrumMultiplyAccumulate::fastestPath() noexc
 
 void SpectrumMultiplyAccumulate::pack (SplitComplexBuffer& spectrum, int bins) noexcept
 {
-    spectrum.imaginary()[0] = spectrum.real()[bins];
+    pack (spectrum.real(), spectrum.imaginary(), bins);
+}
+
+void SpectrumMultiplyAccumulate::pack (float* real, float* imaginary, int bins) noexcept
+{
+    imaginary[0] = real[bins];
 }
 
 void SpectrumMultiplyAccumulate::unpack (SplitComplexBuffer& spectrum, int bins) noexcept
@@ -331,12 +401,15 @@ void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
 
     Run runs[2];
     const int runCount = runsOf (responses.getPartitionCount(), newest, first, runs);
-    const RangeKernel kernel = path == Path::avx512 ? sumChunksAvx512
+    const int count = responses.getPartitionCount() - first;
+    const bool chunkMajorInputs = inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor;
+    const RangeKernel kernel = path == Path::avx512 ? (count > 0 && count < fewestForLoops ? fewChunkKernels[count]
+                                                       : chunkMajorInputs ? sumChunksAvx512<true> : sumChunksAvx512<false>)
                              : path == Path::avx2 ? sumChunksAvx2
                                                   : sumChunksSse2;
 
-    const auto stride = static_cast<std::size_t> (responses.getPartitionCount()) * chunkValues;
-    kernel ({ responses.chunk (firstChunk, 0), inputs.chunk (firstChunk, 0), stride,
+    kernel ({ responses.chunk (firstChunk, 0), inputs.chunk (firstChunk, 0), responses.getChunkStride(), inputs.getChunkStride(),
+              inputs.getPartitionStride(), inputs.getImaginaryOffset(),
               sum.real() + firstChunk * chunkBins, sum.imaginary() + firstChunk * chunkBins, firstChunk, endChunk },
             runs, runCount);
 }
@@ -348,17 +421,28 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                                              int bins,
                                              Path path) noexcept
 {
+    addProduct (output, sum, a.real(), a.imaginary(), b, bins, path);
+}
+
+void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
+                                             const SplitComplexBuffer& sum,
+                                             const float* aReal,
+                                             const float* aImaginary,
+                                             const SplitComplexBuffer& b,
+                                             int bins,
+                                             Path path) noexcept
+{
     const int vectorBins = bins / 8 * 8;
     if (vectorBins > 0)
     {
         auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
         kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                a.real(), a.imaginary(), b.real(), b.imaginary(), vectorBins);
+                aReal, aImaginary, b.real(), b.imaginary(), vectorBins);
     }
 
     // Bin 0 is always rewritten here: the vectors treated it as complex.
     addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                      a.real(), a.imaginary(), b.real(), b.imaginary(), 0, 1);
+                      aReal, aImaginary, b.real(), b.imaginary(), 0, 1);
     addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                      a.real(), a.imaginary(), b.real(), b.imaginary(), vectorBins > 0 ? vectorBins : 1, bins);
+                      aReal, aImaginary, b.real(), b.imaginary(), vectorBins > 0 ? vectorBins : 1, bins);
 }

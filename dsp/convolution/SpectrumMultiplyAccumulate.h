@@ -31,13 +31,15 @@ public:
 
     /** Moves the Nyquist bin of an ordinary spectrum of bins + 1 values into bin 0. */
     static void pack (SplitComplexBuffer& spectrum, int bins) noexcept;
+    static void pack (float* real, float* imaginary, int bins) noexcept;
 
     /** Turns a packed spectrum back into an ordinary one of bins + 1 values. */
     static void unpack (SplitComplexBuffer& spectrum, int bins) noexcept;
 
     /** sum = the sum over i = first .. P - 1 of responses[i] times inputs[(newest + i) mod P], with P
         the partition count of both; zero when first is P. First 0 takes every partition, first 1
-        the older ones. The sum must hold the bins rounded up to whole chunks of 16. */
+        the older ones. The responses are chunk-major, the inputs in either layout. The sum must
+        hold the bins rounded up to whole chunks of 16. */
     static void sumPartitions (SplitComplexBuffer& sum,
                                const PartitionedSpectra& responses,
                                const PartitionedSpectra& inputs,
@@ -60,6 +62,15 @@ public:
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,
                             const SplitComplexBuffer& a,
+                            const SplitComplexBuffer& b,
+                            int bins,
+                            Path path = fastestPath()) noexcept;
+
+    /** The same with a as split arrays, such as a slot of a ring of input spectra. */
+    static void addProduct (SplitComplexBuffer& output,
+                            const SplitComplexBuffer& sum,
+                            const float* aReal,
+                            const float* aImaginary,
                             const SplitComplexBuffer& b,
                             int bins,
                             Path path = fastestPath()) noexcept;

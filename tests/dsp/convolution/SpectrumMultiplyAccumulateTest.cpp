@@ -48,14 +48,15 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
 {
     for (int bins : { 1, 2, 8, 16, 32, 48, 1024 })
     {
-        for (int count : { 1, 2, 5, 6 })
+        for (int count : { 1, 2, 5, 6, 9 })
         for (int first : { 0, 1 })
+        for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
         {
             auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
             auto inputs = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
             PartitionedSpectra responseStore, inputStore;
             responseStore.resize (count, bins);
-            inputStore.resize (count, bins);
+            inputStore.resize (count, bins, layout);
             for (int i = 0; i < count; ++i)
             {
                 fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i + 1));
@@ -69,7 +70,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
                 for (Path path : supportedPaths())
                 {
                     SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " first " << first << " newest " << newest
-                                                     << " path " << static_cast<int> (path));
+                                                     << " path " << static_cast<int> (path) << " layout " << static_cast<int> (layout));
                     SplitComplexBuffer sum;
                     fillWithNoise (sum, bins + 1, 77);   // stale content must not survive
                     SpectrumMultiplyAccumulate::sumPartitions (sum, responseStore, inputStore, newest, first, path);
