@@ -189,6 +189,23 @@ void TailSegment::scheduleFromTiming()
 
 void TailSegment::groupUnits()
 {
+    // Units of one kind with the same arithmetic do the same work on other data: most of what
+    // sets their times apart is the clock's and the system's noise, which would otherwise move
+    // the groups from one preparation to the next. Each takes the median of its kind.
+    std::vector<double> alike;
+    std::vector<double> pooled (unitCosts.size());
+    for (int u = 0; u < unitCount; ++u)
+    {
+        alike.clear();
+        for (int other = 0; other < unitCount; ++other)
+            if (units[other].step == units[u].step && units[other].flops == units[u].flops)
+                alike.push_back (unitCosts[static_cast<std::size_t> (other)]);
+        const auto middle = alike.begin() + static_cast<std::ptrdiff_t> (alike.size() / 2);
+        std::nth_element (alike.begin(), middle, alike.end());
+        pooled[static_cast<std::size_t> (u)] = *middle;
+    }
+    unitCosts = std::move (pooled);
+
     const double* costs = unitCosts.data();
     UnitGrouping::groupChainAndFree (costs, chainCount, costs + chainCount, unitCount - chainCount, steps, chainDoneBy.get(), freeDoneBy.get());
 }
