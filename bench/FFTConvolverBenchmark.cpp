@@ -642,10 +642,10 @@ namespace
         return text;
     }
 
-    /** Where velto's slow blocks come from: per position of its period, the median and 99th
-        percentile there over the overall median, how many of the slowest 1 % of all blocks fell
-        there, and the work its largest tail planned for it (units of its chain and free ones, and
-        their estimated ns). */
+    /** Where velto's slow blocks come from: the spread left once each position's median is taken
+        out, then per position of its period the median and 99th percentile there over the overall
+        median, how many of the slowest 1 % of all blocks fell there, and the work its largest tail
+        planned for it (units of its chain and free ones, and their estimated ns). */
     void printPositions (const FFTConvolver<float>& convolver, const Timing& timing)
     {
         std::vector<double> all;
@@ -657,6 +657,16 @@ namespace
         for (int t = 0; t < convolver.getTailCount(); ++t)
             if (tail == nullptr || convolver.getTail (t).getStepCount() > tail->getStepCount())
                 tail = &convolver.getTail (t);
+
+        // Each block over its position's median: the spread the positions' unevenness leaves out.
+        std::vector<double> evened;
+        for (const auto& times : timing.positions)
+        {
+            const double there = percentile (times, 0.5);
+            for (double time : times)
+                evened.push_back (time / there);
+        }
+        std::printf ("  spread with each position's median taken out: %.2f\n", percentile (evened, 0.99));
 
         const int period = static_cast<int> (timing.positions.size());
         std::printf ("  pos tail | median    p99 slowest | chain free     ns\n");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -28,6 +29,28 @@ namespace
             loads.push_back (load);
             start = end;
         }
+        return loads;
+    }
+
+    /** Cuts both sequences, checks that the groups take every unit in order, and gives each
+        group's total. */
+    std::vector<double> chainAndFreeLoads (const std::vector<double>& chain, const std::vector<double>& free, int groups)
+    {
+        std::vector<int> chainEnds (static_cast<std::size_t> (groups), -1), freeEnds (static_cast<std::size_t> (groups), -1);
+        UnitGrouping::groupChainAndFree (chain.data(), static_cast<int> (chain.size()), free.data(), static_cast<int> (free.size()), groups,
+                                         chainEnds.data(), freeEnds.data());
+
+        EXPECT_TRUE (std::is_sorted (chainEnds.begin(), chainEnds.end()));
+        EXPECT_TRUE (std::is_sorted (freeEnds.begin(), freeEnds.end()));
+        EXPECT_GE (chainEnds.front(), 0);
+        EXPECT_GE (freeEnds.front(), 0);
+        EXPECT_EQ (chainEnds.back(), static_cast<int> (chain.size()));
+        EXPECT_EQ (freeEnds.back(), static_cast<int> (free.size()));
+
+        auto loads = groupLoads (chain, chainEnds);
+        const auto freeLoads = groupLoads (free, freeEnds);
+        for (std::size_t g = 0; g < loads.size(); ++g)
+            loads[g] += freeLoads[g];
         return loads;
     }
 }
@@ -103,19 +126,10 @@ TEST (UnitGrouping, AChainOfLargeUnitsAndSmallFreeUnitsEndUpWithinAFreeUnitOfEve
     const std::vector<double> chain { 6, 1, 1, 4, 4, 2, 2, 6, 3, 3, 1, 1, 1, 1, 4 };
     const std::vector<double> free (24, 1.0);
     constexpr int groups = 8;
-    std::vector<int> chainEnds (groups), freeEnds (groups);
-    UnitGrouping::groupChainAndFree (chain.data(), static_cast<int> (chain.size()), free.data(), static_cast<int> (free.size()), groups,
-                                     chainEnds.data(), freeEnds.data());
-
-    EXPECT_TRUE (std::is_sorted (chainEnds.begin(), chainEnds.end()));
-    EXPECT_TRUE (std::is_sorted (freeEnds.begin(), freeEnds.end()));
-    EXPECT_EQ (chainEnds.back(), static_cast<int> (chain.size()));
-    EXPECT_EQ (freeEnds.back(), static_cast<int> (free.size()));
-
-    const auto chainLoads = groupLoads (chain, chainEnds), freeLoads = groupLoads (free, freeEnds);
     const double even = (40.0 + 24.0) / groups;
-    for (int g = 0; g < groups; ++g)
-        EXPECT_LE (std::abs (chainLoads[static_cast<std::size_t> (g)] + freeLoads[static_cast<std::size_t> (g)] - even), 1.0) << g;
+    const auto loads = chainAndFreeLoads (chain, free, groups);
+    for (std::size_t g = 0; g < loads.size(); ++g)
+        EXPECT_LE (std::abs (loads[g] - even), 1.0) << g;
 }
 
 TEST (UnitGrouping, TransformSlicesBesideSumUnitsComeWithinAFewPercentOfEven)
@@ -128,38 +142,18 @@ TEST (UnitGrouping, TransformSlicesBesideSumUnitsComeWithinAFewPercentOfEven)
     const std::vector<double> free { 106, 79, 82, 72, 79, 68, 78, 73, 77, 92, 72, 78, 84, 72, 87, 74,
                                      77, 83, 85, 81, 76, 67, 77, 68, 71, 75, 77, 66, 74, 83, 84, 105 };
     constexpr int groups = 16;
-    std::vector<int> chainEnds (groups), freeEnds (groups);
-    UnitGrouping::groupChainAndFree (chain.data(), static_cast<int> (chain.size()), free.data(), static_cast<int> (free.size()), groups,
-                                     chainEnds.data(), freeEnds.data());
-
-    EXPECT_EQ (chainEnds.back(), static_cast<int> (chain.size()));
-    EXPECT_EQ (freeEnds.back(), static_cast<int> (free.size()));
-    const auto chainLoads = groupLoads (chain, chainEnds), freeLoads = groupLoads (free, freeEnds);
-    double total = 0, largest = 0;
-    for (int g = 0; g < groups; ++g)
-    {
-        const double load = chainLoads[static_cast<std::size_t> (g)] + freeLoads[static_cast<std::size_t> (g)];
-        total += load;
-        largest = std::max (largest, load);
-    }
-    EXPECT_LE (largest, 1.05 * total / groups) << largest / (total / groups);
+    const auto loads = chainAndFreeLoads (chain, free, groups);
+    const double even = std::accumulate (loads.begin(), loads.end(), 0.0) / groups;
+    const double largest = *std::max_element (loads.begin(), loads.end());
+    EXPECT_LE (largest, 1.05 * even) << largest / even;
 }
 
 TEST (UnitGrouping, ManyUnitsInManyGroupsStillGetAWholeCut)
 {
     // Too many units and groups to search every cut: the groups still take every unit in order.
-    std::vector<double> chain (1100), free (550, 80.0);
+    std::vector<double> chain (1100);
+    const std::vector<double> free (550, 80.0);
     for (std::size_t u = 0; u < chain.size(); ++u)
         chain[u] = 5.0 + static_cast<double> (u * 37 % 125);
-    constexpr int groups = 512;
-    std::vector<int> chainEnds (groups), freeEnds (groups);
-    UnitGrouping::groupChainAndFree (chain.data(), static_cast<int> (chain.size()), free.data(), static_cast<int> (free.size()), groups,
-                                     chainEnds.data(), freeEnds.data());
-
-    EXPECT_TRUE (std::is_sorted (chainEnds.begin(), chainEnds.end()));
-    EXPECT_TRUE (std::is_sorted (freeEnds.begin(), freeEnds.end()));
-    EXPECT_GE (chainEnds.front(), 0);
-    EXPECT_GE (freeEnds.front(), 0);
-    EXPECT_EQ (chainEnds.back(), static_cast<int> (chain.size()));
-    EXPECT_EQ (freeEnds.back(), static_cast<int> (free.size()));
+    chainAndFreeLoads (chain, free, 512);
 }
