@@ -55,7 +55,7 @@ namespace
     Search groupNearestToEven (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount, int groups, double band,
                              int* chainEnds, int* freeEnds)
     {
-        constexpr std::size_t stateBudget = 1 << 15;
+        constexpr std::size_t stateBudget = 1 << 16;
         std::vector<double> chainBefore (static_cast<std::size_t> (chainCount) + 1, 0.0), freeBefore (static_cast<std::size_t> (freeCount) + 1, 0.0);
         std::partial_sum (chainCosts, chainCosts + chainCount, chainBefore.begin() + 1);
         std::partial_sum (freeCosts, freeCosts + freeCount, freeBefore.begin() + 1);
