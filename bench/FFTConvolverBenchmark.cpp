@@ -190,6 +190,8 @@ namespace
         double nanosecondsPerSample = 0, medianBlock = 0, slowBlock = 0;
         double worstPhase = 1;      // the slowest position in the work's period: median there over the median
         double controlSpread = 0;   // 99th percentile over median of the control run beside the first contender
+        std::vector<std::vector<double>> positions {};   // host-block times at each position of the period
+        int nextPosition = 0;                             // the position of the block that would come next
     };
 
     /** Fixed work timed beside a contender's blocks: vector loads over a buffer as large as the data
@@ -381,6 +383,8 @@ namespace
             timings[c].medianBlock = median;
             timings[c].slowBlock = percentile (blocks[c], 0.99);
             timings[c].worstPhase = *std::max_element (medians.begin(), medians.end()) / median;
+            timings[c].positions = std::move (phases[c]);
+            timings[c].nextPosition = static_cast<int> (feeder.phaseOf (c));
         }
         timings[0].controlSpread = percentile (controlTimes, 0.99) / percentile (controlTimes, 0.5);
     }
@@ -638,7 +642,53 @@ namespace
         return text;
     }
 
-    void printNonUniformRows (Verdict& verdict)
+    /** Where velto's slow blocks come from: the spread left once each position's median is taken
+        out, then per position of its period the median and 99th percentile there over the overall
+        median, how many of the slowest 1 % of all blocks fell there, and the work its largest tail
+        planned for it (units of its chain and free ones, and their estimated ns). */
+    void printPositions (const FFTConvolver<float>& convolver, const Timing& timing)
+    {
+        std::vector<double> all;
+        for (const auto& times : timing.positions)
+            all.insert (all.end(), times.begin(), times.end());
+        const double median = percentile (all, 0.5), slow = percentile (all, 0.99);
+
+        const TailSegment* tail = nullptr;
+        for (int t = 0; t < convolver.getTailCount(); ++t)
+            if (tail == nullptr || convolver.getTail (t).getStepCount() > tail->getStepCount())
+                tail = &convolver.getTail (t);
+
+        // Each block over its position's median: the spread the positions' unevenness leaves out.
+        std::vector<double> evened;
+        for (const auto& times : timing.positions)
+        {
+            const double there = percentile (times, 0.5);
+            for (double time : times)
+                evened.push_back (time / there);
+        }
+        std::printf ("  spread with each position's median taken out: %.2f\n", percentile (evened, 0.99));
+
+        const int period = static_cast<int> (timing.positions.size());
+        std::printf ("  pos tail | median    p99 slowest | chain free     ns\n");
+        for (int p = 0; p < period; ++p)
+        {
+            const auto& times = timing.positions[static_cast<std::size_t> (p)];
+            const auto slowest = std::count_if (times.begin(), times.end(), [slow] (double time) { return time > slow; });
+            std::printf ("  %3d", p);
+            if (tail != nullptr)
+            {
+                const int steps = tail->getStepCount();
+                const int position = ((tail->getNextPosition() + p - timing.nextPosition) % steps + steps) % steps;
+                const auto planned = tail->getPosition (position);
+                std::printf (" %4d | %6.3f %6.3f %7ld | %5d %4d %6.0f\n", position, percentile (times, 0.5) / median, percentile (times, 0.99) / median,
+                             static_cast<long> (slowest), planned.chainUnits, planned.freeUnits, planned.nanoseconds);
+            }
+            else
+                std::printf ("    - | %6.3f %6.3f %7ld |\n", percentile (times, 0.5) / median, percentile (times, 0.99) / median, static_cast<long> (slowest));
+        }
+    }
+
+    void printNonUniformRows (Verdict& verdict, bool positions)
     {
         std::printf ("\nLong responses at small blocks: velto as chosen by its cost model against its own uniform plan and\n"
                      "the AVX2 reference; ns per output sample from interleaved turns and block-time spread (99th\n"
@@ -696,6 +746,8 @@ namespace
                              t[0].nanosecondsPerSample, t[1].nanosecondsPerSample, t[2].nanosecondsPerSample, toAvx2, toUniform,
                              spread, t[1].slowBlock / t[1].medianBlock, t[0].controlSpread, t[0].worstPhase,
                              describePartitioning (velto).c_str(), misses.c_str());
+                if (positions)
+                    printPositions (velto, t[0]);
                 std::fflush (stdout);
             }
         }
@@ -750,6 +802,7 @@ int main (int argc, char** argv)
     _mm_setcsr (_mm_getcsr() | 0x8040);
 
     const bool onlyNonUniformRows = takeBenchmarkOption (argc, argv, "--only-non-uniform-rows");
+    const bool positions = takeBenchmarkOption (argc, argv, "--positions");
     const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
     if (! commandLine.valid)
         return 1;
@@ -763,7 +816,7 @@ int main (int argc, char** argv)
         printColdCacheRow (verdict);
     }
     benchmark::Shutdown();
-    printNonUniformRows (verdict);
+    printNonUniformRows (verdict, positions);
 
     return finishBenchmark (! verdict.wrongOutput, verdict.targetMisses, "rows missed their targets", commandLine);
 }

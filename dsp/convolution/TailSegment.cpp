@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace
@@ -189,6 +190,29 @@ void TailSegment::scheduleFromTiming()
 
 void TailSegment::groupUnits()
 {
+    // Units of one kind with the same arithmetic do the same work on other data: most of what
+    // sets their times apart is the clock's and the system's noise, which would otherwise move
+    // the groups from one preparation to the next. Each takes the median of its kind.
+    std::vector<int> order (static_cast<std::size_t> (unitCount));
+    std::iota (order.begin(), order.end(), 0);
+    const auto kindOf = [this] (int u) { return std::pair (static_cast<int> (units[u].step), units[u].flops); };
+    std::sort (order.begin(), order.end(), [&] (int a, int b) { return kindOf (a) < kindOf (b); });
+
+    std::vector<double> pooled (unitCosts.size()), alike;
+    for (auto first = order.begin(); first != order.end();)
+    {
+        const auto end = std::find_if (first, order.end(), [&] (int u) { return kindOf (u) != kindOf (*first); });
+        alike.clear();
+        for (auto u = first; u != end; ++u)
+            alike.push_back (unitCosts[static_cast<std::size_t> (*u)]);
+        const auto middle = alike.begin() + static_cast<std::ptrdiff_t> (alike.size() / 2);
+        std::nth_element (alike.begin(), middle, alike.end());
+        for (auto u = first; u != end; ++u)
+            pooled[static_cast<std::size_t> (*u)] = *middle;
+        first = end;
+    }
+    unitCosts = std::move (pooled);
+
     const double* costs = unitCosts.data();
     UnitGrouping::groupChainAndFree (costs, chainCount, costs + chainCount, unitCount - chainCount, steps, chainDoneBy.get(), freeDoneBy.get());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -37,6 +38,120 @@ namespace
                 load += costs[i];
         }
         return true;
+    }
+
+    enum class Search
+    {
+        found,
+        noCutInBand,
+        tooManyStates
+    };
+
+    /** The cut of both sequences that makes the groups' totals nearest to even: the least sum over
+        the groups of their squared distance from the even total, an excess counting four times a
+        shortfall (the slowest blocks are the ones a host notices). Only cuts whose running total
+        stays within band of the running even total are searched, which keeps the states to about
+        the units times the groups; a budget bounds them, and the time preparation takes. */
+    Search groupNearestToEven (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount, int groups, double band,
+                             int* chainEnds, int* freeEnds)
+    {
+        constexpr std::size_t stateBudget = 1 << 16;
+        std::vector<double> chainBefore (static_cast<std::size_t> (chainCount) + 1, 0.0), freeBefore (static_cast<std::size_t> (freeCount) + 1, 0.0);
+        std::partial_sum (chainCosts, chainCosts + chainCount, chainBefore.begin() + 1);
+        std::partial_sum (freeCosts, freeCosts + freeCount, freeBefore.begin() + 1);
+        const double even = (chainBefore.back() + freeBefore.back()) / groups;
+        const double largestGroup = even + 2 * band;
+
+        // The states after g groups with c chain units done: the free counts f that keep the running
+        // total within the band, numbered consecutively.
+        const auto columns = static_cast<std::size_t> (chainCount) + 1;
+        if ((static_cast<std::size_t> (groups) + 1) * columns > stateBudget)
+            return Search::tooManyStates;
+        std::vector<std::size_t> firstState ((static_cast<std::size_t> (groups) + 1) * columns + 1, 0);
+        std::vector<int> firstFree ((static_cast<std::size_t> (groups) + 1) * columns, 0);
+        for (int g = 0; g <= groups; ++g)
+        {
+            for (int c = 0; c <= chainCount; ++c)
+            {
+                const auto cell = static_cast<std::size_t> (g) * columns + static_cast<std::size_t> (c);
+                const double low = g * even - band - chainBefore[static_cast<std::size_t> (c)], high = g * even + band - chainBefore[static_cast<std::size_t> (c)];
+                const auto first = std::lower_bound (freeBefore.begin(), freeBefore.end(), low);
+                const auto end = std::upper_bound (first, freeBefore.end(), high);
+                firstFree[cell] = static_cast<int> (first - freeBefore.begin());
+                firstState[cell + 1] = firstState[cell] + static_cast<std::size_t> (end - first);
+                if (firstState[cell + 1] > stateBudget)
+                    return Search::tooManyStates;
+            }
+        }
+
+        const auto states = firstState.back();
+        std::vector<double> cost (states, std::numeric_limits<double>::infinity());
+        std::vector<int> cameFromChain (states, 0), cameFromFree (states, 0);
+        const auto stateOf = [&] (int g, int c, int f) -> std::ptrdiff_t
+        {
+            const auto cell = static_cast<std::size_t> (g) * columns + static_cast<std::size_t> (c);
+            const auto offset = static_cast<std::size_t> (f - firstFree[cell]);
+            return f >= firstFree[cell] && firstState[cell] + offset < firstState[cell + 1] ? static_cast<std::ptrdiff_t> (firstState[cell] + offset) : -1;
+        };
+
+        const auto origin = stateOf (0, 0, 0);
+        if (origin < 0)
+            return Search::noCutInBand;
+        cost[static_cast<std::size_t> (origin)] = 0;
+
+        for (int g = 0; g < groups; ++g)
+        {
+            for (int c = 0; c <= chainCount; ++c)
+            {
+                const auto cell = static_cast<std::size_t> (g) * columns + static_cast<std::size_t> (c);
+                for (auto state = firstState[cell]; state < firstState[cell + 1]; ++state)
+                {
+                    if (std::isinf (cost[state]))
+                        continue;
+
+                    const int f = firstFree[cell] + static_cast<int> (state - firstState[cell]);
+                    for (int nextC = c; nextC <= chainCount; ++nextC)
+                    {
+                        const double chainLoad = chainBefore[static_cast<std::size_t> (nextC)] - chainBefore[static_cast<std::size_t> (c)];
+                        if (chainLoad > largestGroup)
+                            break;
+
+                        const auto nextCell = static_cast<std::size_t> (g + 1) * columns + static_cast<std::size_t> (nextC);
+                        const int lastF = firstFree[nextCell] + static_cast<int> (firstState[nextCell + 1] - firstState[nextCell]);
+                        for (int nextF = std::max (f, firstFree[nextCell]); nextF < lastF; ++nextF)
+                        {
+                            const double load = chainLoad + freeBefore[static_cast<std::size_t> (nextF)] - freeBefore[static_cast<std::size_t> (f)];
+                            if (load > largestGroup)
+                                break;
+
+                            const double error = load - even;
+                            const double total = cost[state] + (error > 0 ? 4.0 : 1.0) * error * error;
+                            const auto next = firstState[nextCell] + static_cast<std::size_t> (nextF - firstFree[nextCell]);
+                            if (total < cost[next])
+                            {
+                                cost[next] = total;
+                                cameFromChain[next] = c;
+                                cameFromFree[next] = f;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        const auto last = stateOf (groups, chainCount, freeCount);
+        if (last < 0 || std::isinf (cost[static_cast<std::size_t> (last)]))
+            return Search::noCutInBand;
+
+        for (int g = groups, c = chainCount, f = freeCount; g > 0; --g)
+        {
+            chainEnds[g - 1] = c;
+            freeEnds[g - 1] = f;
+            const auto state = static_cast<std::size_t> (stateOf (g, c, f));
+            c = cameFromChain[state];
+            f = cameFromFree[state];
+        }
+        return Search::found;
     }
 }
 
@@ -104,7 +219,24 @@ void UnitGrouping::groupChainAndFree (const double* chainCosts, int chainCount, 
     if (groups <= 0)
         return;
 
-    const double even = (std::accumulate (chainCosts, chainCosts + chainCount, 0.0) + std::accumulate (freeCosts, freeCosts + freeCount, 0.0)) / groups;
+    const double total = std::accumulate (chainCosts, chainCosts + chainCount, 0.0) + std::accumulate (freeCosts, freeCosts + freeCount, 0.0);
+    double band = 0;
+    for (int u = 0; u < chainCount; ++u)
+        band = std::max (band, chainCosts[u]);
+    for (int u = 0; u < freeCount; ++u)
+        band = std::max (band, freeCosts[u]);
+
+    // The band starts at the largest unit, which nearly always holds the best cut, and widens
+    // until some cut fits in it; where that is too large to search, each sequence tops up the
+    // other in turn.
+    for (auto search = Search::noCutInBand; total > 0 && search == Search::noCutInBand && band <= 2 * total; band *= 2)
+    {
+        search = groupNearestToEven (chainCosts, chainCount, freeCosts, freeCount, groups, band, chainEnds, freeEnds);
+        if (search == Search::found)
+            return;
+    }
+
+    const double even = total / groups;
     std::vector<int> chain (static_cast<std::size_t> (groups)), free (static_cast<std::size_t> (groups));
     groupEvenly (freeCosts, freeCount, groups, free.data());
 

@@ -20,8 +20,10 @@ struct UnitGrouping
     static void groupToShares (const double* costs, int count, const double* shares, int groups, int* ends);
 
     /** Two sequences in the same groups: a chain of units that must run in order, and free units
-        that depend on nothing in the chain. Each is cut in turn to top the other up to an even
-        total per group, a few times over, and the cut with the smallest largest group is kept. */
+        that depend on nothing in the chain. The cut of both whose group totals come nearest to
+        even is searched for; where there are too many units and groups for that, each sequence is
+        cut in turn to top the other up to an even total per group, a few times over, and the cut
+        with the smallest largest group is kept. */
     static void groupChainAndFree (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
                                    int groups, int* chainEnds, int* freeEnds);
 };

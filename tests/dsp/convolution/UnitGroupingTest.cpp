@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -28,6 +29,28 @@ namespace
             loads.push_back (load);
             start = end;
         }
+        return loads;
+    }
+
+    /** Cuts both sequences, checks that the groups take every unit in order, and gives each
+        group's total. */
+    std::vector<double> chainAndFreeLoads (const std::vector<double>& chain, const std::vector<double>& free, int groups)
+    {
+        std::vector<int> chainEnds (static_cast<std::size_t> (groups), -1), freeEnds (static_cast<std::size_t> (groups), -1);
+        UnitGrouping::groupChainAndFree (chain.data(), static_cast<int> (chain.size()), free.data(), static_cast<int> (free.size()), groups,
+                                         chainEnds.data(), freeEnds.data());
+
+        EXPECT_TRUE (std::is_sorted (chainEnds.begin(), chainEnds.end()));
+        EXPECT_TRUE (std::is_sorted (freeEnds.begin(), freeEnds.end()));
+        EXPECT_GE (chainEnds.front(), 0);
+        EXPECT_GE (freeEnds.front(), 0);
+        EXPECT_EQ (chainEnds.back(), static_cast<int> (chain.size()));
+        EXPECT_EQ (freeEnds.back(), static_cast<int> (free.size()));
+
+        auto loads = groupLoads (chain, chainEnds);
+        const auto freeLoads = groupLoads (free, freeEnds);
+        for (std::size_t g = 0; g < loads.size(); ++g)
+            loads[g] += freeLoads[g];
         return loads;
     }
 }
@@ -103,17 +126,34 @@ TEST (UnitGrouping, AChainOfLargeUnitsAndSmallFreeUnitsEndUpWithinAFreeUnitOfEve
     const std::vector<double> chain { 6, 1, 1, 4, 4, 2, 2, 6, 3, 3, 1, 1, 1, 1, 4 };
     const std::vector<double> free (24, 1.0);
     constexpr int groups = 8;
-    std::vector<int> chainEnds (groups), freeEnds (groups);
-    UnitGrouping::groupChainAndFree (chain.data(), static_cast<int> (chain.size()), free.data(), static_cast<int> (free.size()), groups,
-                                     chainEnds.data(), freeEnds.data());
-
-    EXPECT_TRUE (std::is_sorted (chainEnds.begin(), chainEnds.end()));
-    EXPECT_TRUE (std::is_sorted (freeEnds.begin(), freeEnds.end()));
-    EXPECT_EQ (chainEnds.back(), static_cast<int> (chain.size()));
-    EXPECT_EQ (freeEnds.back(), static_cast<int> (free.size()));
-
-    const auto chainLoads = groupLoads (chain, chainEnds), freeLoads = groupLoads (free, freeEnds);
     const double even = (40.0 + 24.0) / groups;
-    for (int g = 0; g < groups; ++g)
-        EXPECT_LE (std::abs (chainLoads[static_cast<std::size_t> (g)] + freeLoads[static_cast<std::size_t> (g)] - even), 1.0) << g;
+    const auto loads = chainAndFreeLoads (chain, free, groups);
+    for (std::size_t g = 0; g < loads.size(); ++g)
+        EXPECT_LE (std::abs (loads[g] - even), 1.0) << g;
+}
+
+TEST (UnitGrouping, TransformSlicesBesideSumUnitsComeWithinAFewPercentOfEven)
+{
+    // Unit costs in ns as a segment of 38 partitions of 512 at B = 32 timed them: the transform's
+    // slices range from 3 to 134, and its dearest quarter lies next to the products. Topping each
+    // sequence up in turn left groups 18 % over even; the best cut is within 5 %.
+    const std::vector<double> chain { 8, 7, 7, 3, 73, 62, 48, 48, 120, 111, 106, 106, 51, 42, 42, 51, 51, 69, 73, 76, 68,
+                                      67, 1, 48, 45, 40, 52, 76, 49, 64, 46, 134, 115, 122, 128, 3, 5, 2, 2, 44, 44 };
+    const std::vector<double> free { 106, 79, 82, 72, 79, 68, 78, 73, 77, 92, 72, 78, 84, 72, 87, 74,
+                                     77, 83, 85, 81, 76, 67, 77, 68, 71, 75, 77, 66, 74, 83, 84, 105 };
+    constexpr int groups = 16;
+    const auto loads = chainAndFreeLoads (chain, free, groups);
+    const double even = std::accumulate (loads.begin(), loads.end(), 0.0) / groups;
+    const double largest = *std::max_element (loads.begin(), loads.end());
+    EXPECT_LE (largest, 1.05 * even) << largest / even;
+}
+
+TEST (UnitGrouping, ManyUnitsInManyGroupsStillGetAWholeCut)
+{
+    // Too many units and groups to search every cut: the groups still take every unit in order.
+    std::vector<double> chain (1100);
+    const std::vector<double> free (550, 80.0);
+    for (std::size_t u = 0; u < chain.size(); ++u)
+        chain[u] = 5.0 + static_cast<double> (u * 37 % 125);
+    chainAndFreeLoads (chain, free, 512);
 }
