@@ -549,6 +549,25 @@ namespace
         }
     };
 
+    std::string describePartitioning (const FFTConvolver<float>& convolver)
+    {
+        std::string text = std::to_string (convolver.getHeadPartitionCount()) + "x" + std::to_string (convolver.getBlockSize());
+        for (int t = 0; t < convolver.getTailCount(); ++t)
+            text += " + " + std::to_string (convolver.getTail (t).getPartitionCount()) + "x" + std::to_string (convolver.getTail (t).getSize());
+        return text;
+    }
+
+    /** What the cost model expected of the plan it chose, in ns per sample, or "-" where it
+        considered only the uniform plan. */
+    std::string predictionFor (int length, int blockSize)
+    {
+        const double predicted = PartitionPlan::choose (length, blockSize, PartitionPlan::Choice::automatic).nanosecondsPerSample;
+        char text[16] = "-";
+        if (predicted > 0)
+            std::snprintf (text, sizeof text, "%.2f", predicted);
+        return text;
+    }
+
     void printTable (Verdict& verdict)
     {
         const double peakFlops = peakFlopsPerNanosecond();
@@ -561,10 +580,12 @@ namespace
                      "time of velto from 6144 host blocks, in each of which every contender and then the control process\n"
                      "one block, as plug-ins do in a host; control = the same for fixed work as long as velto's median\n"
                      "block there; fft = the same for the transforms alone, even work with a library's code footprint;\n"
-                     "phase = the slowest position in velto's period (median there over the median) in those blocks.\n"
+                     "phase = the slowest position in velto's period (median there over the median) in those blocks;\n"
+                     "pred = velto's ns per output sample as its cost model expected when it chose the plan shown.\n"
                      "Targets: v/avx2 <= 0.6 where N/B >= 32, else <= 0.8; v/floor <= 2.5; v/zita <= 0.5; spread <= 1.5\n\n");
-        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %7s %5s %5s | %s\n", "N", "B", "N/B",
-                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "fft/fl", "spread", "control", "fft", "phase", "misses");
+        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %7s %5s %5s | %6s %-22s | %s\n", "N", "B", "N/B",
+                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "fft/fl", "spread", "control", "fft", "phase",
+                     "pred", "plan", "misses");
 
         for (int length : responseLengths)
         {
@@ -606,10 +627,11 @@ namespace
                     std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", toZita);
                 }
 
-                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f %7.2f | %6.2f %7.2f %5.2f %5.2f |%s\n",
+                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f %7.2f | %6.2f %7.2f %5.2f %5.2f | %6s %-22s |%s\n",
                              length, blockSize, length / blockSize, t[0].nanosecondsPerSample, t[1].nanosecondsPerSample,
                              t[2].nanosecondsPerSample, zitaTime, toAvx2, toBaseline, zitaRatio, toFloor, transformsToFloor,
-                             spread, t[0].controlSpread, t.back().slowBlock / t.back().medianBlock, t[0].worstPhase, misses.c_str());
+                             spread, t[0].controlSpread, t.back().slowBlock / t.back().medianBlock, t[0].worstPhase,
+                             predictionFor (length, blockSize).c_str(), describePartitioning (cell.velto).c_str(), misses.c_str());
                 std::fflush (stdout);
             }
         }
@@ -633,14 +655,6 @@ namespace
     }
 
     // ---- the non-uniform plan against the uniform one ----
-
-    std::string describePartitioning (const FFTConvolver<float>& convolver)
-    {
-        std::string text = std::to_string (convolver.getHeadPartitionCount()) + "x" + std::to_string (convolver.getBlockSize());
-        for (int t = 0; t < convolver.getTailCount(); ++t)
-            text += " + " + std::to_string (convolver.getTail (t).getPartitionCount()) + "x" + std::to_string (convolver.getTail (t).getSize());
-        return text;
-    }
 
     /** Where velto's slow blocks come from: the spread left once each position's median is taken
         out, then per position of its period the median and 99th percentile there over the overall

@@ -2,13 +2,18 @@
 
 #include "dsp/convolution/OouraFFTProcessor.h"
 #include "dsp/convolution/PartitionedSpectra.h"
+#include "dsp/convolution/PlanTimer.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 #include "platform/fft/SlicedRealDFT.h"
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -16,6 +21,14 @@ namespace
     constexpr int fewestPartitionsForTails = 32;
     constexpr int largestTailSize = 16384;
     constexpr std::size_t sizeSlots = 32;
+    constexpr int timedCandidates = 3;   // at most, of the plans with tails estimated cheapest
+
+    // Estimates of close plans swap places when timed, but plans with tails are never timed much
+    // dearer against the uniform plan than their estimates say: those further off are not timed.
+    constexpr double closeToBestEstimate = 1.1;
+    constexpr double closeToUniformEstimate = 1.25;
+
+    constexpr double clearWin = 0.9;   // of the uniform plan's time, for tails to be taken
 
     using Clock = std::chrono::steady_clock;
 
@@ -168,6 +181,118 @@ namespace
             cost += tailCost (plan.tails[t].size, plan.tails[t].partitions);
         return cost;
     }
+
+    bool sameLayout (const PartitionPlan& a, const PartitionPlan& b)
+    {
+        if (a.headPartitions != b.headPartitions || a.tailCount != b.tailCount)
+            return false;
+        for (int t = 0; t < a.tailCount; ++t)
+            if (a.tails[t].size != b.tails[t].size || a.tails[t].partitions != b.tails[t].partitions)
+                return false;
+        return true;
+    }
+
+    /** The plans with tails for a response, cheapest estimate first, each layout once. */
+    std::vector<PartitionPlan> plansWithTails (int length, int blockSize)
+    {
+        std::vector<PartitionPlan> plans;
+        for (int headPartitions : { 4, 8, 16, 32 })
+        {
+            for (int perSegment : { 2, 4, 8, 16 })
+            {
+                for (int cap = 2 * blockSize; cap <= largestTailSize; cap *= 2)
+                {
+                    PartitionPlan candidate;
+                    if (headPartitions * blockSize >= length || ! layOut (candidate, length, blockSize, headPartitions, perSegment, cap))
+                        continue;
+
+                    candidate.nanosecondsPerSample = costOf (candidate, blockSize);
+                    if (std::none_of (plans.begin(), plans.end(), [&] (const PartitionPlan& p) { return sameLayout (p, candidate); }))
+                        plans.push_back (candidate);
+                }
+            }
+        }
+
+        std::sort (plans.begin(), plans.end(), [] (const PartitionPlan& a, const PartitionPlan& b) { return a.nanosecondsPerSample < b.nanosecondsPerSample; });
+        return plans;
+    }
+
+    /** For one response length and block size: the uniform plan, timed, and the fastest plan with
+        tails, timed where it might win, else the cheapest estimate; the uniform plan where no plan
+        with tails fits. */
+    struct Timed
+    {
+        PartitionPlan uniform, fastest;
+        bool fastestTimed = false;
+    };
+
+    /** What was timed, kept per length and block size: a host rebuilds its convolvers at the same
+        sizes again and again, and one choice per process keeps them all alike. */
+    class TimedPlans
+    {
+    public:
+        Timed of (int length, int blockSize)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            const auto key = std::make_pair (length, blockSize);
+            if (const auto found = timed.find (key); found != timed.end())
+                return found->second;
+
+            Timed result;
+            result.uniform.headPartitions = partitionsFor (length, blockSize);
+            result.fastest = result.uniform;
+
+            // Estimates rank the plans; the few best are timed beside the uniform one, and that
+            // decides. Where even the best estimate is far off the uniform plan, it stands untimed
+            // for a plan with tails.
+            const auto plans = plansWithTails (length, blockSize);
+            if (! plans.empty())
+                result.fastest = plans.front();
+
+            std::vector<PartitionPlan> contenders { result.uniform };
+            const double uniformEstimate = costOf (result.uniform, blockSize);
+            for (std::size_t i = 0; i < plans.size() && i < timedCandidates; ++i)
+            {
+                if (plans[i].nanosecondsPerSample > closeToBestEstimate * plans.front().nanosecondsPerSample
+                    || plans[i].nanosecondsPerSample > closeToUniformEstimate * uniformEstimate)
+                    break;
+                contenders.push_back (plans[i]);
+            }
+
+            std::vector<std::unique_ptr<PlanTimer>> timers;
+            std::vector<PlanTimer*> turns;
+            for (const auto& plan : contenders)
+            {
+                timers.push_back (std::make_unique<PlanTimer> (plan, length, blockSize));
+                turns.push_back (timers.back().get());
+            }
+            const auto times = PlanTimer::nanosecondsPerSample (turns);
+
+            result.uniform.nanosecondsPerSample = times.front();
+            for (std::size_t i = 1; i < contenders.size(); ++i)
+            {
+                if (i == 1 || times[i] < result.fastest.nanosecondsPerSample)
+                {
+                    result.fastest = contenders[i];
+                    result.fastest.nanosecondsPerSample = times[i];
+                }
+                result.fastestTimed = true;
+            }
+
+            timed.emplace (key, result);
+            return result;
+        }
+
+    private:
+        std::mutex mutex;   // convolvers may be prepared on several threads of a host at once
+        std::map<std::pair<int, int>, Timed> timed;
+    };
+
+    TimedPlans& timedPlans()
+    {
+        static TimedPlans plans;
+        return plans;
+    }
 }
 
 PartitionPlan PartitionPlan::choose (int length, int blockSize, Choice choice)
@@ -179,32 +304,11 @@ PartitionPlan PartitionPlan::choose (int length, int blockSize, Choice choice)
     if (choice == Choice::uniform || ! tailsPossible)
         return uniform;
 
-    PartitionPlan best;
-    for (int headPartitions : { 4, 8, 16, 32 })
-    {
-        for (int perSegment : { 2, 4, 8, 16 })
-        {
-            for (int cap = 2 * blockSize; cap <= largestTailSize; cap *= 2)
-            {
-                PartitionPlan candidate;
-                if (headPartitions * blockSize >= length || ! layOut (candidate, length, blockSize, headPartitions, perSegment, cap))
-                    continue;
+    const Timed timed = timedPlans().of (length, blockSize);
 
-                candidate.nanosecondsPerSample = costOf (candidate, blockSize);
-                if (best.headPartitions == 0 || candidate.nanosecondsPerSample < best.nanosecondsPerSample)
-                    best = candidate;
-            }
-        }
-    }
+    // Timings wander on a busy machine: tails must win clearly to be worth their extra parts.
+    if (choice == Choice::automatic && (! timed.fastestTimed || timed.fastest.nanosecondsPerSample > clearWin * timed.uniform.nanosecondsPerSample))
+        return timed.uniform;
 
-    if (best.headPartitions == 0)
-        return uniform;
-
-    uniform.nanosecondsPerSample = headCost (blockSize, uniform.headPartitions);
-
-    // The model is a prediction: tails must win clearly to be worth their extra parts.
-    if (choice == Choice::automatic && best.nanosecondsPerSample > 0.9 * uniform.nanosecondsPerSample)
-        return uniform;
-
-    return best;
+    return timed.fastest;
 }

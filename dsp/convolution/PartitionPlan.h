@@ -5,10 +5,13 @@
     for long responses at small blocks, tail segments of larger partitions whose transforms cost
     far less per sample than hundreds of small partitions do.
 
-    The plan is chosen from measured costs of this machine's transforms and multiply-accumulates
-    (measured once per process and size, on the thread that prepares convolvers), so it follows
-    the processor and cache it runs on rather than a fixed table. A segment of partition size L
-    starts at least 2L into the response, where its evenly spread work is ready in time.
+    The plan is chosen by what it costs on this machine, so it follows the processor and caches it
+    runs on rather than a fixed table: estimates from measured transforms and multiply-accumulates
+    rank the plans, and the uniform plan and the best few others are then timed whole (PlanTimer),
+    once per process, response length and block size, on the thread that prepares convolvers.
+    Tails are taken only where they run clearly faster than the uniform plan. A segment of
+    partition size L starts at least 2L into the response, where its evenly spread work is ready
+    in time.
 */
 struct PartitionPlan
 {
@@ -27,11 +30,11 @@ struct PartitionPlan
     static constexpr int largestTailCount = 12;
 
     /** The plan for a response of length samples at block size blockSize (a power of two). Allocates
-        and may measure for a few milliseconds the first time a size is seen. */
+        and may time plans for some tens of milliseconds the first time a size is seen. */
     static PartitionPlan choose (int length, int blockSize, Choice choice);
 
     int headPartitions = 0;
     int tailCount = 0;
     Tail tails[largestTailCount] = {};
-    double nanosecondsPerSample = 0;   // predicted; 0 where nothing was measured
+    double nanosecondsPerSample = 0;   // as timed or estimated when chosen; 0 where tails were not considered
 };
