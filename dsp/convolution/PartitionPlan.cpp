@@ -29,6 +29,7 @@ namespace
     constexpr double closeToUniformEstimate = 1.25;
 
     constexpr double clearWin = 0.9;   // of the uniform plan's time, for tails to be taken
+    constexpr double clearlyFaster = 0.97;   // for a plan estimated dearer to replace one timed before it
 
     using Clock = std::chrono::steady_clock;
 
@@ -271,7 +272,7 @@ namespace
             result.uniform.nanosecondsPerSample = times.front();
             for (std::size_t i = 1; i < contenders.size(); ++i)
             {
-                if (i == 1 || times[i] < result.fastest.nanosecondsPerSample)
+                if (i == 1 || times[i] < clearlyFaster * result.fastest.nanosecondsPerSample)
                 {
                     result.fastest = contenders[i];
                     result.fastest.nanosecondsPerSample = times[i];

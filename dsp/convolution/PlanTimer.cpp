@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr int timedRuns = 31;
+    constexpr int timedRuns = 48;
     constexpr int fewestBlocksPerRun = 32;
 }
 
@@ -86,12 +86,13 @@ std::vector<double> PlanTimer::nanosecondsPerSample (const std::vector<PlanTimer
         }
     }
 
-    std::vector<double> medians;
+    // The lower quartile: a busy machine only ever adds time, and can do so for whole stretches.
+    std::vector<double> quartiles;
     for (auto& times : runs)
     {
-        const auto middle = times.begin() + static_cast<std::ptrdiff_t> (times.size() / 2);
-        std::nth_element (times.begin(), middle, times.end());
-        medians.push_back (*middle);
+        const auto quartile = times.begin() + static_cast<std::ptrdiff_t> (times.size() / 4);
+        std::nth_element (times.begin(), quartile, times.end());
+        quartiles.push_back (*quartile);
     }
-    return medians;
+    return quartiles;
 }

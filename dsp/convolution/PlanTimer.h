@@ -28,8 +28,8 @@ class PlanTimer : private Uncopyable
 public:
     PlanTimer (const PartitionPlan& plan, int length, int blockSize);
 
-    /** The plans' times per output sample in ns, each the median of many runs of its whole
-        period; the plans take turns, so that a busy machine slows them alike. */
+    /** The plans' times per output sample in ns, each the lower quartile of many runs of its
+        whole period; the plans take turns, so that a busy machine slows them alike. */
     static std::vector<double> nanosecondsPerSample (const std::vector<PlanTimer*>& timers);
 
 private:
