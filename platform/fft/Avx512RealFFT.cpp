@@ -100,6 +100,16 @@ namespace
         d = addTimesI (differenceAC, differenceBD);
     }
 
+    /** The 4-point DFT of a, b, 0, 0 (what c and d held is not read): outputs 0 .. 3 in place. */
+    __attribute__ ((target ("avx512f"), always_inline)) inline void butterfly4OfHalf (Complex& a, Complex& b, Complex& c, Complex& d) noexcept
+    {
+        const Complex first = a, second = b;
+        a = add (first, second);
+        b = subtractTimesI (first, second);
+        c = subtract (first, second);
+        d = addTimesI (first, second);
+    }
+
     /** The 8-point DFT of x[0 .. 7]: two 4-point DFTs of the sums and of the turned differences
         of its halves give the even and the odd outputs. */
     __attribute__ ((target ("avx512f"), always_inline)) inline void butterfly8 (Complex* x) noexcept
@@ -443,14 +453,7 @@ namespace
         {
             Complex a = source.load (j), b = source.load (j + quarter), c, d;
             if constexpr (Source::upperHalfZero)
-            {
-                // The 4-point DFT of a, b, 0, 0.
-                const Complex first = a, second = b;
-                a = add (first, second);
-                b = subtractTimesI (first, second);
-                c = subtract (first, second);
-                d = addTimesI (first, second);
-            }
+                butterfly4OfHalf (a, b, c, d);
             else
             {
                 c = source.load (j + 2 * quarter);
@@ -550,18 +553,14 @@ namespace
         for (int b = 0; b < 4; ++b)
         {
             Complex* row = rows[b];
+            row[0] = x[b];
+            row[1] = x[b + 4];
             if constexpr (upperHalfZero)
             {
-                const Complex first = x[b], second = x[b + 4];
-                row[0] = add (first, second);
-                row[1] = subtractTimesI (first, second);
-                row[2] = subtract (first, second);
-                row[3] = addTimesI (first, second);
+                butterfly4OfHalf (row[0], row[1], row[2], row[3]);
             }
             else
             {
-                row[0] = x[b];
-                row[1] = x[b + 4];
                 row[2] = x[b + 8];
                 row[3] = x[b + 12];
                 butterfly4 (row[0], row[1], row[2], row[3]);
