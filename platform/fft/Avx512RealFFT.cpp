@@ -100,6 +100,16 @@ namespace
         d = addTimesI (differenceAC, differenceBD);
     }
 
+    /** The 4-point DFT of a, b, 0, 0 (what c and d held is not read): outputs 0 .. 3 in place. */
+    __attribute__ ((target ("avx512f"), always_inline)) inline void butterfly4OfHalf (Complex& a, Complex& b, Complex& c, Complex& d) noexcept
+    {
+        const Complex first = a, second = b;
+        a = add (first, second);
+        b = subtractTimesI (first, second);
+        c = subtract (first, second);
+        d = addTimesI (first, second);
+    }
+
     /** The 8-point DFT of x[0 .. 7]: two 4-point DFTs of the sums and of the turned differences
         of its halves give the even and the odd outputs. */
     __attribute__ ((target ("avx512f"), always_inline)) inline void butterfly8 (Complex* x) noexcept
@@ -443,14 +453,7 @@ namespace
         {
             Complex a = source.load (j), b = source.load (j + quarter), c, d;
             if constexpr (Source::upperHalfZero)
-            {
-                // The 4-point DFT of a, b, 0, 0.
-                const Complex first = a, second = b;
-                a = add (first, second);
-                b = subtractTimesI (first, second);
-                c = subtract (first, second);
-                d = addTimesI (first, second);
-            }
+                butterfly4OfHalf (a, b, c, d);
             else
             {
                 c = source.load (j + 2 * quarter);
@@ -550,18 +553,14 @@ namespace
         for (int b = 0; b < 4; ++b)
         {
             Complex* row = rows[b];
+            row[0] = x[b];
+            row[1] = x[b + 4];
             if constexpr (upperHalfZero)
             {
-                const Complex first = x[b], second = x[b + 4];
-                row[0] = add (first, second);
-                row[1] = subtractTimesI (first, second);
-                row[2] = subtract (first, second);
-                row[3] = addTimesI (first, second);
+                butterfly4OfHalf (row[0], row[1], row[2], row[3]);
             }
             else
             {
-                row[0] = x[b];
-                row[1] = x[b + 4];
                 row[2] = x[b + 8];
                 row[3] = x[b + 12];
                 butterfly4 (row[0], row[1], row[2], row[3]);
@@ -644,69 +643,33 @@ namespace
         }
     }
 
-    /** The last stage when it is radix-16: length 16, stride m/16, no twiddles. */
-    template <typename Source, typename Sink>
+    /** The last stage, of radix 2, 4, 8 or 16: length radix, stride m/radix, no twiddles. */
+    template <std::size_t radix, typename Source, typename Sink>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage16 (const Source source, const Sink sink, std::size_t m) noexcept
+    void lastStage (const Source source, const Sink sink, std::size_t m) noexcept
     {
-        const std::size_t stride = m / 16;
+        const std::size_t stride = m / radix;
         for (std::size_t q = 0; q < stride; q += lanes)
         {
-            Complex x[16];
-            for (std::size_t k = 0; k < 16; ++k)
+            Complex x[radix];
+            for (std::size_t k = 0; k < radix; ++k)
                 x[k] = source.load (k * stride + q);
-            butterfly16 (x);
-            for (std::size_t k = 0; k < 16; ++k)
+
+            if constexpr (radix == 16)
+                butterfly16 (x);
+            else if constexpr (radix == 8)
+                butterfly8 (x);
+            else if constexpr (radix == 4)
+                butterfly4 (x[0], x[1], x[2], x[3]);
+            else
+            {
+                const Complex first = x[0], second = x[1];
+                x[0] = add (first, second);
+                x[1] = subtract (first, second);
+            }
+
+            for (std::size_t k = 0; k < radix; ++k)
                 sink.store (k * stride + q, x[k]);
-        }
-    }
-
-    /** The last stage when it is radix-8: length 8, stride m/8, no twiddles. */
-    template <typename Source, typename Sink>
-    __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage8 (const Source source, const Sink sink, std::size_t m) noexcept
-    {
-        const std::size_t stride = m / 8;
-        for (std::size_t q = 0; q < stride; q += lanes)
-        {
-            Complex x[8];
-            for (std::size_t k = 0; k < 8; ++k)
-                x[k] = source.load (k * stride + q);
-            butterfly8 (x);
-            for (std::size_t k = 0; k < 8; ++k)
-                sink.store (k * stride + q, x[k]);
-        }
-    }
-
-    /** The last stage when it is radix-4: length 4, stride m/4, no twiddles. */
-    template <typename Source, typename Sink>
-    __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage4 (const Source source, const Sink sink, std::size_t m) noexcept
-    {
-        const std::size_t stride = m / 4;
-        for (std::size_t q = 0; q < stride; q += lanes)
-        {
-            Complex a = source.load (q), b = source.load (stride + q);
-            Complex c = source.load (2 * stride + q), d = source.load (3 * stride + q);
-            butterfly4 (a, b, c, d);
-            sink.store (q, a);
-            sink.store (stride + q, b);
-            sink.store (2 * stride + q, c);
-            sink.store (3 * stride + q, d);
-        }
-    }
-
-    /** The last stage when it is radix-2: length 2, stride m/2. */
-    template <typename Source, typename Sink>
-    __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage2 (const Source source, const Sink sink, std::size_t m) noexcept
-    {
-        const std::size_t stride = m / 2;
-        for (std::size_t q = 0; q < stride; q += lanes)
-        {
-            const Complex a = source.load (q), b = source.load (stride + q);
-            sink.store (q, add (a, b));
-            sink.store (stride + q, subtract (a, b));
         }
     }
 
@@ -786,7 +749,7 @@ namespace
                 Complex first[stagesInRegisters / lanes], second[stagesInRegisters / lanes];
                 narrowStage (source, RegisterSink { first }, m, 1, firstTwiddles);
                 narrowStage (RegisterSource { first }, RegisterSink { second }, m, 4, firstTwiddles + 6 * (m / 4));
-                lastStage (RegisterSource { second }, sink, m / 16);
+                lastStageOfLength (RegisterSource { second }, sink, m / 16);
                 return;
             }
 
@@ -816,20 +779,20 @@ namespace
                 std::swap (xi, yi);
             }
 
-            lastStage (SplitSource { xr, xi }, sink, length);
+            lastStageOfLength (SplitSource { xr, xi }, sink, length);
         }
 
         template <typename Source, typename Sink>
-        __attribute__ ((target ("avx512f"), always_inline)) inline void lastStage (const Source source, const Sink sink, std::size_t length) const noexcept
+        __attribute__ ((target ("avx512f"), always_inline)) inline void lastStageOfLength (const Source source, const Sink sink, std::size_t length) const noexcept
         {
             if (length == 16)
-                lastStage16 (source, sink, m);
+                lastStage<16> (source, sink, m);
             else if (length == 8)
-                lastStage8 (source, sink, m);
+                lastStage<8> (source, sink, m);
             else if (length == 4)
-                lastStage4 (source, sink, m);
+                lastStage<4> (source, sink, m);
             else
-                lastStage2 (source, sink, m);
+                lastStage<2> (source, sink, m);
         }
     };
 

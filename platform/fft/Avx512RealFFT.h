@@ -12,9 +12,9 @@
     It keeps RealDFT's contract (split spectra of n/2 + 1 bins, unscaled forward, inverse times a
     scale, any alignment, input and outputs may overlap) and sits behind it. The n/2 sample pairs
     go through a Stockham transform of radix-16, radix-8 and radix-4 stages on separate real and
-    imaginary arrays, 16 values per vector; a pass then separates the spectra of the even and odd samples
-    into the real spectrum. The inverse runs the same transform with real and imaginary parts
-    swapped. The smallest length runs whole in registers, and up to n = 256 the values stay in
+    imaginary arrays, 16 values per vector; a pass then separates the spectra of the even and odd
+    samples into the real spectrum. The inverse runs the same transform with real and imaginary
+    parts swapped. The smallest length runs whole in registers, and up to n = 256 the values stay in
     registers from one stage to the next, where passes over memory would each wait on the one
     before.
 
@@ -40,6 +40,7 @@ public:
 
     /** The spectrum of n/2 input samples followed by n/2 zeros; only the n/2 samples are read. */
     void forwardZeroPadded (const float* input, float* real, float* imaginary) noexcept;
+
     void inverse (const float* real, const float* imaginary, float* output, float scale) noexcept;
 
 private:
