@@ -116,6 +116,7 @@ namespace
     {
         const __m512 halfRoot = _mm512_set1_ps (0.70710678118654752f);
         Complex even[4], odd[4];
+        #pragma GCC unroll 16
         for (int k = 0; k < 4; ++k)
         {
             even[k] = add (x[k], x[k + 4]);
@@ -130,6 +131,7 @@ namespace
 
         butterfly4 (even[0], even[1], even[2], even[3]);
         butterfly4 (odd[0], odd[1], odd[2], odd[3]);
+        #pragma GCC unroll 16
         for (int k = 0; k < 4; ++k)
         {
             x[2 * k] = even[k];
@@ -203,8 +205,10 @@ namespace
     {
         Interleaving result {};
         const int count = static_cast<int> (lanes);
+        #pragma GCC unroll 16
         for (int half = 0; half < 2; ++half)
         {
+            #pragma GCC unroll 16
             for (int lane = 0; lane < count; ++lane)
             {
                 const int position = lane + half * count, block = position / run;
@@ -276,8 +280,10 @@ namespace
                     continue;
 
                 const std::size_t firstStride = s / 2;   // of the pair's first stage; its root is w^firstStride
+                #pragma GCC unroll 16
                 for (int u = 0; u < half; ++u, twiddles += 4 * lanes)
                 {
+                    #pragma GCC unroll 16
                     for (std::size_t lane = 0; lane < lanes; ++lane)
                     {
                         const std::size_t i = u * lanes + lane, p = i / s;
@@ -308,6 +314,7 @@ namespace
             {
                 const bool firstOfPair = (s & 0x55555555) != 0 && s < m / 2;
                 Complex sum[half], difference[half];
+                #pragma GCC unroll 16
                 for (int u = 0; u < half; ++u)
                 {
                     if (upperHalfZero && s == 1)
@@ -338,6 +345,7 @@ namespace
                 {
                     const __m512i low = _mm512_load_si512 (runsOf[runIndex].indices[0]), high = _mm512_load_si512 (runsOf[runIndex].indices[1]);
                     ++runIndex;
+                    #pragma GCC unroll 16
                     for (int u = 0; u < half; ++u)
                     {
                         x[2 * u] = { _mm512_permutex2var_ps (sum[u].re, low, difference[u].re), _mm512_permutex2var_ps (sum[u].im, low, difference[u].im) };
@@ -347,6 +355,7 @@ namespace
                 else
                 {
                     const int runVectors = static_cast<int> (s / lanes);
+                    #pragma GCC unroll 16
                     for (int u = 0; u < half; ++u)
                     {
                         const int p = u / runVectors, q = u % runVectors;
@@ -364,6 +373,7 @@ namespace
         static inline void pairPass (const Complex (&in)[V], Complex end, Complex (&out)[V], const float* cosines, const float* sines, float cosineSign, float factor) noexcept
         {
             const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
             {
                 const Complex& above = v == 0 ? end : in[V - v];
@@ -381,6 +391,7 @@ namespace
             pairPass (z, z[0], x, cosines, sines, 1.0f, 0.5f);
             const float evenSum = _mm512_cvtss_f32 (z[0].re), oddSum = _mm512_cvtss_f32 (z[0].im);
             x[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), x[0].im);
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
                 storeSplit (real, imaginary, v * lanes, x[v]);
             real[m] = evenSum - oddSum;
@@ -392,12 +403,14 @@ namespace
         static inline void combine (const float* real, const float* imaginary, float scale, const float* cosines, const float* sines, Complex (&z)[V]) noexcept
         {
             Complex x[V];
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
                 x[v] = loadSplit (real, imaginary, v * lanes);
             x[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), x[0].im);
             const Complex end { _mm512_set1_ps (real[m]), _mm512_setzero_ps() };
 
             pairPass (x, end, z, cosines, sines, -1.0f, scale);
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
                 std::swap (z[v].re, z[v].im);
         }
@@ -407,6 +420,7 @@ namespace
         static void forward (const Source source, float* real, float* imaginary, const float* twiddles, const float* cosines, const float* sines) noexcept
         {
             Complex z[V];
+            #pragma GCC unroll 16
             for (int v = 0; v < (Source::upperHalfZero ? half : V); ++v)
                 z[v] = source.load (v * lanes);
             transform<Source::upperHalfZero> (z, twiddles);
@@ -419,6 +433,7 @@ namespace
             Complex z[V];
             combine (real, imaginary, scale, cosines, sines, z);
             transform (z, twiddles);
+            #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
                 SwappedPairedSamplesSink { output }.store (v * lanes, z[v]);
         }
@@ -429,7 +444,7 @@ namespace
     {
         Complex* values;
 
-        void store (std::size_t index, Complex value) const noexcept { values[index / lanes] = value; }
+        __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept { values[index / lanes] = value; }
     };
 
     struct RegisterSource
@@ -437,7 +452,7 @@ namespace
         static constexpr bool upperHalfZero = false;
         const Complex* values;
 
-        Complex load (std::size_t index) const noexcept { return values[index / lanes]; }
+        __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept { return values[index / lanes]; }
     };
 
     /** A stage of stride 1 or 4 over the whole transform of m values. */
@@ -516,11 +531,13 @@ namespace
         constexpr __mmask16 all = 0xffff;
         constexpr __mmask8 allPairs = 0xff;
         __m512 t[lanes], u[lanes], v[lanes];
+        #pragma GCC unroll 16
         for (std::size_t i = 0; i < lanes / 2; ++i)
         {
             t[2 * i] = _mm512_mask_unpacklo_ps (r[2 * i], all, r[2 * i], r[2 * i + 1]);
             t[2 * i + 1] = _mm512_mask_unpackhi_ps (r[2 * i], all, r[2 * i], r[2 * i + 1]);
         }
+        #pragma GCC unroll 16
         for (std::size_t g = 0; g < lanes; g += 4)
         {
             const __m512d a = _mm512_castps_pd (t[g]), b = _mm512_castps_pd (t[g + 1]), c = _mm512_castps_pd (t[g + 2]), d = _mm512_castps_pd (t[g + 3]);
@@ -529,6 +546,7 @@ namespace
             u[g + 2] = _mm512_castpd_ps (_mm512_mask_unpacklo_pd (b, allPairs, b, d));
             u[g + 3] = _mm512_castpd_ps (_mm512_mask_unpackhi_pd (b, allPairs, b, d));
         }
+        #pragma GCC unroll 16
         for (std::size_t i = 0; i < 4; ++i)
         {
             v[i] = _mm512_mask_shuffle_f32x4 (u[i], all, u[i], u[i + 4], 0x88);
@@ -536,6 +554,7 @@ namespace
             v[i + 8] = _mm512_mask_shuffle_f32x4 (u[i + 8], all, u[i + 8], u[i + 12], 0x88);
             v[i + 12] = _mm512_mask_shuffle_f32x4 (u[i + 8], all, u[i + 8], u[i + 12], 0xdd);
         }
+        #pragma GCC unroll 16
         for (std::size_t i = 0; i < lanes / 2; ++i)
         {
             r[i] = _mm512_mask_shuffle_f32x4 (v[i], all, v[i], v[i + 8], 0x88);
@@ -550,6 +569,7 @@ namespace
     __attribute__ ((target ("avx512f"), always_inline)) inline void butterfly16 (Complex (&x)[16]) noexcept
     {
         Complex rows[4][4];
+        #pragma GCC unroll 16
         for (int b = 0; b < 4; ++b)
         {
             Complex* row = rows[b];
@@ -570,10 +590,12 @@ namespace
         turnRow<2> (rows[2]);
         turnRow<3> (rows[3]);
 
+        #pragma GCC unroll 16
         for (int c = 0; c < 4; ++c)
         {
             Complex y[4] = { rows[0][c], rows[1][c], rows[2][c], rows[3][c] };
             butterfly4 (y[0], y[1], y[2], y[3]);
+            #pragma GCC unroll 16
             for (int d = 0; d < 4; ++d)
                 x[c + 4 * d] = y[d];
         }
@@ -595,6 +617,7 @@ namespace
         for (std::size_t j = 0; j < sixteenth; j += lanes, twiddles += sixteenGroupValues)
         {
             Complex x[16];
+            #pragma GCC unroll 16
             for (std::size_t k = 0; k < (Source::upperHalfZero ? 8 : 16); ++k)
                 x[k] = source.load (j + k * sixteenth);
             butterfly16<Source::upperHalfZero> (x);
@@ -602,6 +625,7 @@ namespace
             __m512 outReal[lanes], outImaginary[lanes];
             outReal[0] = x[0].re;
             outImaginary[0] = x[0].im;
+            #pragma GCC unroll 16
             for (std::size_t k = 1; k < 16; ++k)
             {
                 const Complex turned = multiply (x[k], _mm512_load_ps (twiddles + (2 * k - 2) * lanes), _mm512_load_ps (twiddles + (2 * k - 1) * lanes));
@@ -611,6 +635,7 @@ namespace
 
             transpose16 (outReal);
             transpose16 (outImaginary);
+            #pragma GCC unroll 16
             for (std::size_t t = 0; t < lanes; ++t)
             {
                 _mm512_storeu_ps (re + 16 * (j + t), outReal[t]);
@@ -633,10 +658,12 @@ namespace
             for (std::size_t q = 0; q < stride; q += lanes)
             {
                 Complex x[8];
+                #pragma GCC unroll 16
                 for (std::size_t k = 0; k < 8; ++k)
                     x[k] = loadSplit (xr, xi, in + k * step + q);
                 butterfly8 (x);
                 storeSplit (yr, yi, out + q, x[0]);
+                #pragma GCC unroll 16
                 for (std::size_t k = 1; k < 8; ++k)
                     storeSplit (yr, yi, out + k * stride + q, multiply (x[k], _mm512_set1_ps (twiddles[2 * k - 2]), _mm512_set1_ps (twiddles[2 * k - 1])));
             }
@@ -652,6 +679,7 @@ namespace
         for (std::size_t q = 0; q < stride; q += lanes)
         {
             Complex x[radix];
+            #pragma GCC unroll 16
             for (std::size_t k = 0; k < radix; ++k)
                 x[k] = source.load (k * stride + q);
 
@@ -668,6 +696,7 @@ namespace
                 x[1] = subtract (first, second);
             }
 
+            #pragma GCC unroll 16
             for (std::size_t k = 0; k < radix; ++k)
                 sink.store (k * stride + q, x[k]);
         }
