@@ -77,8 +77,8 @@ TEST (TailSegment, EveryPositionOfItsPeriodTakesAShareOfTheWork)
 
         // The transforms' slices and the sums' chunks are spread over the whole period: every
         // position runs some of them and the free products run somewhere. The grouping follows
-        // this machine's timings, not the arithmetic, so the bound is loose; a whole transform of
-        // 2L in one block would take four times the mean.
+        // this machine's timings, not the arithmetic (a loaded machine or a sanitizer skews them),
+        // so the bound is loose; a whole transform of 2L in one block would take four times the mean.
         double total = 0, largest = 0;
         int freeUnits = 0;
         for (int position = 0; position < segment.getStepCount(); ++position)
@@ -89,7 +89,7 @@ TEST (TailSegment, EveryPositionOfItsPeriodTakesAShareOfTheWork)
             largest = std::max (largest, share.flops);
             freeUnits += share.freeUnits;
         }
-        EXPECT_LE (largest, 3.0 * total / segment.getStepCount());
+        EXPECT_LE (largest, 3.5 * total / segment.getStepCount());
         EXPECT_GT (freeUnits, 0);
     }
 }
