@@ -40,7 +40,7 @@ TEST (FFTConvolverNonUniformConcurrency, AudioThreadProcessesWhileTheMainThreadP
     const std::vector<float> input (blockSize, 1.0f);
     std::vector<float> output (blockSize);
     float lastGain = 0.0f;
-    int blocksSinceChange = 0;
+    int blocksSinceWriterDone = 0;
     bool sawLastPublication = false;
 
     while (! sawLastPublication)
@@ -53,16 +53,16 @@ TEST (FFTConvolverNonUniformConcurrency, AudioThreadProcessesWhileTheMainThreadP
             const float gain = std::round (value);
             ASSERT_NEAR (value, gain, 1e-3);
             ASSERT_TRUE (gain == 0.0f || gain >= lastGain) << "an older response came back: " << gain << " after " << lastGain;
-            if (gain != 0.0f && gain != lastGain)
-            {
+            if (gain != 0.0f)
                 lastGain = gain;
-                blocksSinceChange = 0;
-            }
         }
 
-        ++blocksSinceChange;
+        // Preparing a convolver may take any time (more so under a sanitizer on a loaded machine);
+        // once the writer is done, the last one must play within a bounded number of blocks.
+        if (finished)
+            ++blocksSinceWriterDone;
         sawLastPublication = finished && lastGain == 1 + publications;
-        ASSERT_LT (blocksSinceChange, 1 << 20) << "the last publication never played";
+        ASSERT_LT (blocksSinceWriterDone, 1 << 20) << "the last publication never played";
     }
 
     writer.join();
