@@ -78,9 +78,9 @@ struct SlicedRealDFT::Passes
     // Below this, the passes have too few groups to cut into four quarters of slices.
     static constexpr std::size_t smallestSize = 2 * Avx512RealFFT::slicedSmallestSize;
 
-    /** Slices per quarter: no more than half as many as the radix-16 stage has groups, each of
-        which is about half a slice then, or they come out uneven. */
-    static std::size_t mostParts (std::size_t n) { return n / smallestSize; }
+    /** Slices per quarter: as many as the radix-16 stage has groups, the dearest of all, which
+        no slice can split. */
+    static std::size_t mostParts (std::size_t n) { return n / Avx512RealFFT::slicedSmallestSize; }
 
     bool prepare (std::size_t n, std::size_t parts)
     {

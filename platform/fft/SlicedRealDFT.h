@@ -39,7 +39,7 @@ public:
     using Path = RealDFT<float>::Path;
 
     /** Prepares for length n, a power of two of at least 16, in 4 slicesPerStep slices
-        (slicesPerStep rounded down to a power of two, and at most n/1024 on our own code, which
+        (slicesPerStep rounded down to a power of two, and at most n/512 on our own code, which
         serves n = 1024 to Avx512RealFFT::largestSize, or about sqrt(n/2) on FFTW's). False when it
         cannot, or when the path forced cannot serve n. */
     bool setSize (std::size_t n, int slicesPerStep, Path path = Path::fastest);
