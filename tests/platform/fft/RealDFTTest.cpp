@@ -1,6 +1,7 @@
 #include "platform/fft/Avx512RealFFT.h"
 #include "platform/fft/RealDFT.h"
 
+#include "platform/fft/EachPathTest.h"
 #include "support/AllocationCounter.h"
 #include "support/NoiseSignal.h"
 
@@ -44,23 +45,10 @@ namespace
         return 2.0e-7 * std::sqrt (static_cast<double> (n)) * std::log2 (static_cast<double> (n));
     }
 
-    class RealDFTPaths : public testing::TestWithParam<Path>
+    class RealDFTPaths : public EachPathTest
     {
     protected:
-        void SetUp() override
-        {
-            if (GetParam() == Path::avx512 && ! Avx512RealFFT::isSupported())
-                GTEST_SKIP() << "this processor has no AVX-512";
-        }
-
-        std::vector<std::size_t> sizes() const
-        {
-            std::vector<std::size_t> result;
-            const std::size_t smallest = GetParam() == Path::avx512 ? Avx512RealFFT::smallestSize : 2;
-            for (std::size_t n = smallest; n <= Avx512RealFFT::largestSize; n *= 2)
-                result.push_back (n);
-            return result;
-        }
+        std::vector<std::size_t> sizes() const { return sizesFrom (GetParam() == Path::avx512 ? Avx512RealFFT::smallestSize : 2); }
     };
 }
 
@@ -204,8 +192,7 @@ TEST_P (RealDFTPaths, TransformsAllocateNothing)
     EXPECT_EQ (counted, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (EachPath, RealDFTPaths, testing::Values (Path::fftw, Path::avx512),
-                          [] (const testing::TestParamInfo<Path>& path) { return path.param == Path::fftw ? "FFTW" : "AVX512"; });
+INSTANTIATE_TEST_SUITE_P (EachPath, RealDFTPaths, testing::Values (Path::fftw, Path::avx512), EachPathTest::nameOf);
 
 TEST (RealDFT, ForcedAvx512RefusesWhatItCannotServe)
 {

@@ -2,6 +2,7 @@
 #include "platform/fft/RealDFT.h"
 #include "platform/fft/SlicedRealDFT.h"
 
+#include "platform/fft/EachPathTest.h"
 #include "support/AllocationCounter.h"
 #include "support/NoiseSignal.h"
 
@@ -48,23 +49,11 @@ namespace
         return std::all_of (values.begin(), values.end(), [] (float value) { return value == untouched; });
     }
 
-    class SlicedRealDFTPaths : public testing::TestWithParam<Path>
+    class SlicedRealDFTPaths : public EachPathTest
     {
     protected:
-        void SetUp() override
-        {
-            if (GetParam() == Path::avx512 && ! Avx512RealFFT::isSupported())
-                GTEST_SKIP() << "this processor has no AVX-512";
-        }
-
-        /** Every length the path serves up to the largest a tail takes to our own code. */
-        std::vector<std::size_t> sizes() const
-        {
-            std::vector<std::size_t> result;
-            for (std::size_t n = GetParam() == Path::avx512 ? 1024 : 16; n <= Avx512RealFFT::largestSize; n *= 2)
-                result.push_back (n);
-            return result;
-        }
+        /** Every length the path slices, up to the largest our own code serves. */
+        std::vector<std::size_t> sizes() const { return sizesFrom (GetParam() == Path::avx512 ? 1024 : 16); }
     };
 }
 
@@ -199,8 +188,7 @@ TEST_P (SlicedRealDFTPaths, SlicesAllocateNothing)
     EXPECT_EQ (counted, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (EachPath, SlicedRealDFTPaths, testing::Values (Path::fftw, Path::avx512),
-                          [] (const testing::TestParamInfo<Path>& path) { return path.param == Path::fftw ? "FFTW" : "AVX512"; });
+INSTANTIATE_TEST_SUITE_P (EachPath, SlicedRealDFTPaths, testing::Values (Path::fftw, Path::avx512), EachPathTest::nameOf);
 
 TEST (SlicedRealDFT, RefusesSizesItCannotSlice)
 {
