@@ -1,8 +1,10 @@
 #include "dsp/convolution/TailSegment.h"
 
-#include "dsp/convolution/SampleArrays.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
+#include "dsp/convolution/TailProducts.h"
 #include "dsp/convolution/UnitGrouping.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,16 @@ namespace
     {
         std::memset (values, 0, static_cast<std::size_t> (count) * sizeof (float));
     }
+
+    /** output[i] += a[i] + b[i]: the two halves of overlapping transforms, added as they are played. */
+    void addBothTo (float* output, const float* a, const float* b, int count) noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps (output + i, _mm_add_ps (_mm_loadu_ps (output + i), _mm_add_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (b + i))));
+        for (; i < count; ++i)
+            output[i] += a[i] + b[i];
+    }
 }
 
 void TailSegment::prepare (const float* response, int length, int offset, int newSize, int newPartitions, int newBlockSize)
@@ -37,7 +49,7 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     spectrum.resize (size + 1);
     sum.resize (size + 1);
     for (auto& farSum : farSums)
-        farSum.resize (size + 1);
+        farSum.resize (size);
 
     // Partition p covers response samples 2L + p L onwards, where the output of an L-block of
     // input lands. A segment that starts later skips the whole partitions before its offset in
@@ -50,12 +62,8 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     farFirst = std::max (skippedPartitions, nearestPartitions);
     responseSpectra.resize (ringPartitions, size);
     inputSpectra.resize (ringPartitions, size);
-    nearResponses.resize (nearPartitions, size);
-    nearInputs.resize (nearPartitions, size);
     inputs = allocateAligned<float> (4 * static_cast<std::size_t> (size));
-    transformed = allocateAligned<float> (2 * static_cast<std::size_t> (size));
-    outputs = allocateAligned<float> (2 * static_cast<std::size_t> (size));
-    overlap = allocateAligned<float> (static_cast<std::size_t> (size));
+    transformed = allocateAligned<float> (transforms * 2 * static_cast<std::size_t> (size));
 
     for (int p = skippedPartitions; p < ringPartitions; ++p)
     {
@@ -70,8 +78,6 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
             dft.forwardSlice (slice, transformed.get(), spectrum.real(), spectrum.imaginary());
         SpectrumMultiplyAccumulate::pack (spectrum, size);
         responseSpectra.store (p, spectrum.real(), spectrum.imaginary());
-        if (p < nearPartitions)
-            nearResponses.store (p, spectrum.real(), spectrum.imaginary());
     }
 
     // Units of about one transform slice each; a sum unit takes as many chunks as come near that.
@@ -81,31 +87,28 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     for (int slice = 0; slice < slices; ++slice)
         sliceCosts += dft.getSliceCost (slice);
     const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
-    const int chunks = responseSpectra.getChunkCount();
+    // A period builds half of each of the two far sums of a pair: the same units in every period.
+    const int chunks = responseSpectra.getChunkCount(), halfChunks = chunks / 2;
     const int nearCount = std::max (0, nearPartitions - skippedPartitions), farCount = std::max (0, ringPartitions - farFirst);
     nearChunks = std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * nearCount + 2.0 * PartitionedSpectra::chunkBins)), 1, chunks);
-    farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * farCount)), 1, chunks) : chunks;
+    farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (2.0 * chunkFlops * farCount)), 1, halfChunks) : halfChunks;
     const int nearUnits = (chunks + nearChunks - 1) / nearChunks;
-    const int farUnits = farCount > 0 ? (chunks + farChunks - 1) / farChunks : 0;
-    const int overlapUnits = (size + overlapAddSpan - 1) / overlapAddSpan;
+    const int farUnits = farCount > 0 ? (halfChunks + farChunks - 1) / farChunks : 0;
 
-    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + overlapUnits + 3 + farUnits));
+    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + 1 + farUnits));
     unitCount = 0;
     for (int slice = 0; slice < slices; ++slice)
         addUnits (Step::forward, 1, dft.getSliceCost (slice));
     addUnits (Step::store, 1, 2.0 * size);
-    addUnits (Step::storeNear, 1, 2.0 * size);
     addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount + 2.0 * PartitionedSpectra::chunkBins * nearChunks);
-    addUnits (Step::finish, 1, 0.0);
     // The inverse runs the forward's steps backwards: its first quarter costs as the forward's last.
     for (int slice = 0; slice < slices; ++slice)
     {
         const int part = slice / quarter, mirrored = part == 0 ? 3 : part == 3 ? 0 : part;
         addUnits (Step::inverse, 1, dft.getSliceCost (mirrored * quarter + slice % quarter));
     }
-    addUnits (Step::overlapAdd, overlapUnits, 2.0 * overlapAddSpan);
     chainCount = unitCount;
-    addUnits (Step::far, farUnits, chunkFlops * farChunks * farCount);
+    addUnits (Step::far, farUnits, 2.0 * chunkFlops * farChunks * farCount);
 
     chainDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
     freeDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
@@ -271,25 +274,30 @@ TailSegment::Position TailSegment::getPosition (int position) const noexcept
 void TailSegment::reset() noexcept
 {
     inputSpectra.clear();
-    nearInputs.clear();
     for (auto& farSum : farSums)
         farSum.clear();
     clearSamples (inputs.get(), 4 * size);
-    clearSamples (outputs.get(), 2 * size);
-    clearSamples (overlap.get(), size);
+    clearSamples (transformed.get(), transforms * 2 * size);
     step = 0;
     gathering = 0;
-    reading = 0;
+    writing = 0;
     current = 0;
-    nearCurrent = 0;
+    secondOfPair = true;   // the first L-block starts a pair
     building = 0;
     nextChain = chainCount;   // nothing to work on yet
     nextFree = unitCount - chainCount;
 }
 
+float* TailSegment::transformOf (int age) const noexcept
+{
+    return transformed.get() + static_cast<std::size_t> ((writing + transforms - age) % transforms) * 2 * static_cast<std::size_t> (size);
+}
+
 void TailSegment::addOutput (float* output, int position, int count) const noexcept
 {
-    SampleArrays::addTo (output, outputs.get() + reading * size + step * blockSize + position, count);
+    // The transform written last, overlapped by the second half of the one before it.
+    const int at = step * blockSize + position;
+    addBothTo (output, transformOf (1) + at, transformOf (2) + size + at, count);
 }
 
 void TailSegment::blockDone (const float* block) noexcept
@@ -298,14 +306,15 @@ void TailSegment::blockDone (const float* block) noexcept
 
     if (++step == steps)
     {
-        // An L-block is in: its work starts in the rings' next slots, the output moves on to the
-        // slot written last, and the far sum built meanwhile is the one to finish.
+        // An L-block is in: its work starts in the ring's next slot, the output moves on to the
+        // transform written last, and a pair of far sums built meanwhile is the one to finish with.
         step = 0;
         gathering ^= 1;
-        reading ^= 1;
+        writing = (writing + 1) % transforms;
         current = (current == 0 ? ringPartitions : current) - 1;
-        nearCurrent = (nearCurrent == 0 ? nearPartitions : nearCurrent) - 1;
-        building ^= 1;
+        secondOfPair = ! secondOfPair;
+        if (! secondOfPair)
+            building ^= 1;
         nextChain = 0;
         nextFree = 0;
     }
@@ -342,56 +351,30 @@ void TailSegment::run (const Unit& unit) noexcept
             inputSpectra.store (current, spectrum.real(), spectrum.imaginary());
             break;
 
-        case Step::storeNear:
-            nearInputs.store (nearCurrent, spectrum.real(), spectrum.imaginary());
-            break;
-
         case Step::near:
         {
-            // The nearest partitions' products for a range of chunks, plus the far sum's there.
+            // The nearest partitions' products for a range of chunks, on top of the far sum there;
+            // the unit with bin 0 readies it for the inverse (the later ones do not touch it).
             const int firstChunk = unit.index * nearChunks, endChunk = std::min (firstChunk + nearChunks, chunks);
-            const int first = firstChunk * PartitionedSpectra::chunkBins, count = (endChunk - firstChunk) * PartitionedSpectra::chunkBins;
-            const auto& far = farSums[building ^ 1];
-            if (skippedPartitions >= nearPartitions)
-            {
-                copySamples (sum.real() + first, far.real() + first, count);
-                copySamples (sum.imaginary() + first, far.imaginary() + first, count);
-                break;
-            }
-
-            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, nearResponses, nearInputs, nearCurrent, skippedPartitions, firstChunk, endChunk);
-            if (farFirst < ringPartitions)
-            {
-                SampleArrays::add (sum.real() + first, far.real() + first, sum.real() + first, count);
-                SampleArrays::add (sum.imaginary() + first, far.imaginary() + first, sum.imaginary() + first, count);
-            }
+            const auto* far = farFirst < ringPartitions ? &farSums[2 * (building ^ 1) + (secondOfPair ? 1 : 0)] : nullptr;
+            TailProducts::nearSum (sum, far, responseSpectra, inputSpectra, current, skippedPartitions, nearPartitions, firstChunk, endChunk);
+            if (firstChunk == 0)
+                SpectrumMultiplyAccumulate::unpack (sum, size);
             break;
         }
-
-        case Step::finish:
-            SpectrumMultiplyAccumulate::unpack (sum, size);
-            break;
 
         case Step::inverse:
-            dft.inverseSlice (unit.index, sum.real(), sum.imaginary(), transformed.get(), 1.0f / static_cast<float> (2 * size));
+            dft.inverseSlice (unit.index, sum.real(), sum.imaginary(), transformOf (0), 1.0f / static_cast<float> (2 * size));
             break;
-
-        case Step::overlapAdd:
-        {
-            float* written = outputs.get() + (reading ^ 1) * size;
-            const int first = unit.index * overlapAddSpan;
-            const int last = std::min (first + overlapAddSpan, size);
-            SampleArrays::add (transformed.get() + first, overlap.get() + first, written + first, last - first);
-            copySamples (overlap.get() + first, transformed.get() + size + first, last - first);
-            break;
-        }
 
         case Step::far:
         {
-            // The next L-block's input will take the slot before the current one.
-            const int next = (current == 0 ? ringPartitions : current) - 1;
-            SpectrumMultiplyAccumulate::sumPartitionChunks (farSums[building], responseSpectra, inputSpectra, next, farFirst, unit.index * farChunks,
-                                                            std::min ((unit.index + 1) * farChunks, chunks));
+            // The pair being built is for the two L-blocks after the pair in use; the first of them
+            // takes the slot two before the current one in the first period, one before in the second.
+            const int half = chunks / 2, firstChunk = (secondOfPair ? half : 0) + unit.index * farChunks;
+            const int endChunk = std::min (firstChunk + farChunks, (secondOfPair ? chunks : half));
+            const int newest = (current + 2 * ringPartitions - (secondOfPair ? 1 : 2)) % ringPartitions;
+            TailProducts::farPair (farSums[2 * building], farSums[2 * building + 1], responseSpectra, inputSpectra, newest, farFirst, firstChunk, endChunk);
             break;
         }
     }
