@@ -74,9 +74,9 @@ namespace
                 startImaginary0 = startImaginary[bins];
             }
 
-            for (int p = first; p < end; ++p)
+            for (int p = first, slot = slotOf (walk, first); p < end; ++p, slot = slot + 1 == walk.partitions ? 0 : slot + 1)
                 sums.add (walk.responses + static_cast<std::size_t> (c) * walk.responseStride + static_cast<std::size_t> (p) * chunkValues,
-                          walk.inputs + static_cast<std::size_t> (c) * walk.inputStride + static_cast<std::size_t> (slotOf (walk, p)) * chunkValues);
+                          walk.inputs + static_cast<std::size_t> (c) * walk.inputStride + static_cast<std::size_t> (slot) * chunkValues);
             sums.store (real + bins, imaginary + bins, c == 0, startImaginary0);
         }
     }
@@ -136,6 +136,7 @@ namespace
     void nearSumAvx512 (const Walk& walk, float* real, float* imaginary, const float* startReal, const float* startImaginary,
                         int first, int end, int firstChunk, int endChunk) noexcept
     {
+        const int firstSlot = slotOf (walk, first);
         for (int c = firstChunk; c < endChunk; ++c)
         {
             const std::size_t bins = static_cast<std::size_t> (c) * chunkBins;
@@ -146,11 +147,10 @@ namespace
 
             const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride;
             const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride;
-            for (int p = first; p < end; ++p)
+            for (int p = first, slot = firstSlot; p < end; ++p, slot = slot + 1 == walk.partitions ? 0 : slot + 1)
             {
                 const float* response = h + static_cast<std::size_t> (p) * chunkValues;
-                accumulate (sums, _mm512_load_ps (response), _mm512_load_ps (response + chunkBins),
-                            x + static_cast<std::size_t> (slotOf (walk, p)) * chunkValues);
+                accumulate (sums, _mm512_load_ps (response), _mm512_load_ps (response + chunkBins), x + static_cast<std::size_t> (slot) * chunkValues);
             }
             store (sums, real + bins, imaginary + bins, c == 0, startImaginary0);
         }

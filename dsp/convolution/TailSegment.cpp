@@ -112,6 +112,7 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
 
     chainDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
     freeDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
+    reset();   // the units are timed on the new buffers, from a known state
     scheduleUnits();
     reset();
 }
@@ -281,6 +282,7 @@ void TailSegment::reset() noexcept
     step = 0;
     gathering = 0;
     writing = 0;
+    pickTransforms();
     current = 0;
     secondOfPair = true;   // the first L-block starts a pair
     building = 0;
@@ -288,16 +290,18 @@ void TailSegment::reset() noexcept
     nextFree = unitCount - chainCount;
 }
 
-float* TailSegment::transformOf (int age) const noexcept
+void TailSegment::pickTransforms() noexcept
 {
-    return transformed.get() + static_cast<std::size_t> ((writing + transforms - age) % transforms) * 2 * static_cast<std::size_t> (size);
+    const auto transformOf = [this] (int age) { return transformed.get() + static_cast<std::size_t> ((writing + transforms - age) % transforms) * 2 * static_cast<std::size_t> (size); };
+    written = transformOf (0);
+    played = transformOf (1);
+    overlapped = transformOf (2) + size;
 }
 
 void TailSegment::addOutput (float* output, int position, int count) const noexcept
 {
-    // The transform written last, overlapped by the second half of the one before it.
     const int at = step * blockSize + position;
-    addBothTo (output, transformOf (1) + at, transformOf (2) + size + at, count);
+    addBothTo (output, played + at, overlapped + at, count);
 }
 
 void TailSegment::blockDone (const float* block) noexcept
@@ -311,6 +315,7 @@ void TailSegment::blockDone (const float* block) noexcept
         step = 0;
         gathering ^= 1;
         writing = (writing + 1) % transforms;
+        pickTransforms();
         current = (current == 0 ? ringPartitions : current) - 1;
         secondOfPair = ! secondOfPair;
         if (! secondOfPair)
@@ -364,7 +369,7 @@ void TailSegment::run (const Unit& unit) noexcept
         }
 
         case Step::inverse:
-            dft.inverseSlice (unit.index, sum.real(), sum.imaginary(), transformOf (0), 1.0f / static_cast<float> (2 * size));
+            dft.inverseSlice (unit.index, sum.real(), sum.imaginary(), written, 1.0f / static_cast<float> (2 * size));
             break;
 
         case Step::far:

@@ -94,7 +94,7 @@ private:
     void scheduleUnits();
     void groupUnits();
     void timeUnit (int unit) noexcept;
-    float* transformOf (int age) const noexcept;
+    void pickTransforms() noexcept;
 
     static constexpr int nearestPartitions = 4;   // those whose products wait for input the far sums cannot
     static constexpr int transforms = 3;          // being written, played in its first half, in its second
@@ -107,6 +107,9 @@ private:
     int step = 0;           // B-blocks received of the L-block being gathered
     int gathering = 0;      // input buffer being gathered; the other one is being worked on
     int writing = 0;        // transform being written by the inverse
+    float* written = nullptr;       // that one
+    const float* played = nullptr;      // the one written last, its first half being played
+    const float* overlapped = nullptr;  // the one before, its second half being played
     int current = 0;        // ring slot of the spectrum of the L-block being worked on
     bool secondOfPair = true;   // the L-block being worked on is the second of a pair of far sums
     int building = 0;       // pair of far sums being built; the other pair is being used
