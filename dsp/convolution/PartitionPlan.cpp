@@ -4,6 +4,7 @@
 #include "dsp/convolution/PartitionedSpectra.h"
 #include "dsp/convolution/PlanTimer.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
+#include "dsp/convolution/TailSegment.h"
 #include "platform/fft/SlicedRealDFT.h"
 
 #include <algorithm>
@@ -139,8 +140,13 @@ namespace
 
     double tailCost (int size, int partitions)
     {
+        // A tail builds the far sums of two L-blocks in one walk over its spectra, which is what
+        // their products cost once the spectra have left the nearest cache: each far partition
+        // counts half. The nearest ones are multiplied for every L-block.
+        constexpr int nearest = TailSegment::nearestPartitions;
+        const double products = std::min (partitions, nearest) + 0.5 * std::max (0, partitions - nearest);
         auto& costs = measuredCosts();
-        return (costs.slicedTransforms (2 * size) + partitions * (size + 1.0) * costs.multiplyAccumulate()) / size;
+        return (costs.slicedTransforms (2 * size) + products * (size + 1.0) * costs.multiplyAccumulate()) / size;
     }
 
     int partitionsFor (int samples, int size)

@@ -58,6 +58,10 @@ public:
         them, in ns, the convolver's other work included) and regroups them. Main thread only. */
     void rescaleFromBlockTimes (const double* blockTimes);
 
+    /** Partitions whose products run in the chain of every L-block, on input the far sums of a
+        pair cannot wait for; the farther ones are built two L-blocks at a time. */
+    static constexpr int nearestPartitions = 4;
+
     int getSize() const noexcept { return size; }
     int getPartitionCount() const noexcept { return partitions; }
 
@@ -96,7 +100,6 @@ private:
     void timeUnit (int unit) noexcept;
     void pickTransforms() noexcept;
 
-    static constexpr int nearestPartitions = 4;   // those whose products wait for input the far sums cannot
     static constexpr int transforms = 3;          // being written, played in its first half, in its second
 
     int size = 0, partitions = 0, blockSize = 0, steps = 0;
