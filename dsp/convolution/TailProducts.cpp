@@ -81,26 +81,14 @@ namespace
         }
     }
 
+    /** Without the vector unit the walk's memory traffic matters less than its arithmetic: two walks. */
     void farPairScalar (const Walk& walk, float* real, float* imaginary, float* nextReal, float* nextImaginary,
                         int first, int firstChunk, int endChunk) noexcept
     {
-        for (int c = firstChunk; c < endChunk; ++c)
-        {
-            const std::size_t bins = static_cast<std::size_t> (c) * chunkBins;
-            const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride;
-            const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride;
-            ScalarSums sums, next;
-            int previous = slotOf (walk, first + walk.partitions - 1);
-            for (int p = first; p < walk.partitions; ++p)
-            {
-                const int slot = previous + 1 == walk.partitions ? 0 : previous + 1;
-                sums.add (h + static_cast<std::size_t> (p) * chunkValues, x + static_cast<std::size_t> (slot) * chunkValues);
-                next.add (h + static_cast<std::size_t> (p) * chunkValues, x + static_cast<std::size_t> (previous) * chunkValues);
-                previous = slot;
-            }
-            sums.store (real + bins, imaginary + bins, c == 0, 0.0f);
-            next.store (nextReal + bins, nextImaginary + bins, c == 0, 0.0f);
-        }
+        nearSumScalar (walk, real, imaginary, nullptr, nullptr, first, walk.partitions, firstChunk, endChunk);
+        Walk next = walk;
+        next.newest = (walk.newest + walk.partitions - 1) % walk.partitions;
+        nearSumScalar (next, nextReal, nextImaginary, nullptr, nullptr, first, walk.partitions, firstChunk, endChunk);
     }
 
     // ---- AVX-512: a chunk in one vector ----
