@@ -7,6 +7,11 @@
 // (forwardZeroPadded). Printed after the usual benchmark lines as one table, from which
 // RealDFT's choice of path per length is made.
 //
+// A second table holds SlicedRealDFT, the form the convolver's tails spread over many blocks, for
+// n = 1024 to 16384, cut as a tail at 64-sample blocks cuts it: ns per pair run as all its slices,
+// on our passes and on FFTW's four steps, and the slowest slice's time against the mean slice's
+// (each slice timed alone, repeated, with its data in cache).
+//
 // Every contender's spectrum is checked against a double-precision DFT and its inverse against
 // the input first (the table shows the larger error, relative to the spectrum's peak); a wrong
 // output makes the run exit non-zero, and so does a length where ours, which RealDFT takes
@@ -14,6 +19,7 @@
 
 #include "platform/fft/Avx512RealFFT.h"
 #include "platform/fft/RealDFT.h"
+#include "platform/fft/SlicedRealDFT.h"
 #include "platform/memory/AlignedMemory.h"
 
 #include "bench/BenchmarkSupport.h"
@@ -22,6 +28,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -203,6 +210,150 @@ namespace
         return std::string ("RealDFT/") + nativeName + "/n:" + std::to_string (n);
     }
 
+    // ---- the sliced form ----
+
+    constexpr std::size_t smallestSlicedLength = 1024;
+
+    /** Slices per step as a tail of n/2 samples asks for them at 64-sample blocks. */
+    int slicesPerStepOf (std::size_t n)
+    {
+        return std::max (1, static_cast<int> (n / (8 * 64)));
+    }
+
+    struct SlicedContender
+    {
+        Path path;
+        bool zeroPadded;
+        const char* name;
+    };
+
+    const SlicedContender slicedContenders[] = { { Path::avx512, false, "ours" }, { Path::avx512, true, "ours-padded" }, { Path::fftw, false, "fftw" } };
+
+    std::string slicedNameOf (const SlicedContender& contender, std::size_t n)
+    {
+        return std::string ("SlicedRealDFT/") + contender.name + "/n:" + std::to_string (n);
+    }
+
+    struct SlicedRun
+    {
+        SlicedRealDFT dft;
+        AlignedArray<float> samples, real, imaginary, output;
+        bool zeroPadded;
+
+        SlicedRun (const SlicedContender& contender, std::size_t n)
+            : samples (allocateAligned<float> (n)), real (allocateAligned<float> (n / 2 + 1)), imaginary (allocateAligned<float> (n / 2 + 1)),
+              output (allocateAligned<float> (n)), zeroPadded (contender.zeroPadded)
+        {
+            if (! dft.setSize (n, slicesPerStepOf (n), contender.path))
+                return;
+            const auto input = testInput (n, zeroPadded);
+            std::copy (input.begin(), input.end(), samples.get());
+        }
+
+        bool ready() const { return dft.getSize() > 0; }
+
+        void forward (int slice)
+        {
+            if (zeroPadded)
+                dft.forwardZeroPaddedSlice (slice, samples.get(), real.get(), imaginary.get());
+            else
+                dft.forwardSlice (slice, samples.get(), real.get(), imaginary.get());
+        }
+
+        void inverse (int slice) { dft.inverseSlice (slice, real.get(), imaginary.get(), output.get(), 1.0f / static_cast<float> (dft.getSize())); }
+
+        void pair()
+        {
+            for (int s = 0; s < dft.getSliceCount(); ++s)
+                forward (s);
+            for (int s = 0; s < dft.getSliceCount(); ++s)
+                inverse (s);
+        }
+    };
+
+    /** As largestError, for the sliced form. */
+    double largestSlicedError (const SlicedContender& contender, std::size_t n)
+    {
+        SlicedRun run (contender, n);
+        if (! run.ready())
+            return INFINITY;
+        const std::size_t bins = n / 2 + 1;
+        RealDFT<double> precise;
+        precise.setSize (n);
+        std::vector<double> preciseInput (run.samples.get(), run.samples.get() + n), expectedReal (bins), expectedImaginary (bins);
+        precise.forward (preciseInput.data(), expectedReal.data(), expectedImaginary.data());
+        run.pair();
+
+        double peak = 0, spectrumError = 0, samplesError = 0;
+        for (std::size_t k = 0; k < bins; ++k)
+        {
+            peak = std::max (peak, std::hypot (expectedReal[k], expectedImaginary[k]));
+            spectrumError = std::max (spectrumError, std::hypot (run.real[k] - expectedReal[k], run.imaginary[k] - expectedImaginary[k]));
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            samplesError = std::max (samplesError, std::abs (static_cast<double> (run.output[i]) - preciseInput[i]));
+        return std::max (spectrumError / peak, samplesError);
+    }
+
+    void slicedPairs (benchmark::State& state, SlicedContender contender, std::size_t n)
+    {
+        SlicedRun run (contender, n);
+        if (! run.ready())
+        {
+            state.SkipWithError ("path unavailable");
+            return;
+        }
+        for (auto _ : state)
+        {
+            run.pair();
+            benchmark::ClobberMemory();
+        }
+    }
+
+    /** The slowest slice of either direction over the mean of all, each slice timed alone: the
+        least time of a few rounds of repeats (a slice reads what the one before it wrote and
+        writes elsewhere, so it can run again and again). */
+    double slowestSliceOverMean (const SlicedContender& contender, std::size_t n)
+    {
+        SlicedRun run (contender, n);
+        if (! run.ready())
+            return 0;
+        run.pair();
+        const int slices = run.dft.getSliceCount();
+        constexpr int repeats = 64, rounds = 7;
+        std::vector<double> times;
+        for (int direction = 0; direction < 2; ++direction)
+        {
+            for (int s = 0; s < slices; ++s)
+            {
+                // Bring the slice's inputs to the state they have in a real run.
+                for (int before = 0; before < s; ++before)
+                    direction == 0 ? run.forward (before) : run.inverse (before);
+
+                double least = INFINITY;
+                for (int round = 0; round < rounds; ++round)
+                {
+                    const auto start = std::chrono::steady_clock::now();
+                    for (int r = 0; r < repeats; ++r)
+                    {
+                        direction == 0 ? run.forward (s) : run.inverse (s);
+                        benchmark::ClobberMemory();
+                    }
+                    least = std::min (least, std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count() / repeats);
+                }
+                times.push_back (least);
+            }
+            if (direction == 0)
+                for (int s = 0; s < slices; ++s)
+                    run.forward (s);   // the inverse's spectrum
+        }
+
+        double sum = 0;
+        for (const double time : times)
+            sum += time;
+        return *std::max_element (times.begin(), times.end()) / (sum / static_cast<double> (times.size()));
+    }
+
     double nominalFlops (std::size_t n)
     {
         return 2 * 2.5 * static_cast<double> (n) * std::log2 (static_cast<double> (n));
@@ -254,6 +405,21 @@ int main (int argc, char** argv)
             wrongOutput = true;
         }
         benchmark::RegisterBenchmark (nativeNameOf (n).c_str(), nativePairs, n);
+
+        for (const auto& contender : slicedContenders)
+        {
+            if (n < smallestSlicedLength || ! serves (contender.path, n))
+                continue;
+
+            const double slicedError = largestSlicedError (contender, n);
+            errors[slicedNameOf (contender, n)] = slicedError;
+            if (! (slicedError <= largestRelativeError))
+            {
+                std::printf ("wrong output: sliced %s at n %zu, relative error %.3g\n", contender.name, n, slicedError);
+                wrongOutput = true;
+            }
+            benchmark::RegisterBenchmark (slicedNameOf (contender, n).c_str(), slicedPairs, contender, n);
+        }
     }
 
     RecordingReporter reporter;
@@ -279,6 +445,29 @@ int main (int argc, char** argv)
         std::printf ("%6zu | %10.1f %10.1f %10.1f %10.1f | %7.2f %7.2f | %9.1f %9.1f %9.1f | %9.2g %9.2g %9.2g %9.2g\n", n, times[0], times[1],
                      times[2], times[3], ratio (1), ratio (2), rates[0], rates[1], rates[2], error[0], error[1], error[2], error[3]);
         if (times[0] > 0 && (ratio (1) > 1.0 || ratio (2) > 1.0))
+            ++targetMisses;
+    }
+
+    std::printf ("\nSlicedRealDFT, slices per step as a tail at B = 64 asks\n%6s %7s | %10s %10s %10s | %7s | %9s %9s | %9s %9s %9s\n", "n", "slices",
+                 "ours ns", "padded ns", "fftw ns", "o/fftw", "ours max", "fftw max", "ours err", "pad err", "fftw err");
+    for (std::size_t n = smallestSlicedLength; n <= largestLength; n *= 2)
+    {
+        double times[3] = {}, error[3] = {}, slowest[3] = {};
+        for (int which = 0; which < 3; ++which)
+        {
+            const auto& contender = slicedContenders[which];
+            const auto name = slicedNameOf (contender, n);
+            const auto found = reporter.times.find (name);
+            times[which] = found != reporter.times.end() ? found->second : 0.0;
+            error[which] = errors.count (name) > 0 ? errors[name] : 0.0;
+            slowest[which] = times[which] > 0 ? slowestSliceOverMean (contender, n) : 0.0;
+        }
+
+        SlicedRealDFT ours;
+        const int slices = ours.setSize (n, slicesPerStepOf (n), Path::avx512) ? ours.getSliceCount() : 0;
+        std::printf ("%6zu %7d | %10.1f %10.1f %10.1f | %7.2f | %9.2f %9.2f | %9.2g %9.2g %9.2g\n", n, slices, times[0], times[1], times[2],
+                     times[2] > 0 ? times[0] / times[2] : 0.0, slowest[0], slowest[2], error[0], error[1], error[2]);
+        if (times[0] > 0 && times[0] > times[2])
             ++targetMisses;
     }
 

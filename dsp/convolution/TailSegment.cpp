@@ -348,7 +348,7 @@ void TailSegment::run (const Unit& unit) noexcept
     switch (unit.step)
     {
         case Step::forward:
-            dft.forwardSlice (unit.index, inputs.get() + (gathering ^ 1) * 2 * size, spectrum.real(), spectrum.imaginary());
+            dft.forwardZeroPaddedSlice (unit.index, inputs.get() + (gathering ^ 1) * 2 * size, spectrum.real(), spectrum.imaginary());
             break;
 
         case Step::store:

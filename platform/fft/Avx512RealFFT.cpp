@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,14 @@ namespace
 {
     constexpr std::size_t lanes = 16;
     constexpr std::size_t narrowGroupValues = 6 * lanes;   // w, w^2, w^3 as real and imaginary vectors
+
+    // What the passes cost per complex value, timed on a Zen 5 core and counted in flops at the
+    // 130 per ns the transform as a whole reaches there: the first stage's transposes make it the
+    // dearest; the last stage has no twiddles.
+    constexpr double gatheringCost = 8.0, firstStageCost = 24.0, wideStageCost = 13.0, lastStageCost = 11.0, separatingCost = 15.0;
+
+    // Pairs of samples a group of the gathering pass takes to the split buffers.
+    constexpr std::size_t gatheredValues = 4 * lanes;
 
     bool cpuHasAvx512() noexcept
     {
@@ -170,6 +179,20 @@ namespace
     {
         static constexpr bool upperHalfZero = true;
     };
+
+    /** Reads split values of a complex input whose second half is zero; that half is never read. */
+    struct ZeroPaddedSplitSource : SplitSource
+    {
+        static constexpr bool upperHalfZero = true;
+    };
+
+    /** Pairs first .. end - 1 of a real signal, split. */
+    __attribute__ ((target ("avx512f"))) void gatherPairs (const float* samples, float* re, float* im, std::size_t first, std::size_t end) noexcept
+    {
+        const PairedSamplesSource source { samples };
+        for (std::size_t j = first; j < end; j += lanes)
+            storeSplit (re, im, j, source.load (j));
+    }
 
     /** Writes split values. */
     struct SplitSink
@@ -607,14 +630,16 @@ namespace
 
     /** The radix-16 first stage (length m, stride 1): values p + k m/16 in, their 16-point DFT
         turned by w^kp out to 16 p + k, for 16 values of p per vector; the outputs of 16 p are
-        transposed into place before they are stored. */
+        transposed into place before they are stored. Groups first .. end - 1 of the m/256 groups
+        of 16 vectors. */
     template <typename Source>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void sixteenStage (const Source source, float* re, float* im, std::size_t m, const float* twiddles) noexcept
+    void sixteenStage (const Source source, float* re, float* im, std::size_t m, const float* twiddles, std::size_t first, std::size_t end) noexcept
     {
         const std::size_t sixteenth = m / 16;
 
-        for (std::size_t j = 0; j < sixteenth; j += lanes, twiddles += sixteenGroupValues)
+        twiddles += first * sixteenGroupValues;
+        for (std::size_t j = first * lanes; j < end * lanes; j += lanes, twiddles += sixteenGroupValues)
         {
             Complex x[16];
             #pragma GCC unroll 16
@@ -646,16 +671,21 @@ namespace
 
     constexpr std::size_t wideTwiddleValues = 14;   // w^k for k = 1 .. 7, real and imaginary
 
-    /** A radix-8 stage of the given length, with a stride of at least 16. */
+    /** A radix-8 stage of the given length, with a stride of at least 16: groups first .. end - 1
+        of its m/128 groups of 8 vectors, stride/16 of them for each p. */
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void wideStage (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles) noexcept
+    void wideStage (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles,
+                    std::size_t first, std::size_t end) noexcept
     {
-        const std::size_t eighth = length / 8, step = eighth * stride;
+        const std::size_t eighth = length / 8, step = eighth * stride, groupsPerTurn = stride / lanes;
 
-        for (std::size_t p = 0; p < eighth; ++p, twiddles += wideTwiddleValues)
+        for (std::size_t p = first / groupsPerTurn; p < eighth && p * groupsPerTurn < end; ++p)
         {
             const std::size_t in = p * stride, out = 8 * p * stride;
-            for (std::size_t q = 0; q < stride; q += lanes)
+            const float* turn = twiddles + p * wideTwiddleValues;
+            const std::size_t qFirst = p * groupsPerTurn < first ? (first - p * groupsPerTurn) * lanes : 0;
+            const std::size_t qEnd = std::min (stride, (end - p * groupsPerTurn) * lanes);
+            for (std::size_t q = qFirst; q < qEnd; q += lanes)
             {
                 Complex x[8];
                 #pragma GCC unroll 16
@@ -665,18 +695,19 @@ namespace
                 storeSplit (yr, yi, out + q, x[0]);
                 #pragma GCC unroll 16
                 for (std::size_t k = 1; k < 8; ++k)
-                    storeSplit (yr, yi, out + k * stride + q, multiply (x[k], _mm512_set1_ps (twiddles[2 * k - 2]), _mm512_set1_ps (twiddles[2 * k - 1])));
+                    storeSplit (yr, yi, out + k * stride + q, multiply (x[k], _mm512_set1_ps (turn[2 * k - 2]), _mm512_set1_ps (turn[2 * k - 1])));
             }
         }
     }
 
-    /** The last stage, of radix 2, 4, 8 or 16: length radix, stride m/radix, no twiddles. */
+    /** The last stage, of radix 2, 4, 8 or 16: length radix, stride m/radix, no twiddles; groups
+        first .. end - 1 of its m/(16 radix) groups of radix vectors. */
     template <std::size_t radix, typename Source, typename Sink>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void lastStage (const Source source, const Sink sink, std::size_t m) noexcept
+    void lastStage (const Source source, const Sink sink, std::size_t m, std::size_t first, std::size_t end) noexcept
     {
         const std::size_t stride = m / radix;
-        for (std::size_t q = 0; q < stride; q += lanes)
+        for (std::size_t q = first * lanes; q < end * lanes; q += lanes)
         {
             Complex x[radix];
             #pragma GCC unroll 16
@@ -691,9 +722,9 @@ namespace
                 butterfly4 (x[0], x[1], x[2], x[3]);
             else
             {
-                const Complex first = x[0], second = x[1];
-                x[0] = add (first, second);
-                x[1] = subtract (first, second);
+                const Complex a = x[0], b = x[1];
+                x[0] = add (a, b);
+                x[1] = subtract (a, b);
             }
 
             #pragma GCC unroll 16
@@ -778,7 +809,7 @@ namespace
                 Complex first[stagesInRegisters / lanes], second[stagesInRegisters / lanes];
                 narrowStage (source, RegisterSink { first }, m, 1, firstTwiddles);
                 narrowStage (RegisterSource { first }, RegisterSink { second }, m, 4, firstTwiddles + 6 * (m / 4));
-                lastStageOfLength (RegisterSource { second }, sink, m / 16);
+                lastStageOfLength (RegisterSource { second }, sink, m / 16, 0, lastGroups (m / 16));
                 return;
             }
 
@@ -788,7 +819,7 @@ namespace
             float* yi = firstImaginary;
             if (startsWithSixteen())
             {
-                sixteenStage (source, firstReal, firstImaginary, m, firstTwiddles);
+                sixteenStage (source, firstReal, firstImaginary, m, firstTwiddles, 0, m / 16 / lanes);
                 std::swap (xr, yr);
                 std::swap (xi, yi);
             }
@@ -802,26 +833,107 @@ namespace
             std::size_t length = m / 16, stride = 16;
             for (; takesWideStage (length); length /= 8, stride *= 8)
             {
-                wideStage (xr, xi, yr, yi, length, stride, twiddles);
+                wideStage (xr, xi, yr, yi, length, stride, twiddles, 0, m / 8 / lanes);
                 twiddles += wideTwiddleValues * (length / 8);
                 std::swap (xr, yr);   // this output is the next stage's input
                 std::swap (xi, yi);
             }
 
-            lastStageOfLength (SplitSource { xr, xi }, sink, length);
+            lastStageOfLength (SplitSource { xr, xi }, sink, length, 0, lastGroups (length));
+        }
+
+        /** Groups of vectors in the last stage, of the given length. */
+        std::size_t lastGroups (std::size_t length) const noexcept { return m / length / lanes; }
+
+        /** How many radix-8 stages come between the first stage and the last. */
+        int wideStageCount() const noexcept
+        {
+            int count = 0;
+            for (std::size_t length = m / 16; takesWideStage (length); length /= 8)
+                ++count;
+            return count;
+        }
+
+        /** Groups first .. end - 1 of one stage over the buffers, from m = sixteenFirstSmallest on:
+            stage 0 (radix 16) reads the source, the last stage writes the sink, and each stage in
+            between reads the buffers the one before wrote. Running every group of every stage in
+            order gives what run() does. */
+        template <std::size_t length, typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"))) void runStageOfLength (int stage, std::size_t first, std::size_t end, const Source source, const Sink sink) const noexcept
+        {
+            Stages fixed = *this;
+            fixed.m = length;
+            if constexpr (length >= sixteenFirstSmallest)
+                fixed.runStageGroups (stage, first, end, source, sink);
         }
 
         template <typename Source, typename Sink>
-        __attribute__ ((target ("avx512f"), always_inline)) inline void lastStageOfLength (const Source source, const Sink sink, std::size_t length) const noexcept
+        __attribute__ ((target ("avx512f"), always_inline)) inline void runStageGroups (int stage, std::size_t first, std::size_t end, const Source source, const Sink sink) const noexcept
+        {
+            if (stage == 0)
+            {
+                sixteenStage (source, firstReal, firstImaginary, m, firstTwiddles, first, end);
+                return;
+            }
+
+            float* xr = firstReal;
+            float* xi = firstImaginary;
+            float* yr = secondReal;
+            float* yi = secondImaginary;
+            const float* twiddles = wideTwiddles;
+            std::size_t length = m / 16, stride = 16;
+            for (int wide = 1; takesWideStage (length); ++wide, length /= 8, stride *= 8)
+            {
+                if (wide == stage)
+                {
+                    wideStage (xr, xi, yr, yi, length, stride, twiddles, first, end);
+                    return;
+                }
+                twiddles += wideTwiddleValues * (length / 8);
+                std::swap (xr, yr);
+                std::swap (xi, yi);
+            }
+
+            lastStageOfLength (SplitSource { xr, xi }, sink, length, first, end);
+        }
+
+        /** Groups of vectors in a stage, as runStageGroups counts them. */
+        std::size_t groupsOfStage (int stage) const noexcept
+        {
+            if (stage == 0)
+                return m / 16 / lanes;
+            if (stage <= wideStageCount())
+                return m / 8 / lanes;
+            std::size_t length = m / 16;
+            while (takesWideStage (length))
+                length /= 8;
+            return lastGroups (length);
+        }
+
+        /** The radix of a stage. */
+        std::size_t radixOfStage (int stage) const noexcept
+        {
+            if (stage == 0)
+                return 16;
+            if (stage <= wideStageCount())
+                return 8;
+            std::size_t length = m / 16;
+            while (takesWideStage (length))
+                length /= 8;
+            return length;
+        }
+
+        template <typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"), always_inline)) inline void lastStageOfLength (const Source source, const Sink sink, std::size_t length, std::size_t first, std::size_t end) const noexcept
         {
             if (length == 16)
-                lastStage<16> (source, sink, m);
+                lastStage<16> (source, sink, m, first, end);
             else if (length == 8)
-                lastStage<8> (source, sink, m);
+                lastStage<8> (source, sink, m, first, end);
             else if (length == 4)
-                lastStage<4> (source, sink, m);
+                lastStage<4> (source, sink, m, first, end);
             else
-                lastStage<2> (source, sink, m);
+                lastStage<2> (source, sink, m, first, end);
         }
     };
 
@@ -843,16 +955,25 @@ namespace
 
     /** Stores the values for v[m - k], k = k0 .. k0 + 15, at k0 = 0, 16 .. m/2 - 16 as whole vectors
         at v + m - k0 once the next ones are known, the last with the value for v[m/2]. The value
-        for v[m] is left to the caller. */
+        for v[m] is left to the caller. A run of k0 from first onwards that starts or stops short
+        stores what it has of the vectors at its ends alone, with masks. */
     struct MirrorWriter
     {
         __m512 pending;   // the values of the previous k0
 
-        __attribute__ ((target ("avx512f"))) void put (float* v, std::size_t m, std::size_t k0, __m512 values) noexcept
+        __attribute__ ((target ("avx512f"))) void put (float* v, std::size_t m, std::size_t k0, std::size_t first, __m512 values) noexcept
         {
-            if (k0 > 0)
+            if (k0 > first)
                 _mm512_storeu_ps (v + m - k0, _mm512_permutex2var_ps (pending, backwards(), values));
+            else if (k0 > 0)
+                _mm512_mask_storeu_ps (v + m - k0, 1, values);   // v[m - k0]: the rest came before
             pending = values;
+        }
+
+        /** After the last k0 of a run that ends at end, short of m/2: all but v[m - end]. */
+        __attribute__ ((target ("avx512f"))) void stop (float* v, std::size_t m, std::size_t end) noexcept
+        {
+            _mm512_mask_storeu_ps (v + m - end, static_cast<__mmask16> (0xfffe), _mm512_permutex2var_ps (pending, backwards(), pending));
         }
 
         __attribute__ ((target ("avx512f"))) void finish (float* v, std::size_t m, float middle) noexcept
@@ -876,31 +997,48 @@ namespace
         float factor;
         std::size_t m;
 
-        void run (const float* inReal, const float* inImaginary, float endReal, float endImaginary, float* outReal, float* outImaginary) const noexcept
+        /** Groups of 16 values of k. */
+        static constexpr std::size_t groups (std::size_t m) noexcept { return m / 2 / lanes; }
+
+        /** Only k = 16 first .. 16 end - 1, and their mirrors. */
+        void runGroups (const float* inReal, const float* inImaginary, float endReal, float endImaginary, float* outReal, float* outImaginary,
+                        std::size_t first, std::size_t end) const noexcept
         {
             withLengthFixed (m, [&] (auto length)
             {
-                runOfLength<decltype (length)::value> (inReal, inImaginary, endReal, endImaginary, outReal, outImaginary, cosines, sines, cosineSign, factor);
+                runOfLength<decltype (length)::value> (inReal, inImaginary, endReal, endImaginary, outReal, outImaginary, cosines, sines, cosineSign, factor,
+                                                       first * lanes, end * lanes);
             });
         }
 
         template <std::size_t m>
         __attribute__ ((target ("avx512f")))
         static void runOfLength (const float* inReal, const float* inImaginary, float endReal, float endImaginary, float* outReal, float* outImaginary,
-                                 const float* cosines, const float* sines, float cosineSign, float factor) noexcept
+                                 const float* cosines, const float* sines, float cosineSign, float factor, std::size_t first, std::size_t end) noexcept
         {
+            if (first >= end)
+                return;
+
             const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
-            Mirror mirrorReal { _mm512_set1_ps (endReal) }, mirrorImaginary { _mm512_set1_ps (endImaginary) };
+            Mirror mirrorReal { first == 0 ? _mm512_set1_ps (endReal) : _mm512_loadu_ps (inReal + m - first) };
+            Mirror mirrorImaginary { first == 0 ? _mm512_set1_ps (endImaginary) : _mm512_loadu_ps (inImaginary + m - first) };
             MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
-            for (std::size_t k = 0; k < m / 2; k += lanes)
+            for (std::size_t k = first; k < end; k += lanes)
             {
                 const Complex a { _mm512_loadu_ps (inReal + k), _mm512_loadu_ps (inImaginary + k) };
                 const Complex b { mirrorReal.next (inReal, m, k), mirrorImaginary.next (inImaginary, m, k) };
                 const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + k)), s = _mm512_load_ps (sines + k);
                 const PairedBins bins = pairedBins (a, b, c, s, scale);
                 storeSplit (outReal, outImaginary, k, bins.front);
-                backReal.put (outReal, m, k, bins.back.re);
-                backImaginary.put (outImaginary, m, k, bins.back.im);
+                backReal.put (outReal, m, k, first, bins.back.re);
+                backImaginary.put (outImaginary, m, k, first, bins.back.im);
+            }
+
+            if (end < m / 2)
+            {
+                backReal.stop (outReal, m, end);
+                backImaginary.stop (outImaginary, m, end);
+                return;
             }
 
             // At k = m/2, c = 0 and s = -1: out = factor 2 conj in.
@@ -1053,15 +1191,7 @@ void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imagin
 
     const SplitSink spectrum = stages.spare();
     stages.run (source, spectrum);
-    const MirroredPass separate { cosines.get(), sines.get(), 1.0f, 0.5f, m };
-    separate.run (spectrum.re, spectrum.im, spectrum.re[0], spectrum.im[0], real, imaginary);   // Z[m] is Z[0]
-
-    // DC and Nyquist: the sums of all samples and of the samples with alternating signs.
-    const float evenSum = spectrum.re[0], oddSum = spectrum.im[0];
-    real[0] = evenSum + oddSum;
-    real[m] = evenSum - oddSum;
-    imaginary[0] = 0;
-    imaginary[m] = 0;
+    separateGroups (spectrum.re, spectrum.im, real, imaginary, 0, MirroredPass::groups (m));
 }
 
 void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
@@ -1084,11 +1214,116 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
     }
 
     // The first stage reads the spectrum from the second buffers and writes the first ones.
-    float* zr = secondReal;
-    float* zi = secondImaginary;
+    combineGroups (real, imaginary, scale, 0, MirroredPass::groups (m));
+    stages.run (SplitSource { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
+}
+
+int Avx512RealFFT::getPassCount (bool inverse) const noexcept
+{
+    if (size < slicedSmallestSize)
+        return 0;
+
+    // The stages, and the separating pass, plus forward the pass that gathers the pairs.
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), size / 2 };
+    return stages.wideStageCount() + (inverse ? 3 : 4);
+}
+
+std::size_t Avx512RealFFT::getGroupCount (int pass, bool inverse) const noexcept
+{
+    const std::size_t m = size / 2;
+    if (! inverse && pass == 0)
+        return m / gatheredValues;
+    if (inverse ? pass == 0 : pass == getPassCount (inverse) - 1)
+        return MirroredPass::groups (m);
+
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    return stages.groupsOfStage (pass - 1);
+}
+
+double Avx512RealFFT::getGroupCost (int pass, bool inverse) const noexcept
+{
+    if (! inverse && pass == 0)
+        return gatheringCost * gatheredValues;
+    if (inverse ? pass == 0 : pass == getPassCount (inverse) - 1)
+        return separatingCost * 2 * lanes;   // values k and m - k
+
+    const int stage = pass - 1;
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), size / 2 };
+    const double values = static_cast<double> (stages.radixOfStage (stage) * lanes);
+    if (stage == 0)
+        return values * firstStageCost;
+    return values * (pass < getPassCount (inverse) - 2 ? wideStageCost : lastStageCost);
+}
+
+void Avx512RealFFT::forwardGroups (int pass, std::size_t first, std::size_t end, const float* input, bool zeroPadded, float* real, float* imaginary) noexcept
+{
+    // The pairs go to the second buffers, whence the first stage takes them as the inverse's
+    // first stage takes its spectrum: the input is then read by a pass that costs little.
+    const std::size_t m = size / 2;
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    const SplitSink spectrum = stages.spare();
+    if (pass == 0)
+    {
+        const std::size_t read = zeroPadded ? std::min (end * gatheredValues, m / 2) : end * gatheredValues;
+        gatherPairs (input, secondReal, secondImaginary, first * gatheredValues, read);
+    }
+    else if (pass < getPassCount (false) - 1)
+    {
+        withLengthFixed (m, [&] (auto length)
+        {
+            constexpr std::size_t fixed = decltype (length)::value;
+            if (zeroPadded)
+                stages.runStageOfLength<fixed> (pass - 1, first, end, ZeroPaddedSplitSource { { secondReal, secondImaginary } }, spectrum);
+            else
+                stages.runStageOfLength<fixed> (pass - 1, first, end, SplitSource { secondReal, secondImaginary }, spectrum);
+        });
+    }
+    else
+    {
+        separateGroups (spectrum.re, spectrum.im, real, imaginary, first, end);
+    }
+}
+
+void Avx512RealFFT::separateGroups (const float* zr, const float* zi, float* real, float* imaginary, std::size_t first, std::size_t end) noexcept
+{
+    const std::size_t m = size / 2;
+    const MirroredPass separate { cosines.get(), sines.get(), 1.0f, 0.5f, m };
+    separate.runGroups (zr, zi, zr[0], zi[0], real, imaginary, first, end);   // Z[m] is Z[0]
+    if (first == 0 && end > 0)
+    {
+        // DC and Nyquist: the sums of all samples and of the samples with alternating signs.
+        const float evenSum = zr[0], oddSum = zi[0];
+        real[0] = evenSum + oddSum;
+        real[m] = evenSum - oddSum;
+        imaginary[0] = 0;
+        imaginary[m] = 0;
+    }
+}
+
+void Avx512RealFFT::inverseGroups (int pass, std::size_t first, std::size_t end, const float* real, const float* imaginary, float* output, float scale) noexcept
+{
+    const std::size_t m = size / 2;
+    if (pass > 0)
+    {
+        const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+        withLengthFixed (m, [&] (auto length)
+        {
+            stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
+        });
+        return;
+    }
+
+    combineGroups (real, imaginary, scale, first, end);
+}
+
+void Avx512RealFFT::combineGroups (const float* real, const float* imaginary, float scale, std::size_t first, std::size_t end) noexcept
+{
+    const std::size_t m = size / 2;
     const MirroredPass combine { cosines.get(), sines.get(), -1.0f, scale, m };
-    combine.run (real, imaginary, real[m], imaginary[m], zr, zi);
-    zr[0] = scale * (real[0] + real[m]);
-    zi[0] = scale * (real[0] - real[m]);
-    stages.run (SplitSource { zi, zr }, SwappedPairedSamplesSink { output });
+    combine.runGroups (real, imaginary, real[m], imaginary[m], secondReal, secondImaginary, first, end);
+    if (first == 0 && end > 0)
+    {
+        secondReal[0] = scale * (real[0] + real[m]);
+        secondImaginary[0] = scale * (real[0] - real[m]);
+    }
 }

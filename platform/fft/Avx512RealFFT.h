@@ -43,7 +43,34 @@ public:
 
     void inverse (const float* real, const float* imaginary, float* output, float scale) noexcept;
 
+    // The transform as passes over the buffers, each made of groups that do not depend on each
+    // other, so that a caller can spread one transform over many calls: from slicedSmallestSize on.
+    // Forward, the first pass reads the input (and only it: it copies the sample pairs, so it
+    // takes little) and the last writes the spectrum; inverse, the first reads the spectrum and
+    // the last writes the samples. Every group of every pass of one direction in order gives what
+    // forward(), forwardZeroPadded() or inverse() gives; in between, nothing else may run on this
+    // object, as it keeps the work in progress.
+    static constexpr std::size_t slicedSmallestSize = 512;
+
+    /** Passes of a direction; 0 below slicedSmallestSize. */
+    int getPassCount (bool inverse) const noexcept;
+
+    std::size_t getGroupCount (int pass, bool inverse) const noexcept;
+
+    /** The estimated work of one group of a pass in flops: its time, at the rate this code
+        reaches, so that it weighs fairly against other work counted in flops. */
+    double getGroupCost (int pass, bool inverse) const noexcept;
+
+    /** Groups first .. end - 1 of a forward pass; with zeroPadded, input's second half is taken
+        as zero and not read. */
+    void forwardGroups (int pass, std::size_t first, std::size_t end, const float* input, bool zeroPadded, float* real, float* imaginary) noexcept;
+
+    void inverseGroups (int pass, std::size_t first, std::size_t end, const float* real, const float* imaginary, float* output, float scale) noexcept;
+
 private:
+    void separateGroups (const float* zr, const float* zi, float* real, float* imaginary, std::size_t first, std::size_t end) noexcept;
+    void combineGroups (const float* real, const float* imaginary, float scale, std::size_t first, std::size_t end) noexcept;
+
     template <typename Source>
     void forwardFrom (Source source, float* real, float* imaginary) noexcept;
 

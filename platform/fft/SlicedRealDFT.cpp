@@ -1,5 +1,6 @@
 #include "platform/fft/SlicedRealDFT.h"
 
+#include "platform/fft/Avx512RealFFT.h"
 #include "platform/fft/FFTWPlanner.h"
 #include "platform/fft/SpectrumPairPass.h"
 
@@ -11,8 +12,12 @@
 #include <cmath>
 #include <numbers>
 #include <cstring>
+#include <vector>
 
-// The n/2 = m sample pairs z[j] = x[2j] + i x[2j+1] are a matrix of C rows of R values (m = R C),
+// On our own code, a direction's groups are counted over all its passes in order, and slice s
+// runs groups edges[s] .. edges[s+1] - 1, however many passes that takes in.
+//
+// On FFTW's, the n/2 = m sample pairs z[j] = x[2j] + i x[2j+1] are a matrix of C rows of R values (m = R C),
 // j = j1 + R j2. Four steps give Z[k2 + C k1]:
 //   columns: for each j1, a C-point DFT over j2, in place;
 //   rows:    multiply row k2 by w_m^(j1 k2), then an R-point DFT along it, written with stride C
@@ -45,6 +50,100 @@ namespace
         }
     }
 }
+
+struct SlicedRealDFT::Passes
+{
+    struct Direction
+    {
+        std::vector<std::size_t> passStarts;   // the first group of each pass, then the count of all
+        std::vector<std::size_t> edges;        // the first group of each slice, then the count of all
+        std::vector<double> sliceCosts;
+
+        template <typename RunGroups>
+        void runSlice (int slice, RunGroups&& runGroups) const noexcept
+        {
+            const std::size_t first = edges[static_cast<std::size_t> (slice)], end = edges[static_cast<std::size_t> (slice) + 1];
+            for (std::size_t pass = 0; pass + 1 < passStarts.size() && passStarts[pass] < end; ++pass)
+            {
+                const std::size_t start = passStarts[pass], stop = passStarts[pass + 1];
+                if (stop > first)
+                    runGroups (static_cast<int> (pass), std::max (first, start) - start, std::min (end, stop) - start);
+            }
+        }
+    };
+
+    Avx512RealFFT fft;
+    Direction forward, inverse;
+
+    // Below this, the passes have too few groups to cut into four quarters of slices.
+    static constexpr std::size_t smallestSize = 2 * Avx512RealFFT::slicedSmallestSize;
+
+    /** Slices per quarter: as many as the radix-16 stage has groups, the dearest of all, which
+        no slice can split. */
+    static std::size_t mostParts (std::size_t n) { return n / Avx512RealFFT::slicedSmallestSize; }
+
+    bool prepare (std::size_t n, std::size_t parts)
+    {
+        if (! fft.setSize (n) || fft.getPassCount (false) == 0)
+            return false;
+
+        forward = directionOf (false, 4 * parts);
+        inverse = directionOf (true, 4 * parts);
+        return true;
+    }
+
+    /** Slices of about equal cost, except that the first pass, which reads the input (forward)
+        or the spectrum (inverse), must be done by the end of the first quarter of them, and the
+        last pass, which writes the outputs, must not start before the last quarter. */
+    Direction directionOf (bool inverted, std::size_t slices) const
+    {
+        Direction direction;
+        std::vector<double> costBefore { 0.0 };   // of the groups before each group
+        direction.passStarts.push_back (0);
+        for (int pass = 0; pass < fft.getPassCount (inverted); ++pass)
+        {
+            const std::size_t groups = fft.getGroupCount (pass, inverted);
+            const double cost = fft.getGroupCost (pass, inverted);
+            for (std::size_t g = 0; g < groups; ++g)
+                costBefore.push_back (costBefore.back() + cost);
+            direction.passStarts.push_back (direction.passStarts.back() + groups);
+        }
+
+        const std::size_t total = direction.passStarts.back(), quarter = slices / 4;
+        const std::size_t lastPass = direction.passStarts[direction.passStarts.size() - 2];
+        const std::size_t firstCut = std::max (nearestEdge (costBefore, costBefore.back() / 4, quarter, total - 3 * quarter), direction.passStarts[1]);
+        const std::size_t lastCut = std::min (nearestEdge (costBefore, costBefore.back() * 3 / 4, firstCut + 2 * quarter, total - quarter), lastPass);
+        direction.edges.push_back (0);
+        cutEvenly (costBefore, firstCut, quarter, direction.edges);
+        cutEvenly (costBefore, lastCut, 2 * quarter, direction.edges);
+        cutEvenly (costBefore, total, quarter, direction.edges);
+        for (std::size_t s = 0; s < slices; ++s)
+            direction.sliceCosts.push_back (costBefore[direction.edges[s + 1]] - costBefore[direction.edges[s]]);
+        return direction;
+    }
+
+    /** The group from low to high whose cost before it comes nearest the target. */
+    static std::size_t nearestEdge (const std::vector<double>& costBefore, double target, std::size_t low, std::size_t high)
+    {
+        std::size_t best = low;
+        for (std::size_t g = low; g <= high; ++g)
+            if (std::abs (costBefore[g] - target) < std::abs (costBefore[best] - target))
+                best = g;
+        return best;
+    }
+
+    /** Edges of count more slices, from the last edge to end. */
+    static void cutEvenly (const std::vector<double>& costBefore, std::size_t end, std::size_t count, std::vector<std::size_t>& edges)
+    {
+        const std::size_t first = edges.back();
+        for (std::size_t i = 1; i <= count; ++i)
+        {
+            const double target = costBefore[first] + (costBefore[end] - costBefore[first]) * static_cast<double> (i) / static_cast<double> (count);
+            const std::size_t low = std::min (edges.back() + 1, end), high = std::max (end - (count - i), low);
+            edges.push_back (nearestEdge (costBefore, target, low, high));
+        }
+    }
+};
 
 struct SlicedRealDFT::Plans
 {
@@ -141,19 +240,35 @@ SlicedRealDFT::SlicedRealDFT() = default;
 
 SlicedRealDFT::~SlicedRealDFT() = default;
 
-bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep)
+bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep, Path path)
 {
-    if (n == size && plans != nullptr && static_cast<int> (plans->parts) == slicesPerStep)
-        return true;
-
     plans.reset();
+    passes.reset();
     size = 0;
     sliceCount = 0;
 
     if (n < 16 || (n & (n - 1)) != 0)
         return false;
 
-    auto prepared = std::make_unique<Plans> (n, static_cast<std::size_t> (std::max (slicesPerStep, 1)));
+    const auto requested = std::bit_floor (static_cast<std::size_t> (std::max (slicesPerStep, 1)));
+    const bool ours = Avx512RealFFT::isSupported() && n >= Passes::smallestSize && n <= Avx512RealFFT::largestSize;
+    if (path == Path::avx512 && ! ours)
+        return false;
+
+    if (ours && path != Path::fftw)
+    {
+        auto prepared = std::make_unique<Passes>();
+        const auto parts = std::min (requested, Passes::mostParts (n));
+        if (! prepared->prepare (n, parts))
+            return false;
+
+        passes = std::move (prepared);
+        size = n;
+        sliceCount = static_cast<int> (4 * parts);
+        return true;
+    }
+
+    auto prepared = std::make_unique<Plans> (n, requested);
     if (! prepared->isReady())
         return false;
 
@@ -165,8 +280,10 @@ bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep)
 
 double SlicedRealDFT::getSliceCost (int slice) const noexcept
 {
-    if (plans == nullptr)
+    if (slice < 0 || slice >= sliceCount)
         return 0;
+    if (passes != nullptr)
+        return passes->forward.sliceCosts[static_cast<std::size_t> (slice)];
 
     const auto rows = static_cast<double> (plans->rows), columns = static_cast<double> (plans->columns);
     const auto share = 1.0 / static_cast<double> (plans->parts);
@@ -181,14 +298,37 @@ double SlicedRealDFT::getSliceCost (int slice) const noexcept
 
 void SlicedRealDFT::forwardSlice (int slice, const float* input, float* real, float* imaginary) noexcept
 {
-    if (plans == nullptr || slice < 0 || slice >= sliceCount)
+    forwardSliceOf (slice, input, false, real, imaginary);
+}
+
+void SlicedRealDFT::forwardZeroPaddedSlice (int slice, const float* input, float* real, float* imaginary) noexcept
+{
+    forwardSliceOf (slice, input, true, real, imaginary);
+}
+
+void SlicedRealDFT::forwardSliceOf (int slice, const float* input, bool zeroPadded, float* real, float* imaginary) noexcept
+{
+    if (slice < 0 || slice >= sliceCount)
         return;
+
+    if (passes != nullptr)
+    {
+        auto& fft = passes->fft;
+        passes->forward.runSlice (slice, [&] (int pass, std::size_t first, std::size_t end)
+        {
+            fft.forwardGroups (pass, first, end, input, zeroPadded, real, imaginary);
+        });
+        return;
+    }
 
     auto& p = *plans;
     if (slice < p.columnStart())
     {
+        // The pairs of the zeros of a padded input are cleared, not read.
         const auto count = p.m / p.parts, first = static_cast<std::size_t> (slice) * count;
-        std::memcpy (p.work.get() + first, input + 2 * first, count * sizeof (Complex));
+        const auto read = zeroPadded ? std::min (count, p.m / 2 - std::min (first, p.m / 2)) : count;
+        std::memcpy (p.work.get() + first, input + 2 * first, read * sizeof (Complex));
+        std::memset (p.work.get() + first + read, 0, (count - read) * sizeof (Complex));
     }
     else if (slice < p.rowStart())
     {
@@ -217,8 +357,18 @@ void SlicedRealDFT::forwardSlice (int slice, const float* input, float* real, fl
 
 void SlicedRealDFT::inverseSlice (int slice, const float* real, const float* imaginary, float* output, float scale) noexcept
 {
-    if (plans == nullptr || slice < 0 || slice >= sliceCount)
+    if (slice < 0 || slice >= sliceCount)
         return;
+
+    if (passes != nullptr)
+    {
+        auto& fft = passes->fft;
+        passes->inverse.runSlice (slice, [&] (int pass, std::size_t first, std::size_t end)
+        {
+            fft.inverseGroups (pass, first, end, real, imaginary, output, scale);
+        });
+        return;
+    }
 
     auto& p = *plans;
     if (slice < p.columnStart())

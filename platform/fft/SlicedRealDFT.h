@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fft/RealDFT.h"
 #include "platform/memory/AlignedMemory.h"
 
 #include <cstddef>
@@ -9,8 +10,10 @@
     A real DFT whose work comes in many small slices of about equal cost, so that one large
     transform can be spread over many short audio callbacks instead of stalling one of them.
 
-    The transform of n samples runs as a complex transform of the n/2 sample pairs, split four
-    ways (columns, twiddles with rows, and the pass that separates the two halves), each step cut
+    The transform of n samples runs as a complex transform of the n/2 sample pairs plus the pass
+    that separates the two halves. Where Avx512RealFFT serves the length, its passes are cut into
+    runs of their independent groups, of about equal estimated cost; elsewhere the transform is
+    split four ways for FFTW (columns, twiddles with rows, the separating pass), each step cut
     into slices that FFTW or a short loop does in one go. Running every slice of a direction in
     order, one or a few per call, gives the same spectrum as RealDFT within float rounding; the
     object keeps the work in progress, so one transform must finish before the next one starts.
@@ -33,10 +36,13 @@ public:
     SlicedRealDFT (const SlicedRealDFT&) = delete;
     SlicedRealDFT& operator= (const SlicedRealDFT&) = delete;
 
-    /** Prepares for length n, a power of two of at least 16, each of the four steps of a direction
-        cut into slicesPerStep slices (rounded down to a power of two, at most about sqrt(n/2)).
-        False when it cannot. */
-    bool setSize (std::size_t n, int slicesPerStep);
+    using Path = RealDFT<float>::Path;
+
+    /** Prepares for length n, a power of two of at least 16, in 4 slicesPerStep slices
+        (slicesPerStep rounded down to a power of two, and at most n/512 on our own code, which
+        serves n = 1024 to Avx512RealFFT::largestSize, or about sqrt(n/2) on FFTW's). False when it
+        cannot, or when the path forced cannot serve n. */
+    bool setSize (std::size_t n, int slicesPerStep, Path path = Path::fastest);
     std::size_t getSize() const noexcept { return size; }
 
     /** Slices of each direction; the same count for both. */
@@ -50,14 +56,21 @@ public:
         the first quarter of the slices has run; the outputs are written by the last ones. */
     void forwardSlice (int slice, const float* input, float* real, float* imaginary) noexcept;
 
+    /** The same for n/2 input samples followed by n/2 zeros: only the n/2 samples are read. */
+    void forwardZeroPaddedSlice (int slice, const float* input, float* real, float* imaginary) noexcept;
+
     /** One slice of n samples from n/2 + 1 bins, multiplied by scale. The bins are read by the
         first slices, the output written by the last ones. */
     void inverseSlice (int slice, const float* real, const float* imaginary, float* output, float scale) noexcept;
 
 private:
     struct Plans;
+    struct Passes;
+
+    void forwardSliceOf (int slice, const float* input, bool zeroPadded, float* real, float* imaginary) noexcept;
 
     std::size_t size = 0;
     int sliceCount = 0;
-    std::unique_ptr<Plans> plans;
+    std::unique_ptr<Plans> plans;     // FFTW's
+    std::unique_ptr<Passes> passes;   // ours; when set, it serves instead of the plans
 };
