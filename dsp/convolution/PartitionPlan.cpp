@@ -29,7 +29,9 @@ namespace
     constexpr double closeToBestEstimate = 1.1;
     constexpr double closeToUniformEstimate = 1.25;
 
-    constexpr double clearWin = 0.9;   // of the uniform plan's time, for tails to be taken
+    // Of the uniform plan's time, for tails to be taken: plans timed in turns as the convolver runs
+    // them keep their order within a few per cent from one preparation to the next.
+    constexpr double clearWin = 0.95;
     constexpr double clearlyFaster = 0.97;   // for a plan estimated dearer to replace one timed before it
 
     using Clock = std::chrono::steady_clock;
