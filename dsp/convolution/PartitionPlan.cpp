@@ -112,7 +112,7 @@ namespace
                 SplitComplexBuffer sum, next;
                 sum.resize (bins);
                 next.resize (bins);
-                farPairCost = fastestOf (10, [&] { TailProducts::farPair (sum, next, responses, inputs, 0, 0, 0, responses.getChunkCount()); })
+                farPairCost = fastestOf (10, [&] { TailProducts::farPair (sum, next, responses, inputs, 0, 0, partitions, false, 0, responses.getChunkCount()); })
                             / (partitions * bins);
             }
             return farPairCost;

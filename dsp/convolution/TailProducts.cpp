@@ -83,12 +83,12 @@ namespace
 
     /** Without the vector unit the walk's memory traffic matters less than its arithmetic: two walks. */
     void farPairScalar (const Walk& walk, float* real, float* imaginary, float* nextReal, float* nextImaginary,
-                        int first, int firstChunk, int endChunk) noexcept
+                        int first, int end, bool onTop, int firstChunk, int endChunk) noexcept
     {
-        nearSumScalar (walk, real, imaginary, nullptr, nullptr, first, walk.partitions, firstChunk, endChunk);
+        nearSumScalar (walk, real, imaginary, onTop ? real : nullptr, onTop ? imaginary : nullptr, first, end, firstChunk, endChunk);
         Walk next = walk;
         next.newest = (walk.newest + walk.partitions - 1) % walk.partitions;
-        nearSumScalar (next, nextReal, nextImaginary, nullptr, nullptr, first, walk.partitions, firstChunk, endChunk);
+        nearSumScalar (next, nextReal, nextImaginary, onTop ? nextReal : nullptr, onTop ? nextImaginary : nullptr, first, end, firstChunk, endChunk);
     }
 
     // ---- AVX-512: a chunk in one vector ----
@@ -106,6 +106,14 @@ namespace
         sums.ii = _mm512_fmadd_ps (hImaginary, xImaginary, sums.ii);
         sums.ri = _mm512_fmadd_ps (hReal, xImaginary, sums.ri);
         sums.ir = _mm512_fmadd_ps (hImaginary, xReal, sums.ir);
+    }
+
+    /** The sums of a chunk starting from given values, or from zero where there are none. */
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline Sums startFrom (const float* real, const float* imaginary) noexcept
+    {
+        const __m512 zero = _mm512_setzero_ps();
+        return { real != nullptr ? _mm512_load_ps (real) : zero, zero, imaginary != nullptr ? _mm512_load_ps (imaginary) : zero, zero };
     }
 
     __attribute__ ((target ("avx512f"), always_inline))
@@ -129,8 +137,7 @@ namespace
         {
             const std::size_t bins = static_cast<std::size_t> (c) * chunkBins;
             const bool started = startReal != nullptr;
-            Sums sums { started ? _mm512_load_ps (startReal + bins) : _mm512_setzero_ps(), _mm512_setzero_ps(),
-                        started ? _mm512_load_ps (startImaginary + bins) : _mm512_setzero_ps(), _mm512_setzero_ps() };
+            Sums sums = startFrom (started ? startReal + bins : nullptr, started ? startImaginary + bins : nullptr);
             const float startImaginary0 = started ? startImaginary[bins] : 0.0f;
 
             const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride;
@@ -146,19 +153,20 @@ namespace
 
     __attribute__ ((target ("avx512f")))
     void farPairAvx512 (const Walk& walk, float* real, float* imaginary, float* nextReal, float* nextImaginary,
-                        int first, int firstChunk, int endChunk) noexcept
+                        int first, int end, bool onTop, int firstChunk, int endChunk) noexcept
     {
         for (int c = firstChunk; c < endChunk; ++c)
         {
             const std::size_t bins = static_cast<std::size_t> (c) * chunkBins;
             const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride;
             const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride;
-            Sums sums { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
-            Sums next = sums;
+            Sums sums = onTop ? startFrom (real + bins, imaginary + bins) : startFrom (nullptr, nullptr);
+            Sums next = onTop ? startFrom (nextReal + bins, nextImaginary + bins) : startFrom (nullptr, nullptr);
+            const float imaginary0 = onTop ? imaginary[bins] : 0.0f, nextImaginary0 = onTop ? nextImaginary[bins] : 0.0f;
 
             // Each input chunk serves partition p of this sum and partition p + 1 of the next one.
             int previous = slotOf (walk, first + walk.partitions - 1);
-            for (int p = first; p < walk.partitions; ++p)
+            for (int p = first; p < end; ++p)
             {
                 const int slot = previous + 1 == walk.partitions ? 0 : previous + 1;
                 const float* response = h + static_cast<std::size_t> (p) * chunkValues;
@@ -167,8 +175,8 @@ namespace
                 accumulate (next, hReal, hImaginary, x + static_cast<std::size_t> (previous) * chunkValues);
                 previous = slot;
             }
-            store (sums, real + bins, imaginary + bins, c == 0, 0.0f);
-            store (next, nextReal + bins, nextImaginary + bins, c == 0, 0.0f);
+            store (sums, real + bins, imaginary + bins, c == 0, imaginary0);
+            store (next, nextReal + bins, nextImaginary + bins, c == 0, nextImaginary0);
         }
     }
 
@@ -190,8 +198,8 @@ void TailProducts::nearSum (SplitComplexBuffer& sum, const SplitComplexBuffer* s
 
 void TailProducts::farPair (SplitComplexBuffer& sum, SplitComplexBuffer& next,
                             const PartitionedSpectra& responses, const PartitionedSpectra& inputs,
-                            int newest, int first, int firstChunk, int endChunk, Path path) noexcept
+                            int newest, int first, int end, bool onTop, int firstChunk, int endChunk, Path path) noexcept
 {
     const auto kernel = path == Path::avx512 ? farPairAvx512 : farPairScalar;
-    kernel (walkOf (responses, inputs, newest), sum.real(), sum.imaginary(), next.real(), next.imaginary(), first, firstChunk, endChunk);
+    kernel (walkOf (responses, inputs, newest), sum.real(), sum.imaginary(), next.real(), next.imaginary(), first, end, onTop, firstChunk, endChunk);
 }

@@ -28,10 +28,11 @@ struct TailProducts
                          int newest, int first, int end, int firstChunk, int endChunk,
                          Path path = SpectrumMultiplyAccumulate::fastestPath()) noexcept;
 
-    /** sum = the sum over p = first .. P - 1 of responses[p] times inputs[slot of p], and next the
-        same with every input one slot earlier (the input block after). */
+    /** sum = the sum over p = first .. end - 1 of responses[p] times inputs[slot of p], and next the
+        same with every input one slot earlier (the input block after); onTop adds both to what the
+        sums hold, so that a long walk can be cut into ranges of partitions. */
     static void farPair (SplitComplexBuffer& sum, SplitComplexBuffer& next,
                          const PartitionedSpectra& responses, const PartitionedSpectra& inputs,
-                         int newest, int first, int firstChunk, int endChunk,
+                         int newest, int first, int end, bool onTop, int firstChunk, int endChunk,
                          Path path = SpectrumMultiplyAccumulate::fastestPath()) noexcept;
 };

@@ -90,17 +90,25 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     // A period builds half of each of the two far sums of a pair: the same units in every period.
     const int chunks = responseSpectra.getChunkCount(), halfChunks = chunks / 2;
     const int nearCount = std::max (0, nearPartitions - skippedPartitions), farCount = std::max (0, ringPartitions - farFirst);
-    nearChunks = std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * nearCount + 2.0 * PartitionedSpectra::chunkBins)), 1, chunks);
-    farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (2.0 * chunkFlops * farCount)), 1, halfChunks) : halfChunks;
+    // The nearest products stream their spectra from the outer caches: they take about twice as
+    // long per flop as the transform's slices, so their units take half the flops.
+    nearChunks = std::clamp (static_cast<int> (sliceCosts / slices / (2.0 * (chunkFlops * nearCount + 2.0 * PartitionedSpectra::chunkBins))), 1, chunks);
+    // Where one chunk of the far walk would take more than half a block's even share of the work,
+    // the walk is also cut into ranges of partitions, each of which reads and writes the sums again.
+    const double farChunkFlops = 2.0 * chunkFlops * farCount;
+    const double perBlock = (2.0 * sliceCosts + chunks * (chunkFlops * nearCount + 4.0 * PartitionedSpectra::chunkBins) + halfChunks * farChunkFlops) / steps;
+    const int farRanges = farCount > 0 ? std::clamp (static_cast<int> (std::ceil (farChunkFlops / (0.5 * perBlock))), 1, farCount) : 1;
+    farRangePartitions = (farCount + farRanges - 1) / std::max (farRanges, 1);
+    farRangeCount = farCount > 0 ? (farCount + farRangePartitions - 1) / farRangePartitions : 0;
+    farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (farChunkFlops / farRangeCount)), 1, halfChunks) : halfChunks;
     const int nearUnits = (chunks + nearChunks - 1) / nearChunks;
-    const int farUnits = farCount > 0 ? (halfChunks + farChunks - 1) / farChunks : 0;
+    const int farUnits = farCount > 0 ? (halfChunks + farChunks - 1) / farChunks * farRangeCount : 0;
 
-    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + 1 + farUnits));
+    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + farUnits));
     unitCount = 0;
     for (int slice = 0; slice < slices; ++slice)
         addUnits (Step::forward, 1, dft.getSliceCost (slice));
-    addUnits (Step::store, 1, 2.0 * size);
-    addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount + 2.0 * PartitionedSpectra::chunkBins * nearChunks);
+    addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount + 4.0 * PartitionedSpectra::chunkBins * nearChunks);
     // The inverse runs the forward's steps backwards: its first quarter costs as the forward's last.
     for (int slice = 0; slice < slices; ++slice)
     {
@@ -108,7 +116,11 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
         addUnits (Step::inverse, 1, dft.getSliceCost (mirrored * quarter + slice % quarter));
     }
     chainCount = unitCount;
-    addUnits (Step::far, farUnits, 2.0 * chunkFlops * farChunks * farCount);
+    for (int u = 0; u < farUnits; ++u)
+    {
+        const int range = u % farRangeCount, partitionsThere = std::min (farRangePartitions, farCount - range * farRangePartitions);
+        addUnits (Step::far, 1, 2.0 * chunkFlops * farChunks * partitionsThere);
+    }
 
     chainDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
     freeDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
@@ -342,6 +354,19 @@ void TailSegment::blockDone (const float* block) noexcept
     }
 }
 
+void TailSegment::storeChunks (int firstChunk, int endChunk) noexcept
+{
+    // The ring is this segment's own; PartitionedSpectra hands its chunks out read-only.
+    const auto imaginary = inputSpectra.getImaginaryOffset();
+    for (int c = firstChunk; c < endChunk; ++c)
+    {
+        auto* chunk = const_cast<float*> (inputSpectra.chunk (c, current));
+        const int bin = c * PartitionedSpectra::chunkBins;
+        copySamples (chunk, spectrum.real() + bin, PartitionedSpectra::chunkBins);
+        copySamples (chunk + imaginary, spectrum.imaginary() + bin, PartitionedSpectra::chunkBins);
+    }
+}
+
 void TailSegment::run (const Unit& unit) noexcept
 {
     const int chunks = responseSpectra.getChunkCount();
@@ -351,16 +376,15 @@ void TailSegment::run (const Unit& unit) noexcept
             dft.forwardZeroPaddedSlice (unit.index, inputs.get() + (gathering ^ 1) * 2 * size, spectrum.real(), spectrum.imaginary());
             break;
 
-        case Step::store:
-            SpectrumMultiplyAccumulate::pack (spectrum, size);
-            inputSpectra.store (current, spectrum.real(), spectrum.imaginary());
-            break;
-
         case Step::near:
         {
-            // The nearest partitions' products for a range of chunks, on top of the far sum there;
-            // the unit with bin 0 readies it for the inverse (the later ones do not touch it).
+            // The new spectrum's chunks into the ring, then the nearest partitions' products there on
+            // top of the far sum; the unit with bin 0 readies the sum for the inverse (the later
+            // ones do not touch it). Nothing else reads the ring's current slot in this period.
             const int firstChunk = unit.index * nearChunks, endChunk = std::min (firstChunk + nearChunks, chunks);
+            if (firstChunk == 0)
+                SpectrumMultiplyAccumulate::pack (spectrum, size);
+            storeChunks (firstChunk, endChunk);
             const auto* far = farFirst < ringPartitions ? &farSums[2 * (building ^ 1) + (secondOfPair ? 1 : 0)] : nullptr;
             TailProducts::nearSum (sum, far, responseSpectra, inputSpectra, current, skippedPartitions, nearPartitions, firstChunk, endChunk);
             if (firstChunk == 0)
@@ -376,10 +400,13 @@ void TailSegment::run (const Unit& unit) noexcept
         {
             // The pair being built is for the two L-blocks after the pair in use; the first of them
             // takes the slot two before the current one in the first period, one before in the second.
-            const int half = chunks / 2, firstChunk = (secondOfPair ? half : 0) + unit.index * farChunks;
+            // Units run a range of chunks over each range of partitions in turn.
+            const int range = unit.index % farRangeCount, first = farFirst + range * farRangePartitions;
+            const int half = chunks / 2, firstChunk = (secondOfPair ? half : 0) + unit.index / farRangeCount * farChunks;
             const int endChunk = std::min (firstChunk + farChunks, (secondOfPair ? chunks : half));
             const int newest = (current + 2 * ringPartitions - (secondOfPair ? 1 : 2)) % ringPartitions;
-            TailProducts::farPair (farSums[2 * building], farSums[2 * building + 1], responseSpectra, inputSpectra, newest, farFirst, firstChunk, endChunk);
+            TailProducts::farPair (farSums[2 * building], farSums[2 * building + 1], responseSpectra, inputSpectra, newest, first,
+                                   std::min (first + farRangePartitions, ringPartitions), range > 0, firstChunk, endChunk);
             break;
         }
     }

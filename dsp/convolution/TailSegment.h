@@ -80,8 +80,8 @@ private:
     enum class Step
     {
         forward,      // chain: a slice of the forward transform of the last L-block
-        store,        // chain: its spectrum into the ring
-        near,         // chain: products with the nearest partitions plus the far sum, for a range of chunks
+        near,         // chain: a range of chunks of its spectrum into the ring, and their products with the
+                      // nearest partitions plus the far sum
         inverse,      // chain: a slice of the inverse transform
         far           // free: the farther partitions' products of two later L-blocks, for a range of chunks
     };
@@ -98,6 +98,7 @@ private:
     void scheduleUnits();
     void groupUnits();
     void timeUnit (int unit) noexcept;
+    void storeChunks (int firstChunk, int endChunk) noexcept;
     void pickTransforms() noexcept;
 
     static constexpr int transforms = 3;          // being written, played in its first half, in its second
@@ -119,6 +120,7 @@ private:
     int nextChain = 0, nextFree = 0;
     int chainCount = 0, unitCount = 0;
     int nearChunks = 1, farChunks = 1;   // chunks per unit
+    int farRangePartitions = 1, farRangeCount = 1;   // far partitions per unit, and the ranges of them
 
     PartitionedSpectra responseSpectra, inputSpectra;
     SlicedRealDFT dft;

@@ -107,7 +107,7 @@ TEST (TailProducts, NearSumAddsTheNearestPartitionsToTheFarSumOnEveryPath)
     }
 }
 
-TEST (TailProducts, FarPairSumsTwoConsecutiveInputBlocksOnEveryPath)
+TEST (TailProducts, FarPairSumsTwoConsecutiveInputBlocksInRangesOfPartitionsOnEveryPath)
 {
     for (const auto& c : cases)
     for (Path path : paths())
@@ -127,8 +127,13 @@ TEST (TailProducts, FarPairSumsTwoConsecutiveInputBlocksOnEveryPath)
                     expected[static_cast<std::size_t> (b)] += packedProduct (responses.bins[static_cast<std::size_t> (p)][static_cast<std::size_t> (b)],
                                                                              inputs.bins[static_cast<std::size_t> ((c.newest + p + c.partitions - which) % c.partitions)][static_cast<std::size_t> (b)], b);
 
+            // In two ranges of partitions, the second on top of the first.
+            const int middle = (c.first + c.partitions + 1) / 2;
             if (which == 0)
-                TailProducts::farPair (sums[0], sums[1], responses.store, inputs.store, c.newest, c.first, c.firstChunk, c.endChunk, path);
+            {
+                TailProducts::farPair (sums[0], sums[1], responses.store, inputs.store, c.newest, c.first, middle, false, c.firstChunk, c.endChunk, path);
+                TailProducts::farPair (sums[0], sums[1], responses.store, inputs.store, c.newest, middle, c.partitions, true, c.firstChunk, c.endChunk, path);
+            }
             EXPECT_LE (largestError (sums[which], expected, c.firstChunk, c.endChunk), 1.0e-5) << which;
         }
     }
