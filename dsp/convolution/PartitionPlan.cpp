@@ -4,7 +4,8 @@
 #include "dsp/convolution/PartitionedSpectra.h"
 #include "dsp/convolution/PlanTimer.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
-#include "platform/fft/SlicedRealDFT.h"
+#include "dsp/convolution/TailProducts.h"
+#include "dsp/convolution/TailSegment.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,7 +29,9 @@ namespace
     constexpr double closeToBestEstimate = 1.1;
     constexpr double closeToUniformEstimate = 1.25;
 
-    constexpr double clearWin = 0.9;   // of the uniform plan's time, for tails to be taken
+    // Of the uniform plan's time, for tails to be taken: plans timed in turns as the convolver runs
+    // them keep their order within a few per cent from one preparation to the next.
+    constexpr double clearWin = 0.95;
     constexpr double clearlyFaster = 0.97;   // for a plan estimated dearer to replace one timed before it
 
     using Clock = std::chrono::steady_clock;
@@ -95,34 +98,58 @@ namespace
             return cost;
         }
 
-        /** A forward and an inverse transform of n samples, slice by slice. */
-        double slicedTransforms (int n)
+        /** Per partition and bin, building the far sums of two L-blocks in one walk, over a ring
+            that has left the first-level cache as a tail's does. */
+        double farPairProducts()
         {
             const std::lock_guard<std::mutex> lock (mutex);
-            double& cost = sliced[slotOf (n)];
+            if (farPairCost == 0)
+            {
+                constexpr int partitions = 32, bins = 512;
+                PartitionedSpectra responses, inputs;
+                responses.resize (partitions, bins);
+                inputs.resize (partitions, bins);
+                SplitComplexBuffer sum, next;
+                sum.resize (bins);
+                next.resize (bins);
+                farPairCost = fastestOf (10, [&] { TailProducts::farPair (sum, next, responses, inputs, 0, 0, partitions, false, 0, responses.getChunkCount()); })
+                            / (partitions * bins);
+            }
+            return farPairCost;
+        }
+
+        /** Per sample, a tail segment of partition size size with only its nearest partitions, run
+            at the block size: its transforms, its nearest products and its bookkeeping. */
+        double nearestTail (int size, int blockSize)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            double& cost = nearest[slotOf (size)][slotOf (blockSize)];
             if (cost == 0)
             {
-                SlicedRealDFT dft;
-                dft.setSize (static_cast<std::size_t> (n), 8);
-                auto samples = allocateAligned<float> (static_cast<std::size_t> (n));
-                SplitComplexBuffer spectrum;
-                spectrum.resize (n / 2 + 1);
+                constexpr int partitions = TailSegment::nearestPartitions, periods = 4;
+                const int length = (2 + partitions) * size;
+                const auto response = allocateAligned<float> (static_cast<std::size_t> (length));
+                const auto block = allocateAligned<float> (static_cast<std::size_t> (blockSize));
+                TailSegment tail;
+                tail.prepare (response.get(), length, 2 * size, size, partitions, blockSize);
+                const int blocks = periods * size / blockSize;
                 cost = fastestOf (5, [&]
                 {
-                    for (int s = 0; s < dft.getSliceCount(); ++s)
-                        dft.forwardSlice (s, samples.get(), spectrum.real(), spectrum.imaginary());
-                    for (int s = 0; s < dft.getSliceCount(); ++s)
-                        dft.inverseSlice (s, spectrum.real(), spectrum.imaginary(), samples.get(), 1.0f);
-                });
+                    for (int b = 0; b < blocks; ++b)
+                    {
+                        tail.addOutput (block.get(), 0, blockSize);
+                        tail.blockDone (block.get());
+                    }
+                }) / (periods * size);
             }
             return cost;
         }
 
     private:
         std::mutex mutex;   // convolvers may be prepared on several threads of a host at once
-        double productCost = 0;
+        double productCost = 0, farPairCost = 0;
         double whole[sizeSlots] = {};
-        double sliced[sizeSlots] = {};
+        double nearest[sizeSlots][sizeSlots] = {};
     };
 
     MeasuredCosts& measuredCosts()
@@ -137,10 +164,13 @@ namespace
         return (costs.wholeTransforms (2 * blockSize) + partitions * (blockSize + 1.0) * costs.multiplyAccumulate()) / blockSize;
     }
 
-    double tailCost (int size, int partitions)
+    double tailCost (int size, int partitions, int blockSize)
     {
+        // What a tail costs besides its far products is timed on a tail of its nearest partitions
+        // alone; the far ones are built two L-blocks at a time.
         auto& costs = measuredCosts();
-        return (costs.slicedTransforms (2 * size) + partitions * (size + 1.0) * costs.multiplyAccumulate()) / size;
+        const int far = std::max (0, partitions - TailSegment::nearestPartitions);
+        return costs.nearestTail (size, blockSize) + far * (size + 1.0) * costs.farPairProducts() / (2.0 * size);
     }
 
     int partitionsFor (int samples, int size)
@@ -179,7 +209,7 @@ namespace
     {
         double cost = headCost (blockSize, plan.headPartitions);
         for (int t = 0; t < plan.tailCount; ++t)
-            cost += tailCost (plan.tails[t].size, plan.tails[t].partitions);
+            cost += tailCost (plan.tails[t].size, plan.tails[t].partitions, blockSize);
         return cost;
     }
 

@@ -6,7 +6,7 @@
     far less per sample than hundreds of small partitions do.
 
     The plan is chosen by what it costs on this machine, so it follows the processor and caches it
-    runs on rather than a fixed table: estimates from measured transforms and multiply-accumulates
+    runs on rather than a fixed table: estimates from measured transforms, multiply-accumulates and tails
     rank the plans, and the uniform plan and the best few others are then timed whole (PlanTimer),
     once per process, response length and block size, on the thread that prepares convolvers.
     Tails are taken only where they run clearly faster than the uniform plan. A segment of

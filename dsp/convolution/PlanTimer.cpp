@@ -11,6 +11,10 @@ namespace
 {
     constexpr int timedRuns = 48;
     constexpr int fewestBlocksPerRun = 32;
+
+    // As the convolver lays out its ring: a small one takes each transform straight into its slot.
+    constexpr int mostPartitionsInSlots = 8;
+    constexpr int mostValuesInSlots = 2048;
 }
 
 PlanTimer::PlanTimer (const PartitionPlan& plan, int length, int newBlockSize)
@@ -18,8 +22,9 @@ PlanTimer::PlanTimer (const PartitionPlan& plan, int length, int newBlockSize)
       processor (2 * static_cast<std::size_t> (newBlockSize))
 {
     const auto samples = static_cast<std::size_t> (blockSize);
+    inSlots = headPartitions <= mostPartitionsInSlots || static_cast<long long> (headPartitions) * blockSize <= mostValuesInSlots;
     responses.resize (headPartitions, blockSize);
-    inputs.resize (headPartitions, blockSize);
+    inputs.resize (headPartitions, blockSize, inSlots ? PartitionedSpectra::Layout::slots : PartitionedSpectra::Layout::chunkMajor);
     newest.resize (blockSize + 1);
     sum.resize (blockSize + 1);
     block = allocateAligned<float> (2 * samples);
@@ -47,9 +52,12 @@ PlanTimer::PlanTimer (const PartitionPlan& plan, int length, int newBlockSize)
 
 void PlanTimer::runBlock() noexcept
 {
-    processor.forwardSplit (block.get(), newest.real(), newest.imaginary());
-    SpectrumMultiplyAccumulate::pack (newest, blockSize);
-    inputs.store (current, newest.real(), newest.imaginary());
+    float* real = inSlots ? inputs.slotReal (current) : newest.real();
+    float* imaginary = inSlots ? inputs.slotImaginary (current) : newest.imaginary();
+    processor.forwardSplitZeroPadded (block.get(), real, imaginary);
+    SpectrumMultiplyAccumulate::pack (real, imaginary, blockSize);
+    if (! inSlots)
+        inputs.store (current, real, imaginary);
     SpectrumMultiplyAccumulate::sumPartitions (sum, responses, inputs, current, 0);
     SpectrumMultiplyAccumulate::unpack (sum, blockSize);
     processor.inverseSplit (transformed.get(), sum.real(), sum.imaginary());

@@ -37,6 +37,7 @@ private:
     double timeRun() noexcept;
 
     int blockSize = 0, headPartitions = 0, current = 0, period = 1, tailCount = 0;
+    bool inSlots = false;   // the head's ring of input spectra in slots, as the convolver keeps a small one
     OouraFFTProcessor processor;
     PartitionedSpectra responses, inputs;
     SplitComplexBuffer newest, sum;

@@ -1,8 +1,10 @@
 #include "dsp/convolution/TailSegment.h"
 
-#include "dsp/convolution/SampleArrays.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
+#include "dsp/convolution/TailProducts.h"
 #include "dsp/convolution/UnitGrouping.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,16 @@ namespace
     {
         std::memset (values, 0, static_cast<std::size_t> (count) * sizeof (float));
     }
+
+    /** output[i] += a[i] + b[i]: the two halves of overlapping transforms, added as they are played. */
+    void addBothTo (float* output, const float* a, const float* b, int count) noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps (output + i, _mm_add_ps (_mm_loadu_ps (output + i), _mm_add_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (b + i))));
+        for (; i < count; ++i)
+            output[i] += a[i] + b[i];
+    }
 }
 
 void TailSegment::prepare (const float* response, int length, int offset, int newSize, int newPartitions, int newBlockSize)
@@ -37,7 +49,7 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     spectrum.resize (size + 1);
     sum.resize (size + 1);
     for (auto& farSum : farSums)
-        farSum.resize (size + 1);
+        farSum.resize (size);
 
     // Partition p covers response samples 2L + p L onwards, where the output of an L-block of
     // input lands. A segment that starts later skips the whole partitions before its offset in
@@ -50,12 +62,8 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     farFirst = std::max (skippedPartitions, nearestPartitions);
     responseSpectra.resize (ringPartitions, size);
     inputSpectra.resize (ringPartitions, size);
-    nearResponses.resize (nearPartitions, size);
-    nearInputs.resize (nearPartitions, size);
     inputs = allocateAligned<float> (4 * static_cast<std::size_t> (size));
-    transformed = allocateAligned<float> (2 * static_cast<std::size_t> (size));
-    outputs = allocateAligned<float> (2 * static_cast<std::size_t> (size));
-    overlap = allocateAligned<float> (static_cast<std::size_t> (size));
+    transformed = allocateAligned<float> (transforms * 2 * static_cast<std::size_t> (size));
 
     for (int p = skippedPartitions; p < ringPartitions; ++p)
     {
@@ -70,8 +78,6 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
             dft.forwardSlice (slice, transformed.get(), spectrum.real(), spectrum.imaginary());
         SpectrumMultiplyAccumulate::pack (spectrum, size);
         responseSpectra.store (p, spectrum.real(), spectrum.imaginary());
-        if (p < nearPartitions)
-            nearResponses.store (p, spectrum.real(), spectrum.imaginary());
     }
 
     // Units of about one transform slice each; a sum unit takes as many chunks as come near that.
@@ -81,34 +87,44 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     for (int slice = 0; slice < slices; ++slice)
         sliceCosts += dft.getSliceCost (slice);
     const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
-    const int chunks = responseSpectra.getChunkCount();
+    // A period builds half of each of the two far sums of a pair: the same units in every period.
+    const int chunks = responseSpectra.getChunkCount(), halfChunks = chunks / 2;
     const int nearCount = std::max (0, nearPartitions - skippedPartitions), farCount = std::max (0, ringPartitions - farFirst);
-    nearChunks = std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * nearCount + 2.0 * PartitionedSpectra::chunkBins)), 1, chunks);
-    farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (chunkFlops * farCount)), 1, chunks) : chunks;
+    // The nearest products stream their spectra from the outer caches: they take about twice as
+    // long per flop as the transform's slices, so their units take half the flops.
+    nearChunks = std::clamp (static_cast<int> (sliceCosts / slices / (2.0 * (chunkFlops * nearCount + 2.0 * PartitionedSpectra::chunkBins))), 1, chunks);
+    // Where one chunk of the far walk would take more than half a block's even share of the work,
+    // the walk is also cut into ranges of partitions, each of which reads and writes the sums again.
+    const double farChunkFlops = 2.0 * chunkFlops * farCount;
+    const double perBlock = (2.0 * sliceCosts + chunks * (chunkFlops * nearCount + 4.0 * PartitionedSpectra::chunkBins) + halfChunks * farChunkFlops) / steps;
+    const int farRanges = farCount > 0 ? std::clamp (static_cast<int> (std::ceil (farChunkFlops / (0.5 * perBlock))), 1, farCount) : 1;
+    farRangePartitions = (farCount + farRanges - 1) / std::max (farRanges, 1);
+    farRangeCount = farCount > 0 ? (farCount + farRangePartitions - 1) / farRangePartitions : 0;
+    farChunks = farCount > 0 ? std::clamp (static_cast<int> (sliceCosts / slices / (farChunkFlops / farRangeCount)), 1, halfChunks) : halfChunks;
     const int nearUnits = (chunks + nearChunks - 1) / nearChunks;
-    const int farUnits = farCount > 0 ? (chunks + farChunks - 1) / farChunks : 0;
-    const int overlapUnits = (size + overlapAddSpan - 1) / overlapAddSpan;
+    const int farUnits = farCount > 0 ? (halfChunks + farChunks - 1) / farChunks * farRangeCount : 0;
 
-    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + overlapUnits + 3 + farUnits));
+    units = std::make_unique<Unit[]> (static_cast<std::size_t> (2 * slices + nearUnits + farUnits));
     unitCount = 0;
     for (int slice = 0; slice < slices; ++slice)
         addUnits (Step::forward, 1, dft.getSliceCost (slice));
-    addUnits (Step::store, 1, 2.0 * size);
-    addUnits (Step::storeNear, 1, 2.0 * size);
-    addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount + 2.0 * PartitionedSpectra::chunkBins * nearChunks);
-    addUnits (Step::finish, 1, 0.0);
+    addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount + 4.0 * PartitionedSpectra::chunkBins * nearChunks);
     // The inverse runs the forward's steps backwards: its first quarter costs as the forward's last.
     for (int slice = 0; slice < slices; ++slice)
     {
         const int part = slice / quarter, mirrored = part == 0 ? 3 : part == 3 ? 0 : part;
         addUnits (Step::inverse, 1, dft.getSliceCost (mirrored * quarter + slice % quarter));
     }
-    addUnits (Step::overlapAdd, overlapUnits, 2.0 * overlapAddSpan);
     chainCount = unitCount;
-    addUnits (Step::far, farUnits, chunkFlops * farChunks * farCount);
+    for (int u = 0; u < farUnits; ++u)
+    {
+        const int range = u % farRangeCount, partitionsThere = std::min (farRangePartitions, farCount - range * farRangePartitions);
+        addUnits (Step::far, 1, 2.0 * chunkFlops * farChunks * partitionsThere);
+    }
 
     chainDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
     freeDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
+    reset();   // the units are timed on the new buffers, from a known state
     scheduleUnits();
     reset();
 }
@@ -271,25 +287,33 @@ TailSegment::Position TailSegment::getPosition (int position) const noexcept
 void TailSegment::reset() noexcept
 {
     inputSpectra.clear();
-    nearInputs.clear();
     for (auto& farSum : farSums)
         farSum.clear();
     clearSamples (inputs.get(), 4 * size);
-    clearSamples (outputs.get(), 2 * size);
-    clearSamples (overlap.get(), size);
+    clearSamples (transformed.get(), transforms * 2 * size);
     step = 0;
     gathering = 0;
-    reading = 0;
+    writing = 0;
+    pickTransforms();
     current = 0;
-    nearCurrent = 0;
+    secondOfPair = true;   // the first L-block starts a pair
     building = 0;
     nextChain = chainCount;   // nothing to work on yet
     nextFree = unitCount - chainCount;
 }
 
+void TailSegment::pickTransforms() noexcept
+{
+    const auto transformOf = [this] (int age) { return transformed.get() + static_cast<std::size_t> ((writing + transforms - age) % transforms) * 2 * static_cast<std::size_t> (size); };
+    written = transformOf (0);
+    played = transformOf (1);
+    overlapped = transformOf (2) + size;
+}
+
 void TailSegment::addOutput (float* output, int position, int count) const noexcept
 {
-    SampleArrays::addTo (output, outputs.get() + reading * size + step * blockSize + position, count);
+    const int at = step * blockSize + position;
+    addBothTo (output, played + at, overlapped + at, count);
 }
 
 void TailSegment::blockDone (const float* block) noexcept
@@ -298,14 +322,16 @@ void TailSegment::blockDone (const float* block) noexcept
 
     if (++step == steps)
     {
-        // An L-block is in: its work starts in the rings' next slots, the output moves on to the
-        // slot written last, and the far sum built meanwhile is the one to finish.
+        // An L-block is in: its work starts in the ring's next slot, the output moves on to the
+        // transform written last, and a pair of far sums built meanwhile is the one to finish with.
         step = 0;
         gathering ^= 1;
-        reading ^= 1;
+        writing = (writing + 1) % transforms;
+        pickTransforms();
         current = (current == 0 ? ringPartitions : current) - 1;
-        nearCurrent = (nearCurrent == 0 ? nearPartitions : nearCurrent) - 1;
-        building ^= 1;
+        secondOfPair = ! secondOfPair;
+        if (! secondOfPair)
+            building ^= 1;
         nextChain = 0;
         nextFree = 0;
     }
@@ -328,6 +354,19 @@ void TailSegment::blockDone (const float* block) noexcept
     }
 }
 
+void TailSegment::storeChunks (int firstChunk, int endChunk) noexcept
+{
+    // The ring is this segment's own; PartitionedSpectra hands its chunks out read-only.
+    const auto imaginary = inputSpectra.getImaginaryOffset();
+    for (int c = firstChunk; c < endChunk; ++c)
+    {
+        auto* chunk = const_cast<float*> (inputSpectra.chunk (c, current));
+        const int bin = c * PartitionedSpectra::chunkBins;
+        copySamples (chunk, spectrum.real() + bin, PartitionedSpectra::chunkBins);
+        copySamples (chunk + imaginary, spectrum.imaginary() + bin, PartitionedSpectra::chunkBins);
+    }
+}
+
 void TailSegment::run (const Unit& unit) noexcept
 {
     const int chunks = responseSpectra.getChunkCount();
@@ -337,61 +376,37 @@ void TailSegment::run (const Unit& unit) noexcept
             dft.forwardZeroPaddedSlice (unit.index, inputs.get() + (gathering ^ 1) * 2 * size, spectrum.real(), spectrum.imaginary());
             break;
 
-        case Step::store:
-            SpectrumMultiplyAccumulate::pack (spectrum, size);
-            inputSpectra.store (current, spectrum.real(), spectrum.imaginary());
-            break;
-
-        case Step::storeNear:
-            nearInputs.store (nearCurrent, spectrum.real(), spectrum.imaginary());
-            break;
-
         case Step::near:
         {
-            // The nearest partitions' products for a range of chunks, plus the far sum's there.
+            // The new spectrum's chunks into the ring, then the nearest partitions' products there on
+            // top of the far sum; the unit with bin 0 readies the sum for the inverse (the later
+            // ones do not touch it). Nothing else reads the ring's current slot in this period.
             const int firstChunk = unit.index * nearChunks, endChunk = std::min (firstChunk + nearChunks, chunks);
-            const int first = firstChunk * PartitionedSpectra::chunkBins, count = (endChunk - firstChunk) * PartitionedSpectra::chunkBins;
-            const auto& far = farSums[building ^ 1];
-            if (skippedPartitions >= nearPartitions)
-            {
-                copySamples (sum.real() + first, far.real() + first, count);
-                copySamples (sum.imaginary() + first, far.imaginary() + first, count);
-                break;
-            }
-
-            SpectrumMultiplyAccumulate::sumPartitionChunks (sum, nearResponses, nearInputs, nearCurrent, skippedPartitions, firstChunk, endChunk);
-            if (farFirst < ringPartitions)
-            {
-                SampleArrays::add (sum.real() + first, far.real() + first, sum.real() + first, count);
-                SampleArrays::add (sum.imaginary() + first, far.imaginary() + first, sum.imaginary() + first, count);
-            }
+            if (firstChunk == 0)
+                SpectrumMultiplyAccumulate::pack (spectrum, size);
+            storeChunks (firstChunk, endChunk);
+            const auto* far = farFirst < ringPartitions ? &farSums[2 * (building ^ 1) + (secondOfPair ? 1 : 0)] : nullptr;
+            TailProducts::nearSum (sum, far, responseSpectra, inputSpectra, current, skippedPartitions, nearPartitions, firstChunk, endChunk);
+            if (firstChunk == 0)
+                SpectrumMultiplyAccumulate::unpack (sum, size);
             break;
         }
-
-        case Step::finish:
-            SpectrumMultiplyAccumulate::unpack (sum, size);
-            break;
 
         case Step::inverse:
-            dft.inverseSlice (unit.index, sum.real(), sum.imaginary(), transformed.get(), 1.0f / static_cast<float> (2 * size));
+            dft.inverseSlice (unit.index, sum.real(), sum.imaginary(), written, 1.0f / static_cast<float> (2 * size));
             break;
-
-        case Step::overlapAdd:
-        {
-            float* written = outputs.get() + (reading ^ 1) * size;
-            const int first = unit.index * overlapAddSpan;
-            const int last = std::min (first + overlapAddSpan, size);
-            SampleArrays::add (transformed.get() + first, overlap.get() + first, written + first, last - first);
-            copySamples (overlap.get() + first, transformed.get() + size + first, last - first);
-            break;
-        }
 
         case Step::far:
         {
-            // The next L-block's input will take the slot before the current one.
-            const int next = (current == 0 ? ringPartitions : current) - 1;
-            SpectrumMultiplyAccumulate::sumPartitionChunks (farSums[building], responseSpectra, inputSpectra, next, farFirst, unit.index * farChunks,
-                                                            std::min ((unit.index + 1) * farChunks, chunks));
+            // The pair being built is for the two L-blocks after the pair in use; the first of them
+            // takes the slot two before the current one in the first period, one before in the second.
+            // Units run a range of chunks over each range of partitions in turn.
+            const int range = unit.index % farRangeCount, first = farFirst + range * farRangePartitions;
+            const int half = chunks / 2, firstChunk = (secondOfPair ? half : 0) + unit.index / farRangeCount * farChunks;
+            const int endChunk = std::min (firstChunk + farChunks, (secondOfPair ? chunks : half));
+            const int newest = (current + 2 * ringPartitions - (secondOfPair ? 1 : 2)) % ringPartitions;
+            TailProducts::farPair (farSums[2 * building], farSums[2 * building + 1], responseSpectra, inputSpectra, newest, first,
+                                   std::min (first + farRangePartitions, ringPartitions), range > 0, firstChunk, endChunk);
             break;
         }
     }

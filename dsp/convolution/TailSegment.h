@@ -15,14 +15,17 @@
     never lands on one audio callback.
 
     The input is gathered a B-block at a time. When L samples are in, the work on them (forward
-    transform, the products with the two nearest partitions, inverse transform, overlap-add) is a
-    chain of small units run in order over the next L/B B-blocks, all within the audio thread.
-    The products with the farther partitions use only older input, so the sum of those for the
-    next L-block is built meanwhile, in units that fill each B-block up to an even share. The
-    units are timed on this machine when the segment is prepared and grouped so that every block
-    gets about the same mix and cost. Its output starts 2L samples after its input, so a segment
-    must begin at least 2L samples into the response; the parts before it belong to the head or to
-    smaller segments, and one that begins later delays its input in its ring of spectra.
+    transform, the products with the four nearest partitions plus the far sum, inverse transform)
+    is a chain of small units run in order over the next L/B B-blocks, all within the audio thread;
+    its output plays over the two L-blocks after that, the second half of each inverse transform
+    added to the first half of the next one as it is played. The products with the farther
+    partitions use only older input, so their sums are built meanwhile, two L-blocks' sums in one
+    walk over the spectra, half of it in each of the two periods before the first is needed: in
+    units that fill each B-block up to an even share. The units are timed on this machine when the
+    segment is prepared and grouped so that every block gets about the same mix and cost. Its
+    output starts 2L samples after its input, so a segment must begin at least 2L samples into the
+    response; the parts before it belong to the head or to smaller segments, and one that begins
+    later delays its input in its ring of spectra.
 
     prepare() allocates and belongs on the main thread; reset(), addOutput() and blockDone()
     allocate nothing, lock nothing and wait for nothing.
@@ -55,6 +58,10 @@ public:
         them, in ns, the convolver's other work included) and regroups them. Main thread only. */
     void rescaleFromBlockTimes (const double* blockTimes);
 
+    /** Partitions whose products run in the chain of every L-block, on input the far sums of a
+        pair cannot wait for; the farther ones are built two L-blocks at a time. */
+    static constexpr int nearestPartitions = 4;
+
     int getSize() const noexcept { return size; }
     int getPartitionCount() const noexcept { return partitions; }
 
@@ -73,13 +80,10 @@ private:
     enum class Step
     {
         forward,      // chain: a slice of the forward transform of the last L-block
-        store,        // chain: its spectrum into the ring
-        storeNear,    // chain: and into the ring of the nearest partitions
-        near,         // chain: products with the nearest partitions plus the far sum, for a range of chunks
-        finish,       // chain: the sum ready for the inverse
+        near,         // chain: a range of chunks of its spectrum into the ring, and their products with the
+                      // nearest partitions plus the far sum
         inverse,      // chain: a slice of the inverse transform
-        overlapAdd,   // chain: a range of output samples
-        far           // free: the farther partitions' products of the next L-block, for a range of chunks
+        far           // free: the farther partitions' products of two later L-blocks, for a range of chunks
     };
 
     struct Unit
@@ -94,34 +98,36 @@ private:
     void scheduleUnits();
     void groupUnits();
     void timeUnit (int unit) noexcept;
+    void storeChunks (int firstChunk, int endChunk) noexcept;
+    void pickTransforms() noexcept;
 
-    static constexpr int overlapAddSpan = 256;
-    static constexpr int nearestPartitions = 2;   // those whose products wait for the newest input
+    static constexpr int transforms = 3;          // being written, played in its first half, in its second
 
     int size = 0, partitions = 0, blockSize = 0, steps = 0;
     int ringPartitions = 0;      // partitions of L from 2L on, to the segment's end
     int skippedPartitions = 0;   // those wholly before the segment's offset: zero, left out of the sums
-    int nearPartitions = 0;      // the first min(2, ring) partitions: the chain's products
+    int nearPartitions = 0;      // the first min(4, ring) partitions: the chain's products
     int farFirst = 0;            // the first partition of the free products; none where it is the ring's end
     int step = 0;           // B-blocks received of the L-block being gathered
     int gathering = 0;      // input buffer being gathered; the other one is being worked on
-    int reading = 0;        // output slot being played
+    int writing = 0;        // transform being written by the inverse
+    float* written = nullptr;       // that one
+    const float* played = nullptr;      // the one written last, its first half being played
+    const float* overlapped = nullptr;  // the one before, its second half being played
     int current = 0;        // ring slot of the spectrum of the L-block being worked on
-    int nearCurrent = 0;    // the same in the ring of the nearest partitions
-    int building = 0;       // far sum being built for the next L-block; the other one is finished
+    bool secondOfPair = true;   // the L-block being worked on is the second of a pair of far sums
+    int building = 0;       // pair of far sums being built; the other pair is being used
     int nextChain = 0, nextFree = 0;
     int chainCount = 0, unitCount = 0;
     int nearChunks = 1, farChunks = 1;   // chunks per unit
+    int farRangePartitions = 1, farRangeCount = 1;   // far partitions per unit, and the ranges of them
 
     PartitionedSpectra responseSpectra, inputSpectra;
-    PartitionedSpectra nearResponses, nearInputs;
     SlicedRealDFT dft;
     SplitComplexBuffer spectrum, sum;
-    SplitComplexBuffer farSums[2];
+    SplitComplexBuffer farSums[4];   // two pairs: farSums[2 * pair + which]
     AlignedArray<float> inputs;        // two buffers of 2L, the second half of each always zero
-    AlignedArray<float> transformed;   // 2L: the inverse transform of the sum
-    AlignedArray<float> outputs;       // two slots of L: one played, one being written
-    AlignedArray<float> overlap;       // L: second half of the last inverse transform
+    AlignedArray<float> transformed;   // three inverse transforms of 2L
     std::unique_ptr<Unit[]> units;                 // the chain in order, then the free units
     std::unique_ptr<int[]> chainDoneBy, freeDoneBy;   // per position: units of each kind done by its end
     static constexpr std::size_t timedRuns = 16;

@@ -1,0 +1,205 @@
+#include "dsp/convolution/TailProducts.h"
+
+#include <immintrin.h>
+
+// As in SpectrumMultiplyAccumulate, the two real and the two imaginary products of a chunk go to
+// accumulators of their own, so that lane 0 ends with the two real sums of a packed bin 0.
+
+namespace
+{
+    constexpr int chunkBins = PartitionedSpectra::chunkBins;
+    constexpr int chunkValues = PartitionedSpectra::chunkValues;
+
+    /** What one call walks: chunk c of partition p lies at c * stride + p * chunkValues in both rings. */
+    struct Walk
+    {
+        const float* responses;
+        const float* inputs;
+        std::size_t responseStride, inputStride;
+        int partitions, newest;
+    };
+
+    int slotOf (const Walk& walk, int partition) noexcept
+    {
+        return (walk.newest + partition) % walk.partitions;
+    }
+
+    // ---- any x86-64: plain loops over a chunk's bins ----
+
+    struct ScalarSums
+    {
+        float rr[chunkBins] = {}, ii[chunkBins] = {}, ri[chunkBins] = {}, ir[chunkBins] = {};
+
+        void add (const float* h, const float* x) noexcept
+        {
+            for (int b = 0; b < chunkBins; ++b)
+            {
+                rr[b] += h[b] * x[b];
+                ii[b] += h[chunkBins + b] * x[chunkBins + b];
+                ri[b] += h[b] * x[chunkBins + b];
+                ir[b] += h[chunkBins + b] * x[b];
+            }
+        }
+
+        void store (float* real, float* imaginary, bool binZero, float startImaginary) const noexcept
+        {
+            for (int b = 0; b < chunkBins; ++b)
+            {
+                real[b] = rr[b] - ii[b];
+                imaginary[b] = ri[b] + ir[b];
+            }
+            if (binZero)
+            {
+                real[0] = rr[0];
+                imaginary[0] = ii[0] + startImaginary;
+            }
+        }
+    };
+
+    void nearSumScalar (const Walk& walk, float* real, float* imaginary, const float* startReal, const float* startImaginary,
+                        int first, int end, int firstChunk, int endChunk) noexcept
+    {
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const std::size_t bins = static_cast<std::size_t> (c) * chunkBins;
+            ScalarSums sums;
+            float startImaginary0 = 0;
+            if (startReal != nullptr)
+            {
+                for (int b = 0; b < chunkBins; ++b)
+                {
+                    sums.rr[b] = startReal[bins + static_cast<std::size_t> (b)];
+                    sums.ri[b] = startImaginary[bins + static_cast<std::size_t> (b)];
+                }
+                startImaginary0 = startImaginary[bins];
+            }
+
+            for (int p = first, slot = slotOf (walk, first); p < end; ++p, slot = slot + 1 == walk.partitions ? 0 : slot + 1)
+                sums.add (walk.responses + static_cast<std::size_t> (c) * walk.responseStride + static_cast<std::size_t> (p) * chunkValues,
+                          walk.inputs + static_cast<std::size_t> (c) * walk.inputStride + static_cast<std::size_t> (slot) * chunkValues);
+            sums.store (real + bins, imaginary + bins, c == 0, startImaginary0);
+        }
+    }
+
+    /** Without the vector unit the walk's memory traffic matters less than its arithmetic: two walks. */
+    void farPairScalar (const Walk& walk, float* real, float* imaginary, float* nextReal, float* nextImaginary,
+                        int first, int end, bool onTop, int firstChunk, int endChunk) noexcept
+    {
+        nearSumScalar (walk, real, imaginary, onTop ? real : nullptr, onTop ? imaginary : nullptr, first, end, firstChunk, endChunk);
+        Walk next = walk;
+        next.newest = (walk.newest + walk.partitions - 1) % walk.partitions;
+        nearSumScalar (next, nextReal, nextImaginary, onTop ? nextReal : nullptr, onTop ? nextImaginary : nullptr, first, end, firstChunk, endChunk);
+    }
+
+    // ---- AVX-512: a chunk in one vector ----
+
+    struct Sums
+    {
+        __m512 rr, ii, ri, ir;
+    };
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void accumulate (Sums& sums, __m512 hReal, __m512 hImaginary, const float* x) noexcept
+    {
+        const __m512 xReal = _mm512_load_ps (x), xImaginary = _mm512_load_ps (x + chunkBins);
+        sums.rr = _mm512_fmadd_ps (hReal, xReal, sums.rr);
+        sums.ii = _mm512_fmadd_ps (hImaginary, xImaginary, sums.ii);
+        sums.ri = _mm512_fmadd_ps (hReal, xImaginary, sums.ri);
+        sums.ir = _mm512_fmadd_ps (hImaginary, xReal, sums.ir);
+    }
+
+    /** The sums of a chunk starting from given values, or from zero where there are none. */
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline Sums startFrom (const float* real, const float* imaginary) noexcept
+    {
+        const __m512 zero = _mm512_setzero_ps();
+        return { real != nullptr ? _mm512_load_ps (real) : zero, zero, imaginary != nullptr ? _mm512_load_ps (imaginary) : zero, zero };
+    }
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void store (const Sums& sums, float* real, float* imaginary, bool binZero, float startImaginary) noexcept
+    {
+        _mm512_store_ps (real, _mm512_sub_ps (sums.rr, sums.ii));
+        _mm512_store_ps (imaginary, _mm512_add_ps (sums.ri, sums.ir));
+        if (binZero)
+        {
+            real[0] = _mm512_cvtss_f32 (sums.rr);
+            imaginary[0] = _mm512_cvtss_f32 (sums.ii) + startImaginary;
+        }
+    }
+
+    __attribute__ ((target ("avx512f")))
+    void nearSumAvx512 (const Walk& walk, float* real, float* imaginary, const float* startReal, const float* startImaginary,
+                        int first, int end, int firstChunk, int endChunk) noexcept
+    {
+        const int firstSlot = slotOf (walk, first);
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const std::size_t bins = static_cast<std::size_t> (c) * chunkBins;
+            const bool started = startReal != nullptr;
+            Sums sums = startFrom (started ? startReal + bins : nullptr, started ? startImaginary + bins : nullptr);
+            const float startImaginary0 = started ? startImaginary[bins] : 0.0f;
+
+            const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride;
+            const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride;
+            for (int p = first, slot = firstSlot; p < end; ++p, slot = slot + 1 == walk.partitions ? 0 : slot + 1)
+            {
+                const float* response = h + static_cast<std::size_t> (p) * chunkValues;
+                accumulate (sums, _mm512_load_ps (response), _mm512_load_ps (response + chunkBins), x + static_cast<std::size_t> (slot) * chunkValues);
+            }
+            store (sums, real + bins, imaginary + bins, c == 0, startImaginary0);
+        }
+    }
+
+    __attribute__ ((target ("avx512f")))
+    void farPairAvx512 (const Walk& walk, float* real, float* imaginary, float* nextReal, float* nextImaginary,
+                        int first, int end, bool onTop, int firstChunk, int endChunk) noexcept
+    {
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const std::size_t bins = static_cast<std::size_t> (c) * chunkBins;
+            const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride;
+            const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride;
+            Sums sums = onTop ? startFrom (real + bins, imaginary + bins) : startFrom (nullptr, nullptr);
+            Sums next = onTop ? startFrom (nextReal + bins, nextImaginary + bins) : startFrom (nullptr, nullptr);
+            const float imaginary0 = onTop ? imaginary[bins] : 0.0f, nextImaginary0 = onTop ? nextImaginary[bins] : 0.0f;
+
+            // Each input chunk serves partition p of this sum and partition p + 1 of the next one.
+            int previous = slotOf (walk, first + walk.partitions - 1);
+            for (int p = first; p < end; ++p)
+            {
+                const int slot = previous + 1 == walk.partitions ? 0 : previous + 1;
+                const float* response = h + static_cast<std::size_t> (p) * chunkValues;
+                const __m512 hReal = _mm512_load_ps (response), hImaginary = _mm512_load_ps (response + chunkBins);
+                accumulate (sums, hReal, hImaginary, x + static_cast<std::size_t> (slot) * chunkValues);
+                accumulate (next, hReal, hImaginary, x + static_cast<std::size_t> (previous) * chunkValues);
+                previous = slot;
+            }
+            store (sums, real + bins, imaginary + bins, c == 0, imaginary0);
+            store (next, nextReal + bins, nextImaginary + bins, c == 0, nextImaginary0);
+        }
+    }
+
+    Walk walkOf (const PartitionedSpectra& responses, const PartitionedSpectra& inputs, int newest) noexcept
+    {
+        return { responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), inputs.getChunkStride(),
+                 responses.getPartitionCount(), newest };
+    }
+}
+
+void TailProducts::nearSum (SplitComplexBuffer& sum, const SplitComplexBuffer* start,
+                            const PartitionedSpectra& responses, const PartitionedSpectra& inputs,
+                            int newest, int first, int end, int firstChunk, int endChunk, Path path) noexcept
+{
+    const auto kernel = path == Path::avx512 ? nearSumAvx512 : nearSumScalar;
+    kernel (walkOf (responses, inputs, newest), sum.real(), sum.imaginary(), start != nullptr ? start->real() : nullptr,
+            start != nullptr ? start->imaginary() : nullptr, first, end, firstChunk, endChunk);
+}
+
+void TailProducts::farPair (SplitComplexBuffer& sum, SplitComplexBuffer& next,
+                            const PartitionedSpectra& responses, const PartitionedSpectra& inputs,
+                            int newest, int first, int end, bool onTop, int firstChunk, int endChunk, Path path) noexcept
+{
+    const auto kernel = path == Path::avx512 ? farPairAvx512 : farPairScalar;
+    kernel (walkOf (responses, inputs, newest), sum.real(), sum.imaginary(), next.real(), next.imaginary(), first, end, onTop, firstChunk, endChunk);
+}
