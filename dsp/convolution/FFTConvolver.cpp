@@ -262,16 +262,22 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
     {
         const int piece = std::min (blockSize - fill, count - done);
 
-        // A block that starts with a short piece clears what the last block left behind it.
-        if (fill == 0 && piece < blockSize)
-            clear (inputBuffer.get() + piece, blockSize - piece);
+        // A whole block is transformed where it lies, unless tails take it once it is done, by
+        // when the output, which may be the input, has been written over it.
+        const bool wholeBlockInPlace = piece == blockSize && tailCount == 0;
+        if (! wholeBlockInPlace)
+        {
+            // A block that starts with a short piece clears what the last block left behind it.
+            if (fill == 0 && piece < blockSize)
+                clear (inputBuffer.get() + piece, blockSize - piece);
 
-        copy (inputBuffer.get() + fill, input + done, piece);
+            copy (inputBuffer.get() + fill, input + done, piece);
+        }
 
         // The newest slot is no older partition's input: it may take every piece's spectrum.
         float* newestReal = transformsIntoRing ? inputSpectra.slotReal (current) : newestSpectrum.real();
         float* newestImaginary = transformsIntoRing ? inputSpectra.slotImaginary (current) : newestSpectrum.imaginary();
-        fftProcessor.forwardSplitZeroPadded (inputBuffer.get(), newestReal, newestImaginary);
+        fftProcessor.forwardSplitZeroPadded (wholeBlockInPlace ? input + done : inputBuffer.get(), newestReal, newestImaginary);
         SpectrumMultiplyAccumulate::pack (newestReal, newestImaginary, blockSize);
 
         if (! transformsIntoRing && fill + piece == blockSize)
