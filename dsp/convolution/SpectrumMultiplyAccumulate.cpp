@@ -178,8 +178,12 @@ namespace
     __attribute__ ((target ("avx512f"), always_inline))
     inline void accumulate (Products& sums, const float* a, const float* b, std::size_t imaginary) noexcept
     {
-        const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + chunkBins);
-        const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + imaginary);
+        __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + chunkBins);
+        __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + imaginary);
+
+        // Each value serves two products: held in registers, it is loaded once. Left to itself,
+        // GCC folds it into both as a memory operand, and the loads, not the products, bound the sum.
+        __asm__ ("" : "+v"(aReal), "+v"(aImag), "+v"(bReal), "+v"(bImag));
         sums.realA = _mm512_fmadd_ps (aReal, bReal, sums.realA);
         sums.realB = _mm512_fmadd_ps (aImag, bImag, sums.realB);
         sums.imagA = _mm512_fmadd_ps (aReal, bImag, sums.imagA);
@@ -189,16 +193,16 @@ namespace
     /** Joins the even and odd partitions' sums and stores the chunk; lane 0 of the real products
         holds the two real bins of a packed bin 0. */
     __attribute__ ((target ("avx512f"), always_inline))
-    inline void storeChunk (const Products& even, const Products& odd, const Chunk& chunk) noexcept
+    inline void storeChunk (const Products& even, const Products& odd, float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
     {
         const __m512 realA = _mm512_add_ps (even.realA, odd.realA), realB = _mm512_add_ps (even.realB, odd.realB);
-        _mm512_store_ps (chunk.sumReal, _mm512_sub_ps (realA, realB));
-        _mm512_store_ps (chunk.sumImaginary, _mm512_add_ps (_mm512_add_ps (even.imagA, odd.imagA), _mm512_add_ps (even.imagB, odd.imagB)));
+        _mm512_store_ps (sumReal, _mm512_sub_ps (realA, realB));
+        _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (even.imagA, odd.imagA), _mm512_add_ps (even.imagB, odd.imagB)));
 
-        if (chunk.holdsBinZero)
+        if (holdsBinZero)
         {
-            chunk.sumReal[0] = _mm512_cvtss_f32 (realA);
-            chunk.sumImaginary[0] = _mm512_cvtss_f32 (realB);
+            sumReal[0] = _mm512_cvtss_f32 (realA);
+            sumImaginary[0] = _mm512_cvtss_f32 (realB);
         }
     }
 
@@ -214,30 +218,36 @@ namespace
         const int start = runCount == 0 ? 0 : runs[0].input;
         const int wrap = runCount == 0 ? 0 : runs[0].input + runs[0].count;
 
-        for (int c = range.firstChunk; c < range.endChunk; ++c)
+        // Locals, not the range's fields: the stores of the sum could alias those and reload them.
+        const std::size_t responseStride = range.responseStride, inputStride = range.inputStride;
+        const float* responses = range.responses + first * chunkValues;
+        const float* inputs = range.inputs;
+        float* sumReal = range.sumReal;
+        float* sumImaginary = range.sumImaginary;
+
+        for (int c = range.firstChunk; c < range.endChunk; ++c, responses += responseStride, inputs += inputStride, sumReal += chunkBins, sumImaginary += chunkBins)
         {
-            const Chunk chunk = chunkOf (range, c);
             Products even = noProducts(), odd = noProducts();
 
             // One walk over both runs: the input slot wraps where the first run ends, so a pair of
             // partitions may straddle the ring's end and no run ends in a lone partition of its own.
-            const float* a = chunk.responses + first * chunkValues;
+            const float* a = responses;
             int slot = start;
             int k = 0;
             for (; k + 1 < total; k += 2, a += 2 * chunkValues)
             {
-                const float* b0 = chunk.inputs + static_cast<std::size_t> (slot) * step;
+                const float* b0 = inputs + static_cast<std::size_t> (slot) * step;
                 slot = slot + 1 == wrap ? 0 : slot + 1;
-                const float* b1 = chunk.inputs + static_cast<std::size_t> (slot) * step;
+                const float* b1 = inputs + static_cast<std::size_t> (slot) * step;
                 slot = slot + 1 == wrap ? 0 : slot + 1;
                 accumulate (even, a, b0, imaginary);
                 accumulate (odd, a + chunkValues, b1, imaginary);
             }
 
             if (k < total)
-                accumulate (even, a, chunk.inputs + static_cast<std::size_t> (slot) * step, imaginary);
+                accumulate (even, a, inputs + static_cast<std::size_t> (slot) * step, imaginary);
 
-            storeChunk (even, odd, chunk);
+            storeChunk (even, odd, sumReal, sumImaginary, c == 0);
         }
     }
 
@@ -248,25 +258,28 @@ namespace
     __attribute__ ((target ("avx512f")))
     void sumFewChunksAvx512 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
-        std::size_t responseOffsets[count] = {}, inputOffsets[count] = {};
+        // The range's fields and the input pointers are copied to locals: the stores of the sum
+        // could alias the range, which would reload them at every chunk.
+        const float* inputs[count] = {};
         int k = 0;
         for (int r = 0; r < runCount; ++r)
             for (int i = 0; i < runs[r].count; ++i, ++k)
-            {
-                responseOffsets[k] = static_cast<std::size_t> (runs[r].response + i) * chunkValues;
-                inputOffsets[k] = static_cast<std::size_t> (runs[r].input + i) * range.inputStep;
-            }
+                inputs[k] = range.inputs + static_cast<std::size_t> (runs[r].input + i) * range.inputStep;
 
-        for (int c = range.firstChunk; c < range.endChunk; ++c)
+        const std::size_t responseStride = range.responseStride, inputStride = range.inputStride, imaginary = range.inputImaginary;
+        const float* responses = range.responses + (runCount > 0 ? runs[0].response : 0) * chunkValues;   // the partitions summed follow one another
+        float* sumReal = range.sumReal;
+        float* sumImaginary = range.sumImaginary;
+        std::size_t offset = 0;
+        for (int c = range.firstChunk; c < range.endChunk; ++c, responses += responseStride, offset += inputStride, sumReal += chunkBins, sumImaginary += chunkBins)
         {
-            const Chunk chunk = chunkOf (range, c);
             Products sums[2] = { noProducts(), noProducts() };
 
 #pragma GCC unroll 8
             for (int i = 0; i < count; ++i)
-                accumulate (sums[i & 1], chunk.responses + responseOffsets[i], chunk.inputs + inputOffsets[i], range.inputImaginary);
+                accumulate (sums[i & 1], responses + i * chunkValues, inputs[i] + offset, imaginary);
 
-            storeChunk (sums[0], sums[1], chunk);
+            storeChunk (sums[0], sums[1], sumReal, sumImaginary, c == 0);
         }
     }
 
