@@ -128,6 +128,11 @@ void FFTConvolver<Sample>::partition()
     responseSpectra.resize (headPartitions, blockSize);
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
+    sumsAhead = ! transformsIntoRing && headPartitions >= 3;
+    for (auto& sum : aheadSums)
+        sum.resize (sumsAhead ? complexSize : 0);
+    previousSpectrum.resize (sumsAhead ? complexSize : 0);
+    nearResponse.resize (sumsAhead ? complexSize : 0);
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
@@ -143,6 +148,11 @@ void FFTConvolver<Sample>::partition()
         fftProcessor.forwardSplit (fftBuffer.get(), headResponse.real(), headResponse.imaginary());
         SpectrumMultiplyAccumulate::pack (headResponse, blockSize);
         responseSpectra.store (j, headResponse.real(), headResponse.imaginary());
+        if (sumsAhead && j == 1)
+        {
+            copy (nearResponse.real(), headResponse.real(), complexSize);
+            copy (nearResponse.imaginary(), headResponse.imaginary(), complexSize);
+        }
     }
 
     tailCount = plan.tailCount;
@@ -152,6 +162,10 @@ void FFTConvolver<Sample>::partition()
 
     preSummedSpectrum.resize (complexSize);
     outputSpectrum.resize (complexSize);
+    for (auto& sum : aheadSums)
+        sum.clear();
+    previousSpectrum.clear();
+    blockParity = 0;
     current = 0;
     fill = 0;
 
@@ -238,6 +252,10 @@ void FFTConvolver<Sample>::reset() noexcept
 
     inputSpectra.clear();
     newestSpectrum.clear();
+    for (auto& sum : aheadSums)
+        sum.clear();
+    previousSpectrum.clear();
+    blockParity = 0;
     preSummedSpectrum.clear();
     outputSpectrum.clear();
     for (int t = 0; t < tailCount; ++t)
@@ -283,7 +301,15 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         if (! transformsIntoRing && fill + piece == blockSize)
             inputSpectra.store (current, newestReal, newestImaginary);
 
-        if (piece == blockSize)
+        if (sumsAhead)
+        {
+            // The older partitions do not change within a block: take them at its first piece only.
+            if (fill == 0)
+                SpectrumMultiplyAccumulate::addProduct (preSummedSpectrum, aheadSums[blockParity], previousSpectrum, nearResponse, blockSize);
+
+            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestReal, newestImaginary, headResponse, blockSize);
+        }
+        else if (piece == blockSize)
         {
             // A whole block in one piece: all partitions in one pass, nothing to keep for later pieces.
             SpectrumMultiplyAccumulate::sumPartitions (outputSpectrum, responseSpectra, inputSpectra, current, 0);
@@ -310,6 +336,18 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         {
             fill = 0;
             std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
+
+            if (sumsAhead)
+            {
+                // This block's sum is used: its buffer takes the one after next, and the next
+                // block's half done so far gets its other half.
+                const int chunks = inputSpectra.getChunkCount(), middle = chunks / 2;
+                const int firstChunk = blockParity == 0 ? 0 : middle, endChunk = blockParity == 0 ? middle : chunks;
+                SpectrumMultiplyAccumulate::sumTwoAhead (aheadSums[blockParity ^ 1], aheadSums[blockParity], responseSpectra, inputSpectra,
+                                                         current, firstChunk, endChunk);
+                newestSpectrum.swap (previousSpectrum);
+                blockParity ^= 1;
+            }
             current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
 
             for (int t = 0; t < tailCount; ++t)

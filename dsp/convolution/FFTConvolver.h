@@ -101,6 +101,15 @@ private:
     bool transformsIntoRing = false;      // the ring is in slots and its newest one holds the current block as received so far
     SplitComplexBuffer newestSpectrum;    // otherwise the current block's spectrum, stored once the block is whole
     SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
+
+    // A chunk-major ring has left the nearest cache: each block then sums half of the chunks of the
+    // next two blocks' older partitions (2 on), reading the ring once for both, and adds the two
+    // newest products to the sum made ready for it.
+    bool sumsAhead = false;
+    SplitComplexBuffer aheadSums[2];      // the older partitions' sum for the blocks of even and odd number
+    SplitComplexBuffer previousSpectrum;  // the last whole block's spectrum
+    SplitComplexBuffer nearResponse;      // partition 1
+    int blockParity = 0;
     AlignedArray<Sample> fftBuffer;
     OouraFFTProcessor fftProcessor;
     SplitComplexBuffer preSummedSpectrum;

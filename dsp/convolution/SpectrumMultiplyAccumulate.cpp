@@ -174,20 +174,37 @@ namespace
         return { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
     }
 
+    /** One chunk's real and imaginary values, loaded into registers. */
+    struct ChunkValues
+    {
+        __m512 real, imaginary;
+    };
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline ChunkValues load (const float* real, std::size_t imaginary) noexcept
+    {
+        ChunkValues values { _mm512_load_ps (real), _mm512_load_ps (real + imaginary) };
+
+        // Each value serves two products: held in registers, it is loaded once. Left to itself,
+        // GCC folds it into both as a memory operand, and the loads, not the products, bound the sum.
+        __asm__ ("" : "+v"(values.real), "+v"(values.imaginary));
+        return values;
+    }
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void accumulate (Products& sums, const ChunkValues& a, const ChunkValues& b) noexcept
+    {
+        sums.realA = _mm512_fmadd_ps (a.real, b.real, sums.realA);
+        sums.realB = _mm512_fmadd_ps (a.imaginary, b.imaginary, sums.realB);
+        sums.imagA = _mm512_fmadd_ps (a.real, b.imaginary, sums.imagA);
+        sums.imagB = _mm512_fmadd_ps (a.imaginary, b.real, sums.imagB);
+    }
+
     /** Adds the products of one partition's chunk a (chunk-major) with one input chunk b. */
     __attribute__ ((target ("avx512f"), always_inline))
     inline void accumulate (Products& sums, const float* a, const float* b, std::size_t imaginary) noexcept
     {
-        __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + chunkBins);
-        __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + imaginary);
-
-        // Each value serves two products: held in registers, it is loaded once. Left to itself,
-        // GCC folds it into both as a memory operand, and the loads, not the products, bound the sum.
-        __asm__ ("" : "+v"(aReal), "+v"(aImag), "+v"(bReal), "+v"(bImag));
-        sums.realA = _mm512_fmadd_ps (aReal, bReal, sums.realA);
-        sums.realB = _mm512_fmadd_ps (aImag, bImag, sums.realB);
-        sums.imagA = _mm512_fmadd_ps (aReal, bImag, sums.imagA);
-        sums.imagB = _mm512_fmadd_ps (aImag, bReal, sums.imagB);
+        accumulate (sums, load (a, chunkBins), load (b, imaginary));
     }
 
     /** Joins the even and odd partitions' sums and stores the chunk; lane 0 of the real products
@@ -280,6 +297,42 @@ namespace
                 accumulate (sums[i & 1], responses + i * chunkValues, inputs[i] + offset, imaginary);
 
             storeChunk (sums[0], sums[1], sumReal, sumImaginary, c == 0);
+        }
+    }
+
+    /** The sums of the next two blocks over partitions 2 .. P - 1, both layouts chunk-major: the
+        next block's pairs input k with partition k + 1, the one after with partition k + 2, so each
+        input chunk and each response chunk, once loaded, serves both. */
+    __attribute__ ((target ("avx512f")))
+    void sumTwoAheadAvx512 (const float* responses, const float* inputs, std::size_t chunkStride, int partitions, int newest,
+                            float* nextReal, float* nextImaginary, float* afterReal, float* afterImaginary,
+                            int firstChunk, int endChunk) noexcept
+    {
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const auto offset = static_cast<std::size_t> (c) * chunkStride;
+            const float* h = responses + offset;
+            const float* x = inputs + offset;
+            Products next = noProducts(), after = noProducts();
+
+            // Input k (k blocks old) lies in slot newest + k of the ring.
+            int slot = newest;
+            ChunkValues held = load (h + 2 * chunkValues, chunkBins);
+            accumulate (after, held, load (x + static_cast<std::size_t> (slot) * chunkValues, chunkBins));
+            for (int k = 1; k + 2 < partitions; ++k)
+            {
+                slot = slot + 1 == partitions ? 0 : slot + 1;
+                const ChunkValues input = load (x + static_cast<std::size_t> (slot) * chunkValues, chunkBins);
+                accumulate (next, held, input);
+                held = load (h + static_cast<std::size_t> (k + 2) * chunkValues, chunkBins);
+                accumulate (after, held, input);
+            }
+            slot = slot + 1 == partitions ? 0 : slot + 1;
+            accumulate (next, held, load (x + static_cast<std::size_t> (slot) * chunkValues, chunkBins));
+
+            const auto bins = static_cast<std::size_t> (c) * chunkBins;
+            storeChunk (next, noProducts(), nextReal + bins, nextImaginary + bins, c == 0);
+            storeChunk (after, noProducts(), afterReal + bins, afterImaginary + bins, c == 0);
         }
     }
 
@@ -458,4 +511,27 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                       aReal, aImaginary, b.real(), b.imaginary(), 0, 1);
     addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
                       aReal, aImaginary, b.real(), b.imaginary(), vectorBins > 0 ? vectorBins : 1, bins);
+}
+
+void SpectrumMultiplyAccumulate::sumTwoAhead (SplitComplexBuffer& next,
+                                              SplitComplexBuffer& afterNext,
+                                              const PartitionedSpectra& responses,
+                                              const PartitionedSpectra& inputs,
+                                              int newest,
+                                              int firstChunk,
+                                              int endChunk,
+                                              Path path) noexcept
+{
+    const int partitions = responses.getPartitionCount();
+    if (path == Path::avx512 && partitions >= 3 && inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor)
+    {
+        sumTwoAheadAvx512 (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest,
+                           next.real(), next.imaginary(), afterNext.real(), afterNext.imaginary(), firstChunk, endChunk);
+        return;
+    }
+
+    // The ring as the next block will see it has its newest slot one before this one's.
+    const auto before = [partitions] (int slot, int blocks) { return ((slot - blocks) % partitions + partitions) % partitions; };
+    sumPartitionChunks (next, responses, inputs, before (newest, 1), 2, firstChunk, endChunk, path);
+    sumPartitionChunks (afterNext, responses, inputs, before (newest, 2), 2, firstChunk, endChunk, path);
 }

@@ -58,6 +58,21 @@ public:
                                     int endChunk,
                                     Path path = fastestPath()) noexcept;
 
+    /** The parts of the next two blocks' sums that are known already, for chunks firstChunk ..
+        endChunk - 1: with newest the slot of this block's input and P >= 2, next is what
+        sumPartitionChunks() gives from partition 2 on once the ring has moved on by one block
+        (newest one slot back), afterNext the same once it has moved on by two. Each input and
+        response chunk serves both, so a ring too large for the nearest cache is read half as
+        often when every block computes half of the chunks of both. */
+    static void sumTwoAhead (SplitComplexBuffer& next,
+                             SplitComplexBuffer& afterNext,
+                             const PartitionedSpectra& responses,
+                             const PartitionedSpectra& inputs,
+                             int newest,
+                             int firstChunk,
+                             int endChunk,
+                             Path path = fastestPath()) noexcept;
+
     /** output = sum + a times b, all packed spectra of the given bins. */
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,

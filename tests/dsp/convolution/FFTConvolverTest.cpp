@@ -179,6 +179,28 @@ TEST (FFTConvolver, ProcessingInPlaceMatchesSeparateBuffers)
         ASSERT_EQ (buffer[i], expected[i]) << i;
 }
 
+TEST (FFTConvolver, WholeBlocksProcessedInPlaceMatchSeparateBuffers)
+{
+    // A whole block is transformed where it lies, before its output is written over it.
+    for (int length : { 3000, 20000 })
+    {
+        SCOPED_TRACE (length);
+        const auto response = makeNoise (length, 13);
+        const auto signal = makeNoise (6144, 14);
+
+        FFTConvolver<float> separate (response.data(), length, 256, 0.0f);
+        FFTConvolver<float> inPlace (response.data(), length, 256, 0.0f);
+        const auto expected = processInCalls (separate, signal, 256);
+
+        auto buffer = signal;
+        for (int start = 0; start < 6144; start += 256)
+            inPlace.process (buffer.data() + start, buffer.data() + start, 256);
+
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            ASSERT_EQ (buffer[i], expected[i]) << i;
+    }
+}
+
 TEST (FFTConvolver, NonPositiveCountDoesNothing)
 {
     FFTConvolver<float> convolver;

@@ -90,6 +90,64 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
     }
 }
 
+TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextTwoBlocksOlderPartitionsAhead)
+{
+    for (int bins : { 16, 48 })
+    for (int count : { 2, 3, 4, 9, 17 })
+    for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
+    {
+        auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
+        auto inputs = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
+        PartitionedSpectra responseStore, inputStore;
+        responseStore.resize (count, bins);
+        inputStore.resize (count, bins, layout);
+        for (int i = 0; i < count; ++i)
+        {
+            fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i + 3));
+            fillWithNoise (inputs[i], bins + 1, static_cast<std::uint32_t> (10 * i + 4));
+            responseStore.store (i, responses[i].real(), responses[i].imaginary());
+            inputStore.store (i, inputs[i].real(), inputs[i].imaginary());
+        }
+
+        const int chunks = bins / 16;
+        for (int newest = 0; newest < count; ++newest)
+        for (Path path : supportedPaths())
+        {
+            SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " newest " << newest
+                                             << " path " << static_cast<int> (path) << " layout " << static_cast<int> (layout));
+            SplitComplexBuffer next, afterNext;
+            fillWithNoise (next, bins + 1, 78);
+            fillWithNoise (afterNext, bins + 1, 79);
+            const std::vector<float> staleNext (next.real(), next.real() + bins);
+
+            // The upper chunks alone: the lower ones keep what they held.
+            SpectrumMultiplyAccumulate::sumTwoAhead (next, afterNext, responseStore, inputStore, newest, chunks / 2, chunks, path);
+
+            for (int bin = 0; bin < bins; ++bin)
+            {
+                if (bin < chunks / 2 * 16)
+                {
+                    ASSERT_EQ (next.real()[bin], staleNext[static_cast<std::size_t> (bin)]) << bin;
+                    continue;
+                }
+
+                // The ring a block on holds this block's input one slot further from the newest.
+                std::complex<double> expectedNext, expectedAfter;
+                for (int i = 2; i < count; ++i)
+                {
+                    expectedNext += packedProduct (responses[i], inputs[(newest + i - 1) % count], bin);
+                    expectedAfter += packedProduct (responses[i], inputs[(newest + i - 2) % count], bin);
+                }
+
+                ASSERT_NEAR (next.real()[bin], expectedNext.real(), 1e-5) << bin;
+                ASSERT_NEAR (next.imaginary()[bin], expectedNext.imag(), 1e-5) << bin;
+                ASSERT_NEAR (afterNext.real()[bin], expectedAfter.real(), 1e-5) << bin;
+                ASSERT_NEAR (afterNext.imaginary()[bin], expectedAfter.imag(), 1e-5) << bin;
+            }
+        }
+    }
+}
+
 TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
 {
     for (int bins : { 1, 2, 4, 8, 16, 128 })
