@@ -343,7 +343,7 @@ namespace
         sumFewChunksAvx512<5>, sumFewChunksAvx512<6>, sumFewChunksAvx512<7>, sumFewChunksAvx512<8>
     };
 
-    // ---- adding the newest partition's product: one bin at a time, then SSE2 or AVX2 ----
+    // ---- adding the newest partition's product: one bin at a time, then SSE2, AVX2 or AVX-512 ----
 
     void addProductScalar (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
                            const float* ar, const float* ai, const float* br, const float* bi, int first, int bins) noexcept
@@ -388,6 +388,21 @@ namespace
             const __m256 imag = _mm256_fmadd_ps (aImag, bReal, _mm256_fmadd_ps (aReal, bImag, _mm256_load_ps (sumImaginary + bin)));
             _mm256_store_ps (outReal + bin, real);
             _mm256_store_ps (outImaginary + bin, imag);
+        }
+    }
+
+    __attribute__ ((target ("avx512f")))
+    void addProductAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                           const float* ar, const float* ai, const float* br, const float* bi, int vectorBins) noexcept
+    {
+        for (int bin = 0; bin < vectorBins; bin += 16)
+        {
+            const __m512 aReal = _mm512_loadu_ps (ar + bin), aImag = _mm512_loadu_ps (ai + bin);
+            const __m512 bReal = _mm512_loadu_ps (br + bin), bImag = _mm512_loadu_ps (bi + bin);
+            const __m512 real = _mm512_fnmadd_ps (aImag, bImag, _mm512_fmadd_ps (aReal, bReal, _mm512_loadu_ps (sumReal + bin)));
+            const __m512 imag = _mm512_fmadd_ps (aImag, bReal, _mm512_fmadd_ps (aReal, bImag, _mm512_loadu_ps (sumImaginary + bin)));
+            _mm512_storeu_ps (outReal + bin, real);
+            _mm512_storeu_ps (outImaginary + bin, imag);
         }
     }
 
@@ -498,10 +513,10 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                                              int bins,
                                              Path path) noexcept
 {
-    const int vectorBins = bins / 8 * 8;
+    const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : bins / 8 * 8;
     if (vectorBins > 0)
     {
-        auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
+        auto* kernel = path == Path::baseline ? addProductSse2 : path == Path::avx2 ? addProductAvx2 : addProductAvx512;
         kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
                 aReal, aImaginary, b.real(), b.imaginary(), vectorBins);
     }

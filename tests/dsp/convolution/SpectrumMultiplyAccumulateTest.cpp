@@ -150,7 +150,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextTwoBlocksOlderPartitionsAh
 
 TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
 {
-    for (int bins : { 1, 2, 4, 8, 16, 128 })
+    for (int bins : { 1, 2, 4, 8, 16, 24, 128 })
     {
         SplitComplexBuffer sum, a, b;
         fillWithNoise (sum, bins + 1, 1);
