@@ -304,10 +304,18 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         if (sumsAhead)
         {
             // The older partitions do not change within a block: take them at its first piece only.
-            if (fill == 0)
-                SpectrumMultiplyAccumulate::addProduct (preSummedSpectrum, aheadSums[blockParity], previousSpectrum, nearResponse, blockSize);
+            if (piece == blockSize)
+            {
+                SpectrumMultiplyAccumulate::addTwoProducts (outputSpectrum, aheadSums[blockParity], previousSpectrum, nearResponse,
+                                                            newestReal, newestImaginary, headResponse, blockSize);
+            }
+            else
+            {
+                if (fill == 0)
+                    SpectrumMultiplyAccumulate::addProduct (preSummedSpectrum, aheadSums[blockParity], previousSpectrum, nearResponse, blockSize);
 
-            SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestReal, newestImaginary, headResponse, blockSize);
+                SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestReal, newestImaginary, headResponse, blockSize);
+            }
         }
         else if (piece == blockSize)
         {

@@ -406,6 +406,26 @@ namespace
         }
     }
 
+    __attribute__ ((target ("avx512f")))
+    void addTwoProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                               const float* ar, const float* ai, const float* br, const float* bi,
+                               const float* cr, const float* ci, const float* dr, const float* di, int vectorBins) noexcept
+    {
+        for (int bin = 0; bin < vectorBins; bin += 16)
+        {
+            const __m512 aReal = _mm512_loadu_ps (ar + bin), aImag = _mm512_loadu_ps (ai + bin);
+            const __m512 bReal = _mm512_loadu_ps (br + bin), bImag = _mm512_loadu_ps (bi + bin);
+            const __m512 cReal = _mm512_loadu_ps (cr + bin), cImag = _mm512_loadu_ps (ci + bin);
+            const __m512 dReal = _mm512_loadu_ps (dr + bin), dImag = _mm512_loadu_ps (di + bin);
+            __m512 real = _mm512_fmadd_ps (aReal, bReal, _mm512_loadu_ps (sumReal + bin));
+            __m512 imag = _mm512_fmadd_ps (aReal, bImag, _mm512_loadu_ps (sumImaginary + bin));
+            real = _mm512_fmadd_ps (cReal, dReal, _mm512_fnmadd_ps (aImag, bImag, real));
+            imag = _mm512_fmadd_ps (cReal, dImag, _mm512_fmadd_ps (aImag, bReal, imag));
+            _mm512_storeu_ps (outReal + bin, _mm512_fnmadd_ps (cImag, dImag, real));
+            _mm512_storeu_ps (outImaginary + bin, _mm512_fmadd_ps (cImag, dReal, imag));
+        }
+    }
+
     struct Features
     {
         bool avx2 = false, avx512 = false;
@@ -513,6 +533,11 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                                              int bins,
                                              Path path) noexcept
 {
+    // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
+    // first, so that the output may be the sum, and written over what they leave there.
+    const float binZeroReal = sum.real()[0] + aReal[0] * b.real()[0];
+    const float binZeroImaginary = sum.imaginary()[0] + aImaginary[0] * b.imaginary()[0];
+
     const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : bins / 8 * 8;
     if (vectorBins > 0)
     {
@@ -521,11 +546,45 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                 aReal, aImaginary, b.real(), b.imaginary(), vectorBins);
     }
 
-    // Bin 0 is always rewritten here: the vectors treated it as complex.
-    addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                      aReal, aImaginary, b.real(), b.imaginary(), 0, 1);
     addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
                       aReal, aImaginary, b.real(), b.imaginary(), vectorBins > 0 ? vectorBins : 1, bins);
+    output.real()[0] = binZeroReal;
+    output.imaginary()[0] = binZeroImaginary;
+}
+
+void SpectrumMultiplyAccumulate::addTwoProducts (SplitComplexBuffer& output,
+                                                 const SplitComplexBuffer& sum,
+                                                 const SplitComplexBuffer& a,
+                                                 const SplitComplexBuffer& b,
+                                                 const float* cReal,
+                                                 const float* cImaginary,
+                                                 const SplitComplexBuffer& d,
+                                                 int bins,
+                                                 Path path) noexcept
+{
+    const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : 0;
+    if (vectorBins == 0)
+    {
+        addProduct (output, sum, a, b, bins, path);
+        addProduct (output, output, cReal, cImaginary, d, bins, path);
+        return;
+    }
+
+    const float binZeroReal = sum.real()[0] + a.real()[0] * b.real()[0] + cReal[0] * d.real()[0];
+    const float binZeroImaginary = sum.imaginary()[0] + a.imaginary()[0] * b.imaginary()[0] + cImaginary[0] * d.imaginary()[0];
+    addTwoProductsAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a.real(), a.imaginary(), b.real(), b.imaginary(),
+                          cReal, cImaginary, d.real(), d.imaginary(), vectorBins);
+
+    for (int bin = vectorBins; bin < bins; ++bin)
+    {
+        const float ar = a.real()[bin], ai = a.imaginary()[bin], br = b.real()[bin], bi = b.imaginary()[bin];
+        const float cr = cReal[bin], ci = cImaginary[bin], dr = d.real()[bin], di = d.imaginary()[bin];
+        output.real()[bin] = sum.real()[bin] + (ar * br - ai * bi) + (cr * dr - ci * di);
+        output.imaginary()[bin] = sum.imaginary()[bin] + (ar * bi + ai * br) + (cr * di + ci * dr);
+    }
+
+    output.real()[0] = binZeroReal;
+    output.imaginary()[0] = binZeroImaginary;
 }
 
 void SpectrumMultiplyAccumulate::sumTwoAhead (SplitComplexBuffer& next,

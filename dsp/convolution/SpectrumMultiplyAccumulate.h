@@ -73,7 +73,7 @@ public:
                              int endChunk,
                              Path path = fastestPath()) noexcept;
 
-    /** output = sum + a times b, all packed spectra of the given bins. */
+    /** output = sum + a times b, all packed spectra of the given bins; output may be sum. */
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,
                             const SplitComplexBuffer& a,
@@ -81,7 +81,19 @@ public:
                             int bins,
                             Path path = fastestPath()) noexcept;
 
-    /** The same with a as split arrays, such as a slot of a ring of input spectra. */
+    /** output = sum + a times b + c times d, with c as split arrays: the two newest products of a
+        block whose older partitions were summed ahead, in one pass. */
+    static void addTwoProducts (SplitComplexBuffer& output,
+                                const SplitComplexBuffer& sum,
+                                const SplitComplexBuffer& a,
+                                const SplitComplexBuffer& b,
+                                const float* cReal,
+                                const float* cImaginary,
+                                const SplitComplexBuffer& d,
+                                int bins,
+                                Path path = fastestPath()) noexcept;
+
+    /** The same with a as split arrays, such as a slot of a ring of input spectra. Output may be sum. */
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,
                             const float* aReal,

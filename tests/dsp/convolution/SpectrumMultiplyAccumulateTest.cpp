@@ -174,6 +174,43 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
     }
 }
 
+TEST (SpectrumMultiplyAccumulate, EveryPathAddsTwoProductsAndMayWriteOverTheSum)
+{
+    for (int bins : { 1, 8, 16, 24, 128 })
+    {
+        SplitComplexBuffer sum, a, b, c, d;
+        fillWithNoise (sum, bins + 1, 11);
+        fillWithNoise (a, bins + 1, 12);
+        fillWithNoise (b, bins + 1, 13);
+        fillWithNoise (c, bins + 1, 14);
+        fillWithNoise (d, bins + 1, 15);
+
+        for (Path path : supportedPaths())
+        {
+            SCOPED_TRACE (testing::Message() << "bins " << bins << " path " << static_cast<int> (path));
+            SplitComplexBuffer output;
+            output.resize (bins + 1);
+            SpectrumMultiplyAccumulate::addTwoProducts (output, sum, a, b, c.real(), c.imaginary(), d, bins, path);
+
+            SplitComplexBuffer overSum;
+            overSum.resize (bins + 1);
+            std::copy (sum.real(), sum.real() + bins, overSum.real());
+            std::copy (sum.imaginary(), sum.imaginary() + bins, overSum.imaginary());
+            SpectrumMultiplyAccumulate::addProduct (overSum, overSum, a, b, bins, path);
+
+            for (int bin = 0; bin < bins; ++bin)
+            {
+                const auto once = binOf (sum, bin) + packedProduct (a, b, bin);
+                const auto twice = once + packedProduct (c, d, bin);
+                ASSERT_NEAR (output.real()[bin], twice.real(), 1e-5) << bin;
+                ASSERT_NEAR (output.imaginary()[bin], twice.imag(), 1e-5) << bin;
+                ASSERT_NEAR (overSum.real()[bin], once.real(), 1e-6) << bin;
+                ASSERT_NEAR (overSum.imaginary()[bin], once.imag(), 1e-6) << bin;
+            }
+        }
+    }
+}
+
 TEST (SpectrumMultiplyAccumulate, PackingMovesTheNyquistBinIntoBinZeroAndBack)
 {
     SplitComplexBuffer spectrum;
