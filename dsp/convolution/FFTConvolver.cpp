@@ -24,6 +24,9 @@ namespace
     constexpr int mostPartitionsInSlots = 8;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
+    // A chunk-major ring is read once for four blocks from this many partitions on, else for two.
+    constexpr int fewestPartitionsForMostAhead = 16;
+
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
     {
@@ -128,11 +131,14 @@ void FFTConvolver<Sample>::partition()
     responseSpectra.resize (headPartitions, blockSize);
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
-    sumsAhead = ! transformsIntoRing && headPartitions >= 3;
-    for (auto& sum : aheadSums)
-        sum.resize (sumsAhead ? complexSize : 0);
-    previousSpectrum.resize (sumsAhead ? complexSize : 0);
-    nearResponse.resize (sumsAhead ? complexSize : 0);
+    blocksAhead = transformsIntoRing ? 0 : headPartitions >= fewestPartitionsForMostAhead ? mostBlocksAhead : headPartitions > 2 ? 2 : 0;
+    for (int i = 0; i < mostBlocksAhead; ++i)
+        aheadSums[i].resize (i < blocksAhead ? complexSize : 0);
+    for (int i = 0; i + 1 < mostBlocksAhead; ++i)
+    {
+        recentSpectra[i].resize (i + 1 < blocksAhead ? complexSize : 0);
+        nearResponses[i].resize (i + 1 < blocksAhead ? complexSize : 0);
+    }
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
@@ -148,10 +154,10 @@ void FFTConvolver<Sample>::partition()
         fftProcessor.forwardSplit (fftBuffer.get(), headResponse.real(), headResponse.imaginary());
         SpectrumMultiplyAccumulate::pack (headResponse, blockSize);
         responseSpectra.store (j, headResponse.real(), headResponse.imaginary());
-        if (sumsAhead && j == 1)
+        if (j >= 1 && j < blocksAhead)
         {
-            copy (nearResponse.real(), headResponse.real(), complexSize);
-            copy (nearResponse.imaginary(), headResponse.imaginary(), complexSize);
+            copy (nearResponses[j - 1].real(), headResponse.real(), complexSize);
+            copy (nearResponses[j - 1].imaginary(), headResponse.imaginary(), complexSize);
         }
     }
 
@@ -164,8 +170,9 @@ void FFTConvolver<Sample>::partition()
     outputSpectrum.resize (complexSize);
     for (auto& sum : aheadSums)
         sum.clear();
-    previousSpectrum.clear();
-    blockParity = 0;
+    for (auto& spectrum : recentSpectra)
+        spectrum.clear();
+    aheadPhase = 0;
     current = 0;
     fill = 0;
 
@@ -254,14 +261,62 @@ void FFTConvolver<Sample>::reset() noexcept
     newestSpectrum.clear();
     for (auto& sum : aheadSums)
         sum.clear();
-    previousSpectrum.clear();
-    blockParity = 0;
+    for (auto& spectrum : recentSpectra)
+        spectrum.clear();
+    aheadPhase = 0;
     preSummedSpectrum.clear();
     outputSpectrum.clear();
     for (int t = 0; t < tailCount; ++t)
         tails[t].reset();
     current = 0;
     fill = 0;
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept
+{
+    using Split = SpectrumMultiplyAccumulate::Split;
+    Split inputs[mostBlocksAhead], responses[mostBlocksAhead];
+    const int near = blocksAhead - 1;
+    for (int i = 0; i < near; ++i)
+    {
+        inputs[i] = { recentSpectra[i].real(), recentSpectra[i].imaginary() };
+        responses[i] = { nearResponses[i].real(), nearResponses[i].imaginary() };
+    }
+    inputs[near] = { newestReal, newestImaginary };
+    responses[near] = { headResponse.real(), headResponse.imaginary() };
+
+    if (piece == blockSize)
+    {
+        SpectrumMultiplyAccumulate::addProducts (outputSpectrum, aheadSums[aheadPhase], inputs, responses, blocksAhead, blockSize);
+        return;
+    }
+
+    // The older partitions do not change within a block: take them at its first piece only.
+    if (fill == 0)
+        SpectrumMultiplyAccumulate::addProducts (preSummedSpectrum, aheadSums[aheadPhase], inputs, responses, near, blockSize);
+
+    SpectrumMultiplyAccumulate::addProducts (outputSpectrum, preSummedSpectrum, inputs + near, responses + near, 1, blockSize);
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::sumAhead() noexcept
+{
+    // This block's sum is used: its buffer takes the one L blocks on, and this block's share of
+    // chunks goes into each of the next L.
+    SplitComplexBuffer* sums[mostBlocksAhead];
+    for (int s = 0; s < blocksAhead; ++s)
+        sums[s] = &aheadSums[(aheadPhase + 1 + s) % blocksAhead];
+
+    const int chunks = inputSpectra.getChunkCount();
+    SpectrumMultiplyAccumulate::sumAhead (sums, blocksAhead, responseSpectra, inputSpectra, current,
+                                          aheadPhase * chunks / blocksAhead, (aheadPhase + 1) * chunks / blocksAhead);
+
+    // The spectra move one place older, the oldest buffer taking the next block's spectrum.
+    for (int i = blocksAhead - 2; i > 0; --i)
+        recentSpectra[i].swap (recentSpectra[i - 1]);
+    recentSpectra[0].swap (newestSpectrum);
+    aheadPhase = (aheadPhase + 1) % blocksAhead;
 }
 
 template <typename Sample>
@@ -301,21 +356,9 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         if (! transformsIntoRing && fill + piece == blockSize)
             inputSpectra.store (current, newestReal, newestImaginary);
 
-        if (sumsAhead)
+        if (blocksAhead > 0)
         {
-            // The older partitions do not change within a block: take them at its first piece only.
-            if (piece == blockSize)
-            {
-                SpectrumMultiplyAccumulate::addTwoProducts (outputSpectrum, aheadSums[blockParity], previousSpectrum, nearResponse,
-                                                            newestReal, newestImaginary, headResponse, blockSize);
-            }
-            else
-            {
-                if (fill == 0)
-                    SpectrumMultiplyAccumulate::addProduct (preSummedSpectrum, aheadSums[blockParity], previousSpectrum, nearResponse, blockSize);
-
-                SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestReal, newestImaginary, headResponse, blockSize);
-            }
+            addNewestProducts (newestReal, newestImaginary, piece);
         }
         else if (piece == blockSize)
         {
@@ -345,17 +388,9 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             fill = 0;
             std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
 
-            if (sumsAhead)
-            {
-                // This block's sum is used: its buffer takes the one after next, and the next
-                // block's half done so far gets its other half.
-                const int chunks = inputSpectra.getChunkCount(), middle = chunks / 2;
-                const int firstChunk = blockParity == 0 ? 0 : middle, endChunk = blockParity == 0 ? middle : chunks;
-                SpectrumMultiplyAccumulate::sumTwoAhead (aheadSums[blockParity ^ 1], aheadSums[blockParity], responseSpectra, inputSpectra,
-                                                         current, firstChunk, endChunk);
-                newestSpectrum.swap (previousSpectrum);
-                blockParity ^= 1;
-            }
+            if (blocksAhead > 0)
+                sumAhead();
+
             current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
 
             for (int t = 0; t < tailCount; ++t)

@@ -3,6 +3,7 @@
 #include "dsp/convolution/OouraFFTProcessor.h"
 #include "dsp/convolution/PartitionPlan.h"
 #include "dsp/convolution/PartitionedSpectra.h"
+#include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 #include "dsp/convolution/SplitComplexBuffer.h"
 #include "dsp/convolution/TailSegment.h"
 #include "platform/memory/AlignedMemory.h"
@@ -83,6 +84,8 @@ private:
     void copyResponse (const Sample* samples, int count);
     void scheduleTails();
     void correctTailSchedules (Sample* silence, int blocks);
+    void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;
+    void sumAhead() noexcept;
 
     /** The second half of the last whole block's transform, added to the next block's first half. */
     Sample* overlap() noexcept { return lastTransform.get() + blockSize; }
@@ -102,14 +105,16 @@ private:
     SplitComplexBuffer newestSpectrum;    // otherwise the current block's spectrum, stored once the block is whole
     SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
 
-    // A chunk-major ring has left the nearest cache: each block then sums half of the chunks of the
-    // next two blocks' older partitions (2 on), reading the ring once for both, and adds the two
+    // A chunk-major ring has left the nearest cache: each block then sums a share of the chunks of
+    // the next L blocks' older partitions (L on), reading the ring once for all L, and adds its L
     // newest products to the sum made ready for it.
-    bool sumsAhead = false;
-    SplitComplexBuffer aheadSums[2];      // the older partitions' sum for the blocks of even and odd number
-    SplitComplexBuffer previousSpectrum;  // the last whole block's spectrum
-    SplitComplexBuffer nearResponse;      // partition 1
-    int blockParity = 0;
+    static constexpr int mostBlocksAhead = SpectrumMultiplyAccumulate::mostBlocksAhead;
+    int blocksAhead = 0;                                        // L; 0 where the ring is summed whole every block
+    int aheadPhase = 0;                                         // the current block's number modulo L
+    SplitComplexBuffer aheadSums[mostBlocksAhead];              // the older partitions' sum of block j at j modulo L
+    SplitComplexBuffer recentSpectra[mostBlocksAhead - 1];      // the last whole blocks' spectra, newest first
+    SplitComplexBuffer nearResponses[mostBlocksAhead - 1];      // partitions 1 .. L - 1
+
     AlignedArray<Sample> fftBuffer;
     OouraFFTProcessor fftProcessor;
     SplitComplexBuffer preSummedSpectrum;

@@ -300,39 +300,82 @@ namespace
         }
     }
 
-    /** The sums of the next two blocks over partitions 2 .. P - 1, both layouts chunk-major: the
-        next block's pairs input k with partition k + 1, the one after with partition k + 2, so each
-        input chunk and each response chunk, once loaded, serves both. */
-    __attribute__ ((target ("avx512f")))
-    void sumTwoAheadAvx512 (const float* responses, const float* inputs, std::size_t chunkStride, int partitions, int newest,
-                            float* nextReal, float* nextImaginary, float* afterReal, float* afterImaginary,
-                            int firstChunk, int endChunk) noexcept
+    /** The sums of the next L = blocks blocks over partitions L .. P - 1, both layouts chunk-major:
+        the block s + 1 ahead pairs input k with partition k + 1 + s, so each input chunk, once
+        loaded, serves all L sums, and each response chunk is held for the L inputs it meets. The
+        first and last inputs meet fewer partitions: checked is set for those. */
+    template <int blocks>
+    struct AheadSums
     {
+        Products sums[blocks];
+        ChunkValues window[blocks];   // partitions k + 1 .. k + L, for input k
+
+        template <bool checked>
+        __attribute__ ((target ("avx512f"), always_inline))
+        inline void take (const float* h, const ChunkValues& input, int k, int partitions) noexcept
+        {
+#pragma GCC unroll 4
+            for (int s = 0; s + 1 < blocks; ++s)
+                window[s] = window[s + 1];
+            if (! checked || k + blocks < partitions)
+                window[blocks - 1] = load (h + static_cast<std::size_t> (k + blocks) * chunkValues, chunkBins);
+
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+                if (! checked || (k + 1 + s >= blocks && k + 1 + s < partitions))
+                    accumulate (sums[s], window[s], input);
+        }
+    };
+
+    /** Where input k of a chunk-major ring lies from its chunk's start. */
+    inline std::size_t slotOffset (int newest, int k, int partitions) noexcept
+    {
+        const int slot = newest + k < partitions ? newest + k : newest + k - partitions;
+        return static_cast<std::size_t> (slot) * chunkValues;
+    }
+
+    template <int blocks>
+    __attribute__ ((target ("avx512f")))
+    void sumAheadAvx512 (const float* responses, const float* inputs, std::size_t chunkStride, int partitions, int newest,
+                         SplitComplexBuffer* const* sums, int firstChunk, int endChunk) noexcept
+    {
+        float* real[blocks];
+        float* imaginary[blocks];
+        for (int s = 0; s < blocks; ++s)
+        {
+            real[s] = sums[s]->real();
+            imaginary[s] = sums[s]->imaginary();
+        }
+
         for (int c = firstChunk; c < endChunk; ++c)
         {
             const auto offset = static_cast<std::size_t> (c) * chunkStride;
             const float* h = responses + offset;
             const float* x = inputs + offset;
-            Products next = noProducts(), after = noProducts();
-
-            // Input k (k blocks old) lies in slot newest + k of the ring.
-            int slot = newest;
-            ChunkValues held = load (h + 2 * chunkValues, chunkBins);
-            accumulate (after, held, load (x + static_cast<std::size_t> (slot) * chunkValues, chunkBins));
-            for (int k = 1; k + 2 < partitions; ++k)
+            AheadSums<blocks> ahead;
+            ahead.window[0] = { _mm512_setzero_ps(), _mm512_setzero_ps() };
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
             {
-                slot = slot + 1 == partitions ? 0 : slot + 1;
-                const ChunkValues input = load (x + static_cast<std::size_t> (slot) * chunkValues, chunkBins);
-                accumulate (next, held, input);
-                held = load (h + static_cast<std::size_t> (k + 2) * chunkValues, chunkBins);
-                accumulate (after, held, input);
+                ahead.sums[s] = noProducts();
+                if (s > 0)
+                    ahead.window[s] = load (h + static_cast<std::size_t> (s) * chunkValues, chunkBins);
             }
-            slot = slot + 1 == partitions ? 0 : slot + 1;
-            accumulate (next, held, load (x + static_cast<std::size_t> (slot) * chunkValues, chunkBins));
+
+            // Input k (k blocks old) lies in slot newest + k of the ring; the oldest meets no partition ahead.
+            const int last = partitions - 1, firstWhole = blocks - 1, endWhole = partitions - blocks;
+            int k = 0;
+            for (; k < std::min (firstWhole, last); ++k)
+                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
+            for (; k < endWhole; ++k)
+                ahead.template take<false> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
+            for (; k < last; ++k)
+                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
 
             const auto bins = static_cast<std::size_t> (c) * chunkBins;
-            storeChunk (next, noProducts(), nextReal + bins, nextImaginary + bins, c == 0);
-            storeChunk (after, noProducts(), afterReal + bins, afterImaginary + bins, c == 0);
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+                storeChunk (ahead.sums[s], noProducts(), real[s] + bins, imaginary[s] + bins, c == 0);
         }
     }
 
@@ -406,25 +449,57 @@ namespace
         }
     }
 
+    template <int count>
     __attribute__ ((target ("avx512f")))
-    void addTwoProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
-                               const float* ar, const float* ai, const float* br, const float* bi,
-                               const float* cr, const float* ci, const float* dr, const float* di, int vectorBins) noexcept
+    void addProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                            const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int vectorBins) noexcept
     {
         for (int bin = 0; bin < vectorBins; bin += 16)
         {
-            const __m512 aReal = _mm512_loadu_ps (ar + bin), aImag = _mm512_loadu_ps (ai + bin);
-            const __m512 bReal = _mm512_loadu_ps (br + bin), bImag = _mm512_loadu_ps (bi + bin);
-            const __m512 cReal = _mm512_loadu_ps (cr + bin), cImag = _mm512_loadu_ps (ci + bin);
-            const __m512 dReal = _mm512_loadu_ps (dr + bin), dImag = _mm512_loadu_ps (di + bin);
-            __m512 real = _mm512_fmadd_ps (aReal, bReal, _mm512_loadu_ps (sumReal + bin));
-            __m512 imag = _mm512_fmadd_ps (aReal, bImag, _mm512_loadu_ps (sumImaginary + bin));
-            real = _mm512_fmadd_ps (cReal, dReal, _mm512_fnmadd_ps (aImag, bImag, real));
-            imag = _mm512_fmadd_ps (cReal, dImag, _mm512_fmadd_ps (aImag, bReal, imag));
-            _mm512_storeu_ps (outReal + bin, _mm512_fnmadd_ps (cImag, dImag, real));
-            _mm512_storeu_ps (outImaginary + bin, _mm512_fmadd_ps (cImag, dReal, imag));
+            __m512 real = _mm512_loadu_ps (sumReal + bin), imag = _mm512_loadu_ps (sumImaginary + bin);
+#pragma GCC unroll 4
+            for (int i = 0; i < count; ++i)
+            {
+                const __m512 aReal = _mm512_loadu_ps (a[i].real + bin), aImag = _mm512_loadu_ps (a[i].imaginary + bin);
+                const __m512 bReal = _mm512_loadu_ps (b[i].real + bin), bImag = _mm512_loadu_ps (b[i].imaginary + bin);
+                real = _mm512_fnmadd_ps (aImag, bImag, _mm512_fmadd_ps (aReal, bReal, real));
+                imag = _mm512_fmadd_ps (aImag, bReal, _mm512_fmadd_ps (aReal, bImag, imag));
+            }
+            _mm512_storeu_ps (outReal + bin, real);
+            _mm512_storeu_ps (outImaginary + bin, imag);
         }
     }
+
+    using ProductsKernel = void (*) (float*, float*, const float*, const float*, const SpectrumMultiplyAccumulate::Split*,
+                                     const SpectrumMultiplyAccumulate::Split*, int) noexcept;
+
+    /** output = sum + a times b on the given path; output may be sum. */
+    void addProductArrays (SplitComplexBuffer& output, const SplitComplexBuffer& sum, SpectrumMultiplyAccumulate::Split a,
+                           SpectrumMultiplyAccumulate::Split b, int bins, SpectrumMultiplyAccumulate::Path path) noexcept
+    {
+        using Path = SpectrumMultiplyAccumulate::Path;
+
+        // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
+        // first, so that the output may be the sum, and written over what they leave there.
+        const float binZeroReal = sum.real()[0] + a.real[0] * b.real[0];
+        const float binZeroImaginary = sum.imaginary()[0] + a.imaginary[0] * b.imaginary[0];
+
+        const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : bins / 8 * 8;
+        if (vectorBins > 0)
+        {
+            auto* kernel = path == Path::baseline ? addProductSse2 : path == Path::avx2 ? addProductAvx2 : addProductAvx512;
+            kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a.real, a.imaginary, b.real, b.imaginary, vectorBins);
+        }
+
+        addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
+                          a.real, a.imaginary, b.real, b.imaginary, vectorBins > 0 ? vectorBins : 1, bins);
+        output.real()[0] = binZeroReal;
+        output.imaginary()[0] = binZeroImaginary;
+    }
+
+    constexpr ProductsKernel productsKernels[SpectrumMultiplyAccumulate::mostBlocksAhead + 1] = {
+        nullptr, addProductsAvx512<1>, addProductsAvx512<2>, addProductsAvx512<3>, addProductsAvx512<4>
+    };
 
     struct Features
     {
@@ -533,79 +608,70 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                                              int bins,
                                              Path path) noexcept
 {
-    // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
-    // first, so that the output may be the sum, and written over what they leave there.
-    const float binZeroReal = sum.real()[0] + aReal[0] * b.real()[0];
-    const float binZeroImaginary = sum.imaginary()[0] + aImaginary[0] * b.imaginary()[0];
-
-    const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : bins / 8 * 8;
-    if (vectorBins > 0)
-    {
-        auto* kernel = path == Path::baseline ? addProductSse2 : path == Path::avx2 ? addProductAvx2 : addProductAvx512;
-        kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                aReal, aImaginary, b.real(), b.imaginary(), vectorBins);
-    }
-
-    addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                      aReal, aImaginary, b.real(), b.imaginary(), vectorBins > 0 ? vectorBins : 1, bins);
-    output.real()[0] = binZeroReal;
-    output.imaginary()[0] = binZeroImaginary;
+    addProductArrays (output, sum, { aReal, aImaginary }, { b.real(), b.imaginary() }, bins, path);
 }
 
-void SpectrumMultiplyAccumulate::addTwoProducts (SplitComplexBuffer& output,
-                                                 const SplitComplexBuffer& sum,
-                                                 const SplitComplexBuffer& a,
-                                                 const SplitComplexBuffer& b,
-                                                 const float* cReal,
-                                                 const float* cImaginary,
-                                                 const SplitComplexBuffer& d,
-                                                 int bins,
-                                                 Path path) noexcept
+void SpectrumMultiplyAccumulate::addProducts (SplitComplexBuffer& output,
+                                              const SplitComplexBuffer& sum,
+                                              const Split* a,
+                                              const Split* b,
+                                              int count,
+                                              int bins,
+                                              Path path) noexcept
 {
     const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : 0;
-    if (vectorBins == 0)
+    if (vectorBins == 0 || count > mostBlocksAhead)
     {
-        addProduct (output, sum, a, b, bins, path);
-        addProduct (output, output, cReal, cImaginary, d, bins, path);
+        const SplitComplexBuffer* from = &sum;
+        for (int i = 0; i < count; ++i, from = &output)
+            addProductArrays (output, *from, a[i], b[i], bins, path);
         return;
     }
 
-    const float binZeroReal = sum.real()[0] + a.real()[0] * b.real()[0] + cReal[0] * d.real()[0];
-    const float binZeroImaginary = sum.imaginary()[0] + a.imaginary()[0] * b.imaginary()[0] + cImaginary[0] * d.imaginary()[0];
-    addTwoProductsAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a.real(), a.imaginary(), b.real(), b.imaginary(),
-                          cReal, cImaginary, d.real(), d.imaginary(), vectorBins);
+    float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
+    for (int i = 0; i < count; ++i)
+    {
+        binZeroReal += a[i].real[0] * b[i].real[0];
+        binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
+    }
+
+    productsKernels[count] (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, vectorBins);
 
     for (int bin = vectorBins; bin < bins; ++bin)
     {
-        const float ar = a.real()[bin], ai = a.imaginary()[bin], br = b.real()[bin], bi = b.imaginary()[bin];
-        const float cr = cReal[bin], ci = cImaginary[bin], dr = d.real()[bin], di = d.imaginary()[bin];
-        output.real()[bin] = sum.real()[bin] + (ar * br - ai * bi) + (cr * dr - ci * di);
-        output.imaginary()[bin] = sum.imaginary()[bin] + (ar * bi + ai * br) + (cr * di + ci * dr);
+        float real = sum.real()[bin], imaginary = sum.imaginary()[bin];
+        for (int i = 0; i < count; ++i)
+        {
+            const float ar = a[i].real[bin], ai = a[i].imaginary[bin], br = b[i].real[bin], bi = b[i].imaginary[bin];
+            real += ar * br - ai * bi;
+            imaginary += ar * bi + ai * br;
+        }
+        output.real()[bin] = real;
+        output.imaginary()[bin] = imaginary;
     }
 
     output.real()[0] = binZeroReal;
     output.imaginary()[0] = binZeroImaginary;
 }
 
-void SpectrumMultiplyAccumulate::sumTwoAhead (SplitComplexBuffer& next,
-                                              SplitComplexBuffer& afterNext,
-                                              const PartitionedSpectra& responses,
-                                              const PartitionedSpectra& inputs,
-                                              int newest,
-                                              int firstChunk,
-                                              int endChunk,
-                                              Path path) noexcept
+void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,
+                                           int blocks,
+                                           const PartitionedSpectra& responses,
+                                           const PartitionedSpectra& inputs,
+                                           int newest,
+                                           int firstChunk,
+                                           int endChunk,
+                                           Path path) noexcept
 {
     const int partitions = responses.getPartitionCount();
-    if (path == Path::avx512 && partitions >= 3 && inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor)
+    if (path == Path::avx512 && partitions > blocks && inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor)
     {
-        sumTwoAheadAvx512 (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest,
-                           next.real(), next.imaginary(), afterNext.real(), afterNext.imaginary(), firstChunk, endChunk);
+        const auto kernel = blocks == 2 ? sumAheadAvx512<2> : blocks == 3 ? sumAheadAvx512<3> : sumAheadAvx512<4>;
+        kernel (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest, sums, firstChunk, endChunk);
         return;
     }
 
-    // The ring as the next block will see it has its newest slot one before this one's.
-    const auto before = [partitions] (int slot, int blocks) { return ((slot - blocks) % partitions + partitions) % partitions; };
-    sumPartitionChunks (next, responses, inputs, before (newest, 1), 2, firstChunk, endChunk, path);
-    sumPartitionChunks (afterNext, responses, inputs, before (newest, 2), 2, firstChunk, endChunk, path);
+    // The ring as a block s + 1 ahead will see it has its newest slot s + 1 before this one's.
+    for (int s = 0; s < blocks; ++s)
+        sumPartitionChunks (*sums[s], responses, inputs, ((newest - s - 1) % partitions + partitions) % partitions, blocks, firstChunk, endChunk, path);
 }

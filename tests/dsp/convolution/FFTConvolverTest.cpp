@@ -179,6 +179,33 @@ TEST (FFTConvolver, ProcessingInPlaceMatchesSeparateBuffers)
         ASSERT_EQ (buffer[i], expected[i]) << i;
 }
 
+TEST (FFTConvolver, ARingReadForSeveralBlocksAtOnceGivesTheLinearConvolution)
+{
+    // A dozen large partitions are read for two blocks at once, a hundred and more for four.
+    struct Case
+    {
+        int length, blockSize;
+    };
+    const Case cases[] = { { 3000, 256 }, { 20000, 128 } };
+
+    const auto signal = makeNoise (24000, 23);
+    for (const auto& c : cases)
+    {
+        const auto response = makeNoise (c.length, 24);
+        const auto expected = convolveDirectly (signal, response.data(), c.length);
+        const double tolerance = 1e-5 * peakOf (expected);
+
+        for (int callSize : { 1, 7, c.blockSize, 1000 })
+        {
+            SCOPED_TRACE (testing::Message() << "length " << c.length << " block " << c.blockSize << " calls of " << callSize);
+            FFTConvolver<float> convolver (response.data(), c.length, c.blockSize, 0.0f, PartitionPlan::Choice::uniform);
+            const auto output = processInCalls (convolver, signal, callSize);
+            for (std::size_t i = 0; i < signal.size(); ++i)
+                ASSERT_NEAR (output[i], expected[i], tolerance) << "sample " << i;
+        }
+    }
+}
+
 TEST (FFTConvolver, WholeBlocksProcessedInPlaceMatchSeparateBuffers)
 {
     // A whole block is transformed where it lies, before its output is written over it.

@@ -90,10 +90,11 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
     }
 }
 
-TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextTwoBlocksOlderPartitionsAhead)
+TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextBlocksOlderPartitionsAhead)
 {
     for (int bins : { 16, 48 })
-    for (int count : { 2, 3, 4, 9, 17 })
+    for (int count : { 3, 4, 5, 9, 17 })
+    for (int blocks = 2; blocks <= SpectrumMultiplyAccumulate::mostBlocksAhead && blocks < count; ++blocks)
     for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
     {
         auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
@@ -113,36 +114,38 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextTwoBlocksOlderPartitionsAh
         for (int newest = 0; newest < count; ++newest)
         for (Path path : supportedPaths())
         {
-            SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " newest " << newest
+            SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " blocks " << blocks << " newest " << newest
                                              << " path " << static_cast<int> (path) << " layout " << static_cast<int> (layout));
-            SplitComplexBuffer next, afterNext;
-            fillWithNoise (next, bins + 1, 78);
-            fillWithNoise (afterNext, bins + 1, 79);
-            const std::vector<float> staleNext (next.real(), next.real() + bins);
+            SplitComplexBuffer sums[SpectrumMultiplyAccumulate::mostBlocksAhead];
+            SplitComplexBuffer* pointers[SpectrumMultiplyAccumulate::mostBlocksAhead];
+            for (int s = 0; s < blocks; ++s)
+            {
+                fillWithNoise (sums[s], bins + 1, static_cast<std::uint32_t> (78 + s));
+                pointers[s] = &sums[s];
+            }
+            const std::vector<float> stale (sums[0].real(), sums[0].real() + bins);
 
             // The upper chunks alone: the lower ones keep what they held.
-            SpectrumMultiplyAccumulate::sumTwoAhead (next, afterNext, responseStore, inputStore, newest, chunks / 2, chunks, path);
+            SpectrumMultiplyAccumulate::sumAhead (pointers, blocks, responseStore, inputStore, newest, chunks / 2, chunks, path);
 
             for (int bin = 0; bin < bins; ++bin)
             {
                 if (bin < chunks / 2 * 16)
                 {
-                    ASSERT_EQ (next.real()[bin], staleNext[static_cast<std::size_t> (bin)]) << bin;
+                    ASSERT_EQ (sums[0].real()[bin], stale[static_cast<std::size_t> (bin)]) << bin;
                     continue;
                 }
 
-                // The ring a block on holds this block's input one slot further from the newest.
-                std::complex<double> expectedNext, expectedAfter;
-                for (int i = 2; i < count; ++i)
+                // The ring s + 1 blocks on holds this block's input s + 1 slots further from the newest.
+                for (int s = 0; s < blocks; ++s)
                 {
-                    expectedNext += packedProduct (responses[i], inputs[(newest + i - 1) % count], bin);
-                    expectedAfter += packedProduct (responses[i], inputs[(newest + i - 2) % count], bin);
-                }
+                    std::complex<double> expected;
+                    for (int i = blocks; i < count; ++i)
+                        expected += packedProduct (responses[i], inputs[(newest + i - s - 1 + count) % count], bin);
 
-                ASSERT_NEAR (next.real()[bin], expectedNext.real(), 1e-5) << bin;
-                ASSERT_NEAR (next.imaginary()[bin], expectedNext.imag(), 1e-5) << bin;
-                ASSERT_NEAR (afterNext.real()[bin], expectedAfter.real(), 1e-5) << bin;
-                ASSERT_NEAR (afterNext.imaginary()[bin], expectedAfter.imag(), 1e-5) << bin;
+                    ASSERT_NEAR (sums[s].real()[bin], expected.real(), 1e-5) << bin << " ahead " << s;
+                    ASSERT_NEAR (sums[s].imaginary()[bin], expected.imag(), 1e-5) << bin << " ahead " << s;
+                }
             }
         }
     }
@@ -174,38 +177,42 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
     }
 }
 
-TEST (SpectrumMultiplyAccumulate, EveryPathAddsTwoProductsAndMayWriteOverTheSum)
+TEST (SpectrumMultiplyAccumulate, EveryPathAddsSeveralProductsAndMayWriteOverTheSum)
 {
+    constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
     for (int bins : { 1, 8, 16, 24, 128 })
     {
-        SplitComplexBuffer sum, a, b, c, d;
+        SplitComplexBuffer sum, a[most], b[most];
+        SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most];
         fillWithNoise (sum, bins + 1, 11);
-        fillWithNoise (a, bins + 1, 12);
-        fillWithNoise (b, bins + 1, 13);
-        fillWithNoise (c, bins + 1, 14);
-        fillWithNoise (d, bins + 1, 15);
+        for (int i = 0; i < most; ++i)
+        {
+            fillWithNoise (a[i], bins + 1, static_cast<std::uint32_t> (20 + i));
+            fillWithNoise (b[i], bins + 1, static_cast<std::uint32_t> (30 + i));
+            aSplit[i] = { a[i].real(), a[i].imaginary() };
+            bSplit[i] = { b[i].real(), b[i].imaginary() };
+        }
 
+        for (int count = 1; count <= most; ++count)
+        for (bool overSum : { false, true })
         for (Path path : supportedPaths())
         {
-            SCOPED_TRACE (testing::Message() << "bins " << bins << " path " << static_cast<int> (path));
-            SplitComplexBuffer output;
+            SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " over the sum " << overSum << " path " << static_cast<int> (path));
+            SplitComplexBuffer copy, output;
+            copy.resize (bins + 1);
             output.resize (bins + 1);
-            SpectrumMultiplyAccumulate::addTwoProducts (output, sum, a, b, c.real(), c.imaginary(), d, bins, path);
-
-            SplitComplexBuffer overSum;
-            overSum.resize (bins + 1);
-            std::copy (sum.real(), sum.real() + bins, overSum.real());
-            std::copy (sum.imaginary(), sum.imaginary() + bins, overSum.imaginary());
-            SpectrumMultiplyAccumulate::addProduct (overSum, overSum, a, b, bins, path);
+            std::copy (sum.real(), sum.real() + bins, copy.real());
+            std::copy (sum.imaginary(), sum.imaginary() + bins, copy.imaginary());
+            auto& result = overSum ? copy : output;
+            SpectrumMultiplyAccumulate::addProducts (result, copy, aSplit, bSplit, count, bins, path);
 
             for (int bin = 0; bin < bins; ++bin)
             {
-                const auto once = binOf (sum, bin) + packedProduct (a, b, bin);
-                const auto twice = once + packedProduct (c, d, bin);
-                ASSERT_NEAR (output.real()[bin], twice.real(), 1e-5) << bin;
-                ASSERT_NEAR (output.imaginary()[bin], twice.imag(), 1e-5) << bin;
-                ASSERT_NEAR (overSum.real()[bin], once.real(), 1e-6) << bin;
-                ASSERT_NEAR (overSum.imaginary()[bin], once.imag(), 1e-6) << bin;
+                auto expected = binOf (sum, bin);
+                for (int i = 0; i < count; ++i)
+                    expected += packedProduct (a[i], b[i], bin);
+                ASSERT_NEAR (result.real()[bin], expected.real(), 1e-5) << bin;
+                ASSERT_NEAR (result.imaginary()[bin], expected.imag(), 1e-5) << bin;
             }
         }
     }
