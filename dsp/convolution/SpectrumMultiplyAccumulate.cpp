@@ -434,21 +434,6 @@ namespace
         }
     }
 
-    __attribute__ ((target ("avx512f")))
-    void addProductAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
-                           const float* ar, const float* ai, const float* br, const float* bi, int vectorBins) noexcept
-    {
-        for (int bin = 0; bin < vectorBins; bin += 16)
-        {
-            const __m512 aReal = _mm512_loadu_ps (ar + bin), aImag = _mm512_loadu_ps (ai + bin);
-            const __m512 bReal = _mm512_loadu_ps (br + bin), bImag = _mm512_loadu_ps (bi + bin);
-            const __m512 real = _mm512_fnmadd_ps (aImag, bImag, _mm512_fmadd_ps (aReal, bReal, _mm512_loadu_ps (sumReal + bin)));
-            const __m512 imag = _mm512_fmadd_ps (aImag, bReal, _mm512_fmadd_ps (aReal, bImag, _mm512_loadu_ps (sumImaginary + bin)));
-            _mm512_storeu_ps (outReal + bin, real);
-            _mm512_storeu_ps (outImaginary + bin, imag);
-        }
-    }
-
     template <int count>
     __attribute__ ((target ("avx512f")))
     void addProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
@@ -485,9 +470,11 @@ namespace
         const float binZeroImaginary = sum.imaginary()[0] + a.imaginary[0] * b.imaginary[0];
 
         const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : bins / 8 * 8;
-        if (vectorBins > 0)
+        if (vectorBins > 0 && path == Path::avx512)
+            addProductsAvx512<1> (output.real(), output.imaginary(), sum.real(), sum.imaginary(), &a, &b, vectorBins);
+        else if (vectorBins > 0)
         {
-            auto* kernel = path == Path::baseline ? addProductSse2 : path == Path::avx2 ? addProductAvx2 : addProductAvx512;
+            auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
             kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a.real, a.imaginary, b.real, b.imaginary, vectorBins);
         }
 

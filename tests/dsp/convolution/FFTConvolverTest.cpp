@@ -123,12 +123,13 @@ TEST (FFTConvolver, OutputIsTheLinearConvolutionHoweverTheStreamIsCut)
 TEST (FFTConvolver, EveryLayoutOfTheInputRingGivesTheLinearConvolution)
 {
     // Few partitions, many small ones and many large ones: the ring of input spectra takes each
-    // transform in place in the first two and a copy of it in the last.
+    // transform in place in the first two and a copy of it in the last two, which read it once for
+    // two blocks (a dozen partitions) and for four (47).
     struct Case
     {
         int length, blockSize;
     };
-    const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 3000, 64 } };
+    const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 3000, 256 }, { 3000, 64 } };
 
     const auto signal = makeNoise (6000, 21);
     for (const auto& c : cases)
@@ -177,33 +178,6 @@ TEST (FFTConvolver, ProcessingInPlaceMatchesSeparateBuffers)
 
     for (std::size_t i = 0; i < signal.size(); ++i)
         ASSERT_EQ (buffer[i], expected[i]) << i;
-}
-
-TEST (FFTConvolver, ARingReadForSeveralBlocksAtOnceGivesTheLinearConvolution)
-{
-    // A dozen large partitions are read for two blocks at once, a hundred and more for four.
-    struct Case
-    {
-        int length, blockSize;
-    };
-    const Case cases[] = { { 3000, 256 }, { 20000, 128 } };
-
-    const auto signal = makeNoise (24000, 23);
-    for (const auto& c : cases)
-    {
-        const auto response = makeNoise (c.length, 24);
-        const auto expected = convolveDirectly (signal, response.data(), c.length);
-        const double tolerance = 1e-5 * peakOf (expected);
-
-        for (int callSize : { 1, 7, c.blockSize, 1000 })
-        {
-            SCOPED_TRACE (testing::Message() << "length " << c.length << " block " << c.blockSize << " calls of " << callSize);
-            FFTConvolver<float> convolver (response.data(), c.length, c.blockSize, 0.0f, PartitionPlan::Choice::uniform);
-            const auto output = processInCalls (convolver, signal, callSize);
-            for (std::size_t i = 0; i < signal.size(); ++i)
-                ASSERT_NEAR (output[i], expected[i], tolerance) << "sample " << i;
-        }
-    }
 }
 
 TEST (FFTConvolver, WholeBlocksProcessedInPlaceMatchSeparateBuffers)

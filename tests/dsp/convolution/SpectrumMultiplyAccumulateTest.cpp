@@ -35,6 +35,28 @@ namespace
         return paths;
     }
 
+    /** count response and input spectra of noise, and the same stored for the sums. */
+    struct RingOfSpectra
+    {
+        std::unique_ptr<SplitComplexBuffer[]> responses, inputs;
+        PartitionedSpectra responseStore, inputStore;
+
+        RingOfSpectra (int count, int bins, PartitionedSpectra::Layout layout, std::uint32_t seed)
+            : responses (std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count))),
+              inputs (std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count)))
+        {
+            responseStore.resize (count, bins);
+            inputStore.resize (count, bins, layout);
+            for (int i = 0; i < count; ++i)
+            {
+                fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i) + seed);
+                fillWithNoise (inputs[i], bins + 1, static_cast<std::uint32_t> (10 * i) + seed + 1);
+                responseStore.store (i, responses[i].real(), responses[i].imaginary());
+                inputStore.store (i, inputs[i].real(), inputs[i].imaginary());
+            }
+        }
+    };
+
     /** The product of two packed bins: bin 0 multiplies its two real bins apart. */
     std::complex<double> packedProduct (const SplitComplexBuffer& a, const SplitComplexBuffer& b, int bin)
     {
@@ -52,18 +74,8 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
         for (int first : { 0, 1 })
         for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
         {
-            auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
-            auto inputs = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
-            PartitionedSpectra responseStore, inputStore;
-            responseStore.resize (count, bins);
-            inputStore.resize (count, bins, layout);
-            for (int i = 0; i < count; ++i)
-            {
-                fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i + 1));
-                fillWithNoise (inputs[i], bins + 1, static_cast<std::uint32_t> (10 * i + 2));
-                responseStore.store (i, responses[i].real(), responses[i].imaginary());
-                inputStore.store (i, inputs[i].real(), inputs[i].imaginary());
-            }
+            const RingOfSpectra ring (count, bins, layout, 1);
+            const auto& [responses, inputs, responseStore, inputStore] = ring;
 
             for (int newest = 0; newest < count; ++newest)
             {
@@ -97,18 +109,8 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextBlocksOlderPartitionsAhead
     for (int blocks = 2; blocks <= SpectrumMultiplyAccumulate::mostBlocksAhead && blocks < count; ++blocks)
     for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
     {
-        auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
-        auto inputs = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
-        PartitionedSpectra responseStore, inputStore;
-        responseStore.resize (count, bins);
-        inputStore.resize (count, bins, layout);
-        for (int i = 0; i < count; ++i)
-        {
-            fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i + 3));
-            fillWithNoise (inputs[i], bins + 1, static_cast<std::uint32_t> (10 * i + 4));
-            responseStore.store (i, responses[i].real(), responses[i].imaginary());
-            inputStore.store (i, inputs[i].real(), inputs[i].imaginary());
-        }
+        const RingOfSpectra ring (count, bins, layout, 3);
+        const auto& [responses, inputs, responseStore, inputStore] = ring;
 
         const int chunks = bins / 16;
         for (int newest = 0; newest < count; ++newest)
