@@ -131,7 +131,12 @@ void FFTConvolver<Sample>::partition()
     responseSpectra.resize (headPartitions, blockSize);
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
-    blocksAhead = transformsIntoRing ? 0 : headPartitions >= fewestPartitionsForMostAhead ? mostBlocksAhead : headPartitions > 2 ? 2 : 0;
+
+    // Each block takes an equal share of the chunks: never more blocks ahead than chunks.
+    const int chunks = inputSpectra.getChunkCount();
+    blocksAhead = transformsIntoRing || headPartitions <= 2 || chunks < 2 ? 0
+                : headPartitions >= fewestPartitionsForMostAhead && chunks >= mostBlocksAhead ? mostBlocksAhead
+                                                                                            : 2;
     for (int i = 0; i < mostBlocksAhead; ++i)
         aheadSums[i].resize (i < blocksAhead ? complexSize : 0);
     for (int i = 0; i + 1 < mostBlocksAhead; ++i)
