@@ -24,6 +24,9 @@ namespace
     constexpr int mostPartitionsInSlots = 8;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
+    // A chunk-major ring is read once for four blocks from this many partitions on, else for two.
+    constexpr int fewestPartitionsForMostAhead = 16;
+
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
     {
@@ -129,6 +132,19 @@ void FFTConvolver<Sample>::partition()
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
 
+    // Each block takes an equal share of the chunks: never more blocks ahead than chunks.
+    const int chunks = inputSpectra.getChunkCount();
+    blocksAhead = transformsIntoRing || headPartitions <= 2 || chunks < 2 ? 0
+                : headPartitions >= fewestPartitionsForMostAhead && chunks >= mostBlocksAhead ? mostBlocksAhead
+                                                                                            : 2;
+    for (int i = 0; i < mostBlocksAhead; ++i)
+        aheadSums[i].resize (i < blocksAhead ? complexSize : 0);
+    for (int i = 0; i + 1 < mostBlocksAhead; ++i)
+    {
+        recentSpectra[i].resize (i + 1 < blocksAhead ? complexSize : 0);
+        nearResponses[i].resize (i + 1 < blocksAhead ? complexSize : 0);
+    }
+
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
 
@@ -143,6 +159,11 @@ void FFTConvolver<Sample>::partition()
         fftProcessor.forwardSplit (fftBuffer.get(), headResponse.real(), headResponse.imaginary());
         SpectrumMultiplyAccumulate::pack (headResponse, blockSize);
         responseSpectra.store (j, headResponse.real(), headResponse.imaginary());
+        if (j >= 1 && j < blocksAhead)
+        {
+            copy (nearResponses[j - 1].real(), headResponse.real(), complexSize);
+            copy (nearResponses[j - 1].imaginary(), headResponse.imaginary(), complexSize);
+        }
     }
 
     tailCount = plan.tailCount;
@@ -152,6 +173,11 @@ void FFTConvolver<Sample>::partition()
 
     preSummedSpectrum.resize (complexSize);
     outputSpectrum.resize (complexSize);
+    for (auto& sum : aheadSums)
+        sum.clear();
+    for (auto& spectrum : recentSpectra)
+        spectrum.clear();
+    aheadPhase = 0;
     current = 0;
     fill = 0;
 
@@ -238,12 +264,64 @@ void FFTConvolver<Sample>::reset() noexcept
 
     inputSpectra.clear();
     newestSpectrum.clear();
+    for (auto& sum : aheadSums)
+        sum.clear();
+    for (auto& spectrum : recentSpectra)
+        spectrum.clear();
+    aheadPhase = 0;
     preSummedSpectrum.clear();
     outputSpectrum.clear();
     for (int t = 0; t < tailCount; ++t)
         tails[t].reset();
     current = 0;
     fill = 0;
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept
+{
+    using Split = SpectrumMultiplyAccumulate::Split;
+    Split inputs[mostBlocksAhead], responses[mostBlocksAhead];
+    const int near = blocksAhead - 1;
+    for (int i = 0; i < near; ++i)
+    {
+        inputs[i] = { recentSpectra[i].real(), recentSpectra[i].imaginary() };
+        responses[i] = { nearResponses[i].real(), nearResponses[i].imaginary() };
+    }
+    inputs[near] = { newestReal, newestImaginary };
+    responses[near] = { headResponse.real(), headResponse.imaginary() };
+
+    if (piece == blockSize)
+    {
+        SpectrumMultiplyAccumulate::addProducts (outputSpectrum, aheadSums[aheadPhase], inputs, responses, blocksAhead, blockSize);
+        return;
+    }
+
+    // The older partitions do not change within a block: take them at its first piece only.
+    if (fill == 0)
+        SpectrumMultiplyAccumulate::addProducts (preSummedSpectrum, aheadSums[aheadPhase], inputs, responses, near, blockSize);
+
+    SpectrumMultiplyAccumulate::addProducts (outputSpectrum, preSummedSpectrum, inputs + near, responses + near, 1, blockSize);
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::sumAhead() noexcept
+{
+    // This block's sum is used: its buffer takes the one L blocks on, and this block's share of
+    // chunks goes into each of the next L.
+    SplitComplexBuffer* sums[mostBlocksAhead];
+    for (int s = 0; s < blocksAhead; ++s)
+        sums[s] = &aheadSums[(aheadPhase + 1 + s) % blocksAhead];
+
+    const int chunks = inputSpectra.getChunkCount();
+    SpectrumMultiplyAccumulate::sumAhead (sums, blocksAhead, responseSpectra, inputSpectra, current,
+                                          aheadPhase * chunks / blocksAhead, (aheadPhase + 1) * chunks / blocksAhead);
+
+    // The spectra move one place older, the oldest buffer taking the next block's spectrum.
+    for (int i = blocksAhead - 2; i > 0; --i)
+        recentSpectra[i].swap (recentSpectra[i - 1]);
+    recentSpectra[0].swap (newestSpectrum);
+    aheadPhase = (aheadPhase + 1) % blocksAhead;
 }
 
 template <typename Sample>
@@ -262,22 +340,32 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
     {
         const int piece = std::min (blockSize - fill, count - done);
 
-        // A block that starts with a short piece clears what the last block left behind it.
-        if (fill == 0 && piece < blockSize)
-            clear (inputBuffer.get() + piece, blockSize - piece);
+        // A whole block is transformed where it lies, unless tails take it once it is done, by
+        // when the output, which may be the input, has been written over it.
+        const bool wholeBlockInPlace = piece == blockSize && tailCount == 0;
+        if (! wholeBlockInPlace)
+        {
+            // A block that starts with a short piece clears what the last block left behind it.
+            if (fill == 0 && piece < blockSize)
+                clear (inputBuffer.get() + piece, blockSize - piece);
 
-        copy (inputBuffer.get() + fill, input + done, piece);
+            copy (inputBuffer.get() + fill, input + done, piece);
+        }
 
         // The newest slot is no older partition's input: it may take every piece's spectrum.
         float* newestReal = transformsIntoRing ? inputSpectra.slotReal (current) : newestSpectrum.real();
         float* newestImaginary = transformsIntoRing ? inputSpectra.slotImaginary (current) : newestSpectrum.imaginary();
-        fftProcessor.forwardSplitZeroPadded (inputBuffer.get(), newestReal, newestImaginary);
+        fftProcessor.forwardSplitZeroPadded (wholeBlockInPlace ? input + done : inputBuffer.get(), newestReal, newestImaginary);
         SpectrumMultiplyAccumulate::pack (newestReal, newestImaginary, blockSize);
 
         if (! transformsIntoRing && fill + piece == blockSize)
             inputSpectra.store (current, newestReal, newestImaginary);
 
-        if (piece == blockSize)
+        if (blocksAhead > 0)
+        {
+            addNewestProducts (newestReal, newestImaginary, piece);
+        }
+        else if (piece == blockSize)
         {
             // A whole block in one piece: all partitions in one pass, nothing to keep for later pieces.
             SpectrumMultiplyAccumulate::sumPartitions (outputSpectrum, responseSpectra, inputSpectra, current, 0);
@@ -304,6 +392,10 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         {
             fill = 0;
             std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
+
+            if (blocksAhead > 0)
+                sumAhead();
+
             current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
 
             for (int t = 0; t < tailCount; ++t)

@@ -3,6 +3,7 @@
 #include "dsp/convolution/OouraFFTProcessor.h"
 #include "dsp/convolution/PartitionPlan.h"
 #include "dsp/convolution/PartitionedSpectra.h"
+#include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 #include "dsp/convolution/SplitComplexBuffer.h"
 #include "dsp/convolution/TailSegment.h"
 #include "platform/memory/AlignedMemory.h"
@@ -83,6 +84,8 @@ private:
     void copyResponse (const Sample* samples, int count);
     void scheduleTails();
     void correctTailSchedules (Sample* silence, int blocks);
+    void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;
+    void sumAhead() noexcept;
 
     /** The second half of the last whole block's transform, added to the next block's first half. */
     Sample* overlap() noexcept { return lastTransform.get() + blockSize; }
@@ -101,6 +104,17 @@ private:
     bool transformsIntoRing = false;      // the ring is in slots and its newest one holds the current block as received so far
     SplitComplexBuffer newestSpectrum;    // otherwise the current block's spectrum, stored once the block is whole
     SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
+
+    // A chunk-major ring has left the nearest cache: each block then sums a share of the chunks of
+    // the next L blocks' older partitions (L on), reading the ring once for all L, and adds its L
+    // newest products to the sum made ready for it.
+    static constexpr int mostBlocksAhead = SpectrumMultiplyAccumulate::mostBlocksAhead;
+    int blocksAhead = 0;                                        // L; 0 where the ring is summed whole every block
+    int aheadPhase = 0;                                         // the current block's number modulo L
+    SplitComplexBuffer aheadSums[mostBlocksAhead];              // the older partitions' sum of block j at j modulo L
+    SplitComplexBuffer recentSpectra[mostBlocksAhead - 1];      // the last whole blocks' spectra, newest first
+    SplitComplexBuffer nearResponses[mostBlocksAhead - 1];      // partitions 1 .. L - 1
+
     AlignedArray<Sample> fftBuffer;
     OouraFFTProcessor fftProcessor;
     SplitComplexBuffer preSummedSpectrum;

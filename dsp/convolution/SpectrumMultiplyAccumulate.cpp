@@ -174,31 +174,52 @@ namespace
         return { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
     }
 
+    /** One chunk's real and imaginary values, loaded into registers. */
+    struct ChunkValues
+    {
+        __m512 real, imaginary;
+    };
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline ChunkValues load (const float* real, std::size_t imaginary) noexcept
+    {
+        ChunkValues values { _mm512_load_ps (real), _mm512_load_ps (real + imaginary) };
+
+        // Each value serves two products: held in registers, it is loaded once. Left to itself,
+        // GCC folds it into both as a memory operand, and the loads, not the products, bound the sum.
+        __asm__ ("" : "+v"(values.real), "+v"(values.imaginary));
+        return values;
+    }
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void accumulate (Products& sums, const ChunkValues& a, const ChunkValues& b) noexcept
+    {
+        sums.realA = _mm512_fmadd_ps (a.real, b.real, sums.realA);
+        sums.realB = _mm512_fmadd_ps (a.imaginary, b.imaginary, sums.realB);
+        sums.imagA = _mm512_fmadd_ps (a.real, b.imaginary, sums.imagA);
+        sums.imagB = _mm512_fmadd_ps (a.imaginary, b.real, sums.imagB);
+    }
+
     /** Adds the products of one partition's chunk a (chunk-major) with one input chunk b. */
     __attribute__ ((target ("avx512f"), always_inline))
     inline void accumulate (Products& sums, const float* a, const float* b, std::size_t imaginary) noexcept
     {
-        const __m512 aReal = _mm512_load_ps (a), aImag = _mm512_load_ps (a + chunkBins);
-        const __m512 bReal = _mm512_load_ps (b), bImag = _mm512_load_ps (b + imaginary);
-        sums.realA = _mm512_fmadd_ps (aReal, bReal, sums.realA);
-        sums.realB = _mm512_fmadd_ps (aImag, bImag, sums.realB);
-        sums.imagA = _mm512_fmadd_ps (aReal, bImag, sums.imagA);
-        sums.imagB = _mm512_fmadd_ps (aImag, bReal, sums.imagB);
+        accumulate (sums, load (a, chunkBins), load (b, imaginary));
     }
 
     /** Joins the even and odd partitions' sums and stores the chunk; lane 0 of the real products
         holds the two real bins of a packed bin 0. */
     __attribute__ ((target ("avx512f"), always_inline))
-    inline void storeChunk (const Products& even, const Products& odd, const Chunk& chunk) noexcept
+    inline void storeChunk (const Products& even, const Products& odd, float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
     {
         const __m512 realA = _mm512_add_ps (even.realA, odd.realA), realB = _mm512_add_ps (even.realB, odd.realB);
-        _mm512_store_ps (chunk.sumReal, _mm512_sub_ps (realA, realB));
-        _mm512_store_ps (chunk.sumImaginary, _mm512_add_ps (_mm512_add_ps (even.imagA, odd.imagA), _mm512_add_ps (even.imagB, odd.imagB)));
+        _mm512_store_ps (sumReal, _mm512_sub_ps (realA, realB));
+        _mm512_store_ps (sumImaginary, _mm512_add_ps (_mm512_add_ps (even.imagA, odd.imagA), _mm512_add_ps (even.imagB, odd.imagB)));
 
-        if (chunk.holdsBinZero)
+        if (holdsBinZero)
         {
-            chunk.sumReal[0] = _mm512_cvtss_f32 (realA);
-            chunk.sumImaginary[0] = _mm512_cvtss_f32 (realB);
+            sumReal[0] = _mm512_cvtss_f32 (realA);
+            sumImaginary[0] = _mm512_cvtss_f32 (realB);
         }
     }
 
@@ -214,30 +235,36 @@ namespace
         const int start = runCount == 0 ? 0 : runs[0].input;
         const int wrap = runCount == 0 ? 0 : runs[0].input + runs[0].count;
 
-        for (int c = range.firstChunk; c < range.endChunk; ++c)
+        // Locals, not the range's fields: the stores of the sum could alias those and reload them.
+        const std::size_t responseStride = range.responseStride, inputStride = range.inputStride;
+        const float* responses = range.responses + first * chunkValues;
+        const float* inputs = range.inputs;
+        float* sumReal = range.sumReal;
+        float* sumImaginary = range.sumImaginary;
+
+        for (int c = range.firstChunk; c < range.endChunk; ++c, responses += responseStride, inputs += inputStride, sumReal += chunkBins, sumImaginary += chunkBins)
         {
-            const Chunk chunk = chunkOf (range, c);
             Products even = noProducts(), odd = noProducts();
 
             // One walk over both runs: the input slot wraps where the first run ends, so a pair of
             // partitions may straddle the ring's end and no run ends in a lone partition of its own.
-            const float* a = chunk.responses + first * chunkValues;
+            const float* a = responses;
             int slot = start;
             int k = 0;
             for (; k + 1 < total; k += 2, a += 2 * chunkValues)
             {
-                const float* b0 = chunk.inputs + static_cast<std::size_t> (slot) * step;
+                const float* b0 = inputs + static_cast<std::size_t> (slot) * step;
                 slot = slot + 1 == wrap ? 0 : slot + 1;
-                const float* b1 = chunk.inputs + static_cast<std::size_t> (slot) * step;
+                const float* b1 = inputs + static_cast<std::size_t> (slot) * step;
                 slot = slot + 1 == wrap ? 0 : slot + 1;
                 accumulate (even, a, b0, imaginary);
                 accumulate (odd, a + chunkValues, b1, imaginary);
             }
 
             if (k < total)
-                accumulate (even, a, chunk.inputs + static_cast<std::size_t> (slot) * step, imaginary);
+                accumulate (even, a, inputs + static_cast<std::size_t> (slot) * step, imaginary);
 
-            storeChunk (even, odd, chunk);
+            storeChunk (even, odd, sumReal, sumImaginary, c == 0);
         }
     }
 
@@ -248,25 +275,107 @@ namespace
     __attribute__ ((target ("avx512f")))
     void sumFewChunksAvx512 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
-        std::size_t responseOffsets[count] = {}, inputOffsets[count] = {};
+        // The range's fields and the input pointers are copied to locals: the stores of the sum
+        // could alias the range, which would reload them at every chunk.
+        const float* inputs[count] = {};
         int k = 0;
         for (int r = 0; r < runCount; ++r)
             for (int i = 0; i < runs[r].count; ++i, ++k)
-            {
-                responseOffsets[k] = static_cast<std::size_t> (runs[r].response + i) * chunkValues;
-                inputOffsets[k] = static_cast<std::size_t> (runs[r].input + i) * range.inputStep;
-            }
+                inputs[k] = range.inputs + static_cast<std::size_t> (runs[r].input + i) * range.inputStep;
 
-        for (int c = range.firstChunk; c < range.endChunk; ++c)
+        const std::size_t responseStride = range.responseStride, inputStride = range.inputStride, imaginary = range.inputImaginary;
+        const float* responses = range.responses + (runCount > 0 ? runs[0].response : 0) * chunkValues;   // the partitions summed follow one another
+        float* sumReal = range.sumReal;
+        float* sumImaginary = range.sumImaginary;
+        std::size_t offset = 0;
+        for (int c = range.firstChunk; c < range.endChunk; ++c, responses += responseStride, offset += inputStride, sumReal += chunkBins, sumImaginary += chunkBins)
         {
-            const Chunk chunk = chunkOf (range, c);
             Products sums[2] = { noProducts(), noProducts() };
 
 #pragma GCC unroll 8
             for (int i = 0; i < count; ++i)
-                accumulate (sums[i & 1], chunk.responses + responseOffsets[i], chunk.inputs + inputOffsets[i], range.inputImaginary);
+                accumulate (sums[i & 1], responses + i * chunkValues, inputs[i] + offset, imaginary);
 
-            storeChunk (sums[0], sums[1], chunk);
+            storeChunk (sums[0], sums[1], sumReal, sumImaginary, c == 0);
+        }
+    }
+
+    /** The sums of the next L = blocks blocks over partitions L .. P - 1, both layouts chunk-major:
+        the block s + 1 ahead pairs input k with partition k + 1 + s, so each input chunk, once
+        loaded, serves all L sums, and each response chunk is held for the L inputs it meets. The
+        first and last inputs meet fewer partitions: checked is set for those. */
+    template <int blocks>
+    struct AheadSums
+    {
+        Products sums[blocks];
+        ChunkValues window[blocks];   // partitions k + 1 .. k + L, for input k
+
+        template <bool checked>
+        __attribute__ ((target ("avx512f"), always_inline))
+        inline void take (const float* h, const ChunkValues& input, int k, int partitions) noexcept
+        {
+#pragma GCC unroll 4
+            for (int s = 0; s + 1 < blocks; ++s)
+                window[s] = window[s + 1];
+            if (! checked || k + blocks < partitions)
+                window[blocks - 1] = load (h + static_cast<std::size_t> (k + blocks) * chunkValues, chunkBins);
+
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+                if (! checked || (k + 1 + s >= blocks && k + 1 + s < partitions))
+                    accumulate (sums[s], window[s], input);
+        }
+    };
+
+    /** Where input k of a chunk-major ring lies from its chunk's start. */
+    inline std::size_t slotOffset (int newest, int k, int partitions) noexcept
+    {
+        const int slot = newest + k < partitions ? newest + k : newest + k - partitions;
+        return static_cast<std::size_t> (slot) * chunkValues;
+    }
+
+    template <int blocks>
+    __attribute__ ((target ("avx512f")))
+    void sumAheadAvx512 (const float* responses, const float* inputs, std::size_t chunkStride, int partitions, int newest,
+                         SplitComplexBuffer* const* sums, int firstChunk, int endChunk) noexcept
+    {
+        float* real[blocks];
+        float* imaginary[blocks];
+        for (int s = 0; s < blocks; ++s)
+        {
+            real[s] = sums[s]->real();
+            imaginary[s] = sums[s]->imaginary();
+        }
+
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const auto offset = static_cast<std::size_t> (c) * chunkStride;
+            const float* h = responses + offset;
+            const float* x = inputs + offset;
+            AheadSums<blocks> ahead;
+            ahead.window[0] = { _mm512_setzero_ps(), _mm512_setzero_ps() };
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+            {
+                ahead.sums[s] = noProducts();
+                if (s > 0)
+                    ahead.window[s] = load (h + static_cast<std::size_t> (s) * chunkValues, chunkBins);
+            }
+
+            // Input k (k blocks old) lies in slot newest + k of the ring; the oldest meets no partition ahead.
+            const int last = partitions - 1, firstWhole = blocks - 1, endWhole = partitions - blocks;
+            int k = 0;
+            for (; k < std::min (firstWhole, last); ++k)
+                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
+            for (; k < endWhole; ++k)
+                ahead.template take<false> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
+            for (; k < last; ++k)
+                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
+
+            const auto bins = static_cast<std::size_t> (c) * chunkBins;
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+                storeChunk (ahead.sums[s], noProducts(), real[s] + bins, imaginary[s] + bins, c == 0);
         }
     }
 
@@ -277,7 +386,7 @@ namespace
         sumFewChunksAvx512<5>, sumFewChunksAvx512<6>, sumFewChunksAvx512<7>, sumFewChunksAvx512<8>
     };
 
-    // ---- adding the newest partition's product: one bin at a time, then SSE2 or AVX2 ----
+    // ---- adding the newest partition's product: one bin at a time, then SSE2, AVX2 or AVX-512 ----
 
     void addProductScalar (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
                            const float* ar, const float* ai, const float* br, const float* bi, int first, int bins) noexcept
@@ -324,6 +433,60 @@ namespace
             _mm256_store_ps (outImaginary + bin, imag);
         }
     }
+
+    template <int count>
+    __attribute__ ((target ("avx512f")))
+    void addProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                            const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int vectorBins) noexcept
+    {
+        for (int bin = 0; bin < vectorBins; bin += 16)
+        {
+            __m512 real = _mm512_loadu_ps (sumReal + bin), imag = _mm512_loadu_ps (sumImaginary + bin);
+#pragma GCC unroll 4
+            for (int i = 0; i < count; ++i)
+            {
+                const __m512 aReal = _mm512_loadu_ps (a[i].real + bin), aImag = _mm512_loadu_ps (a[i].imaginary + bin);
+                const __m512 bReal = _mm512_loadu_ps (b[i].real + bin), bImag = _mm512_loadu_ps (b[i].imaginary + bin);
+                real = _mm512_fnmadd_ps (aImag, bImag, _mm512_fmadd_ps (aReal, bReal, real));
+                imag = _mm512_fmadd_ps (aImag, bReal, _mm512_fmadd_ps (aReal, bImag, imag));
+            }
+            _mm512_storeu_ps (outReal + bin, real);
+            _mm512_storeu_ps (outImaginary + bin, imag);
+        }
+    }
+
+    using ProductsKernel = void (*) (float*, float*, const float*, const float*, const SpectrumMultiplyAccumulate::Split*,
+                                     const SpectrumMultiplyAccumulate::Split*, int) noexcept;
+
+    /** output = sum + a times b on the given path; output may be sum. */
+    void addProductArrays (SplitComplexBuffer& output, const SplitComplexBuffer& sum, SpectrumMultiplyAccumulate::Split a,
+                           SpectrumMultiplyAccumulate::Split b, int bins, SpectrumMultiplyAccumulate::Path path) noexcept
+    {
+        using Path = SpectrumMultiplyAccumulate::Path;
+
+        // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
+        // first, so that the output may be the sum, and written over what they leave there.
+        const float binZeroReal = sum.real()[0] + a.real[0] * b.real[0];
+        const float binZeroImaginary = sum.imaginary()[0] + a.imaginary[0] * b.imaginary[0];
+
+        const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : bins / 8 * 8;
+        if (vectorBins > 0 && path == Path::avx512)
+            addProductsAvx512<1> (output.real(), output.imaginary(), sum.real(), sum.imaginary(), &a, &b, vectorBins);
+        else if (vectorBins > 0)
+        {
+            auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
+            kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a.real, a.imaginary, b.real, b.imaginary, vectorBins);
+        }
+
+        addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
+                          a.real, a.imaginary, b.real, b.imaginary, vectorBins > 0 ? vectorBins : 1, bins);
+        output.real()[0] = binZeroReal;
+        output.imaginary()[0] = binZeroImaginary;
+    }
+
+    constexpr ProductsKernel productsKernels[SpectrumMultiplyAccumulate::mostBlocksAhead + 1] = {
+        nullptr, addProductsAvx512<1>, addProductsAvx512<2>, addProductsAvx512<3>, addProductsAvx512<4>
+    };
 
     struct Features
     {
@@ -432,17 +595,70 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                                              int bins,
                                              Path path) noexcept
 {
-    const int vectorBins = bins / 8 * 8;
-    if (vectorBins > 0)
+    addProductArrays (output, sum, { aReal, aImaginary }, { b.real(), b.imaginary() }, bins, path);
+}
+
+void SpectrumMultiplyAccumulate::addProducts (SplitComplexBuffer& output,
+                                              const SplitComplexBuffer& sum,
+                                              const Split* a,
+                                              const Split* b,
+                                              int count,
+                                              int bins,
+                                              Path path) noexcept
+{
+    const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : 0;
+    if (vectorBins == 0 || count > mostBlocksAhead)
     {
-        auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
-        kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                aReal, aImaginary, b.real(), b.imaginary(), vectorBins);
+        const SplitComplexBuffer* from = &sum;
+        for (int i = 0; i < count; ++i, from = &output)
+            addProductArrays (output, *from, a[i], b[i], bins, path);
+        return;
     }
 
-    // Bin 0 is always rewritten here: the vectors treated it as complex.
-    addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                      aReal, aImaginary, b.real(), b.imaginary(), 0, 1);
-    addProductScalar (output.real(), output.imaginary(), sum.real(), sum.imaginary(),
-                      aReal, aImaginary, b.real(), b.imaginary(), vectorBins > 0 ? vectorBins : 1, bins);
+    float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
+    for (int i = 0; i < count; ++i)
+    {
+        binZeroReal += a[i].real[0] * b[i].real[0];
+        binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
+    }
+
+    productsKernels[count] (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, vectorBins);
+
+    for (int bin = vectorBins; bin < bins; ++bin)
+    {
+        float real = sum.real()[bin], imaginary = sum.imaginary()[bin];
+        for (int i = 0; i < count; ++i)
+        {
+            const float ar = a[i].real[bin], ai = a[i].imaginary[bin], br = b[i].real[bin], bi = b[i].imaginary[bin];
+            real += ar * br - ai * bi;
+            imaginary += ar * bi + ai * br;
+        }
+        output.real()[bin] = real;
+        output.imaginary()[bin] = imaginary;
+    }
+
+    output.real()[0] = binZeroReal;
+    output.imaginary()[0] = binZeroImaginary;
+}
+
+void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,
+                                           int blocks,
+                                           const PartitionedSpectra& responses,
+                                           const PartitionedSpectra& inputs,
+                                           int newest,
+                                           int firstChunk,
+                                           int endChunk,
+                                           Path path) noexcept
+{
+    const int partitions = responses.getPartitionCount();
+    if (path == Path::avx512 && partitions > blocks && inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor)
+    {
+        const auto kernel = blocks == 2 ? sumAheadAvx512<2> : blocks == 3 ? sumAheadAvx512<3> : sumAheadAvx512<4>;
+        kernel (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest, sums, firstChunk, endChunk);
+        return;
+    }
+
+    // The ring as a block s + 1 ahead will see it has its newest slot s + 1 before this one's.
+    for (int s = 0; s < blocks; ++s)
+        sumPartitionChunks (*sums[s], responses, inputs, ((newest - s - 1) % partitions + partitions) % partitions, blocks, firstChunk, endChunk, path);
 }

@@ -58,7 +58,25 @@ public:
                                     int endChunk,
                                     Path path = fastestPath()) noexcept;
 
-    /** output = sum + a times b, all packed spectra of the given bins. */
+    /** The most blocks sumAhead() works ahead for. */
+    static constexpr int mostBlocksAhead = 4;
+
+    /** The parts of the next L = blocks blocks' sums that are known already (2 <= L <=
+        mostBlocksAhead, L < P), for chunks firstChunk .. endChunk - 1: with newest the slot of
+        this block's input, sums[s] is what sumPartitionChunks() gives from partition L on once
+        the ring has moved on by s + 1 blocks (newest s + 1 slots back). Each input chunk and each
+        response chunk, once loaded, serves all L sums, so a ring too large for the nearest cache
+        is read 1/L as often when every block computes a share of 1/L of the chunks of each. */
+    static void sumAhead (SplitComplexBuffer* const* sums,
+                          int blocks,
+                          const PartitionedSpectra& responses,
+                          const PartitionedSpectra& inputs,
+                          int newest,
+                          int firstChunk,
+                          int endChunk,
+                          Path path = fastestPath()) noexcept;
+
+    /** output = sum + a times b, all packed spectra of the given bins; output may be sum. */
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,
                             const SplitComplexBuffer& a,
@@ -66,7 +84,24 @@ public:
                             int bins,
                             Path path = fastestPath()) noexcept;
 
-    /** The same with a as split arrays, such as a slot of a ring of input spectra. */
+    /** A packed spectrum as two arrays, wherever it lies. */
+    struct Split
+    {
+        const float* real;
+        const float* imaginary;
+    };
+
+    /** output = sum + the sum over i < count of a[i] times b[i], 1 <= count: the newest products
+        of a block whose older partitions were summed ahead, in one pass. Output may be sum. */
+    static void addProducts (SplitComplexBuffer& output,
+                             const SplitComplexBuffer& sum,
+                             const Split* a,
+                             const Split* b,
+                             int count,
+                             int bins,
+                             Path path = fastestPath()) noexcept;
+
+    /** The same with a as split arrays, such as a slot of a ring of input spectra. Output may be sum. */
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,
                             const float* aReal,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -34,4 +35,12 @@ void SplitComplexBuffer::clear() noexcept
 
     std::memset (realValues.get(), 0, static_cast<std::size_t> (paddedSize) * sizeof (float));
     std::memset (imaginaryValues.get(), 0, static_cast<std::size_t> (paddedSize) * sizeof (float));
+}
+
+void SplitComplexBuffer::swap (SplitComplexBuffer& other) noexcept
+{
+    std::swap (realValues, other.realValues);
+    std::swap (imaginaryValues, other.imaginaryValues);
+    std::swap (size, other.size);
+    std::swap (paddedSize, other.paddedSize);
 }

@@ -21,6 +21,9 @@ public:
     /** Sets every value to zero. */
     void clear() noexcept;
 
+    /** Exchanges the arrays and sizes of two buffers; allocates nothing. */
+    void swap (SplitComplexBuffer& other) noexcept;
+
     int getSize() const noexcept { return size; }
     int getPaddedSize() const noexcept { return paddedSize; }
 

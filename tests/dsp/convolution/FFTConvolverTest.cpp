@@ -123,12 +123,13 @@ TEST (FFTConvolver, OutputIsTheLinearConvolutionHoweverTheStreamIsCut)
 TEST (FFTConvolver, EveryLayoutOfTheInputRingGivesTheLinearConvolution)
 {
     // Few partitions, many small ones and many large ones: the ring of input spectra takes each
-    // transform in place in the first two and a copy of it in the last.
+    // transform in place in the first two and a copy of it in the others, which read it once for
+    // two blocks (a dozen partitions, or chunks for two blocks only) and for four (47).
     struct Case
     {
         int length, blockSize;
     };
-    const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 3000, 64 } };
+    const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 3000, 256 }, { 3000, 32 }, { 3000, 64 } };
 
     const auto signal = makeNoise (6000, 21);
     for (const auto& c : cases)
@@ -177,6 +178,28 @@ TEST (FFTConvolver, ProcessingInPlaceMatchesSeparateBuffers)
 
     for (std::size_t i = 0; i < signal.size(); ++i)
         ASSERT_EQ (buffer[i], expected[i]) << i;
+}
+
+TEST (FFTConvolver, WholeBlocksProcessedInPlaceMatchSeparateBuffers)
+{
+    // A whole block is transformed where it lies, before its output is written over it.
+    for (int length : { 3000, 20000 })
+    {
+        SCOPED_TRACE (length);
+        const auto response = makeNoise (length, 13);
+        const auto signal = makeNoise (6144, 14);
+
+        FFTConvolver<float> separate (response.data(), length, 256, 0.0f);
+        FFTConvolver<float> inPlace (response.data(), length, 256, 0.0f);
+        const auto expected = processInCalls (separate, signal, 256);
+
+        auto buffer = signal;
+        for (int start = 0; start < 6144; start += 256)
+            inPlace.process (buffer.data() + start, buffer.data() + start, 256);
+
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            ASSERT_EQ (buffer[i], expected[i]) << i;
+    }
 }
 
 TEST (FFTConvolver, NonPositiveCountDoesNothing)

@@ -35,6 +35,28 @@ namespace
         return paths;
     }
 
+    /** count response and input spectra of noise, and the same stored for the sums. */
+    struct RingOfSpectra
+    {
+        std::unique_ptr<SplitComplexBuffer[]> responses, inputs;
+        PartitionedSpectra responseStore, inputStore;
+
+        RingOfSpectra (int count, int bins, PartitionedSpectra::Layout layout, std::uint32_t seed)
+            : responses (std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count))),
+              inputs (std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count)))
+        {
+            responseStore.resize (count, bins);
+            inputStore.resize (count, bins, layout);
+            for (int i = 0; i < count; ++i)
+            {
+                fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i) + seed);
+                fillWithNoise (inputs[i], bins + 1, static_cast<std::uint32_t> (10 * i) + seed + 1);
+                responseStore.store (i, responses[i].real(), responses[i].imaginary());
+                inputStore.store (i, inputs[i].real(), inputs[i].imaginary());
+            }
+        }
+    };
+
     /** The product of two packed bins: bin 0 multiplies its two real bins apart. */
     std::complex<double> packedProduct (const SplitComplexBuffer& a, const SplitComplexBuffer& b, int bin)
     {
@@ -52,18 +74,8 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
         for (int first : { 0, 1 })
         for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
         {
-            auto responses = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
-            auto inputs = std::make_unique<SplitComplexBuffer[]> (static_cast<std::size_t> (count));
-            PartitionedSpectra responseStore, inputStore;
-            responseStore.resize (count, bins);
-            inputStore.resize (count, bins, layout);
-            for (int i = 0; i < count; ++i)
-            {
-                fillWithNoise (responses[i], bins + 1, static_cast<std::uint32_t> (10 * i + 1));
-                fillWithNoise (inputs[i], bins + 1, static_cast<std::uint32_t> (10 * i + 2));
-                responseStore.store (i, responses[i].real(), responses[i].imaginary());
-                inputStore.store (i, inputs[i].real(), inputs[i].imaginary());
-            }
+            const RingOfSpectra ring (count, bins, layout, 1);
+            const auto& [responses, inputs, responseStore, inputStore] = ring;
 
             for (int newest = 0; newest < count; ++newest)
             {
@@ -90,9 +102,60 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
     }
 }
 
+TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextBlocksOlderPartitionsAhead)
+{
+    for (int bins : { 16, 48 })
+    for (int count : { 3, 4, 5, 9, 17 })
+    for (int blocks = 2; blocks <= SpectrumMultiplyAccumulate::mostBlocksAhead && blocks < count; ++blocks)
+    for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
+    {
+        const RingOfSpectra ring (count, bins, layout, 3);
+        const auto& [responses, inputs, responseStore, inputStore] = ring;
+
+        const int chunks = bins / 16;
+        for (int newest = 0; newest < count; ++newest)
+        for (Path path : supportedPaths())
+        {
+            SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " blocks " << blocks << " newest " << newest
+                                             << " path " << static_cast<int> (path) << " layout " << static_cast<int> (layout));
+            SplitComplexBuffer sums[SpectrumMultiplyAccumulate::mostBlocksAhead];
+            SplitComplexBuffer* pointers[SpectrumMultiplyAccumulate::mostBlocksAhead];
+            for (int s = 0; s < blocks; ++s)
+            {
+                fillWithNoise (sums[s], bins + 1, static_cast<std::uint32_t> (78 + s));
+                pointers[s] = &sums[s];
+            }
+            const std::vector<float> stale (sums[0].real(), sums[0].real() + bins);
+
+            // The upper chunks alone: the lower ones keep what they held.
+            SpectrumMultiplyAccumulate::sumAhead (pointers, blocks, responseStore, inputStore, newest, chunks / 2, chunks, path);
+
+            for (int bin = 0; bin < bins; ++bin)
+            {
+                if (bin < chunks / 2 * 16)
+                {
+                    ASSERT_EQ (sums[0].real()[bin], stale[static_cast<std::size_t> (bin)]) << bin;
+                    continue;
+                }
+
+                // The ring s + 1 blocks on holds this block's input s + 1 slots further from the newest.
+                for (int s = 0; s < blocks; ++s)
+                {
+                    std::complex<double> expected;
+                    for (int i = blocks; i < count; ++i)
+                        expected += packedProduct (responses[i], inputs[(newest + i - s - 1 + count) % count], bin);
+
+                    ASSERT_NEAR (sums[s].real()[bin], expected.real(), 1e-5) << bin << " ahead " << s;
+                    ASSERT_NEAR (sums[s].imaginary()[bin], expected.imag(), 1e-5) << bin << " ahead " << s;
+                }
+            }
+        }
+    }
+}
+
 TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
 {
-    for (int bins : { 1, 2, 4, 8, 16, 128 })
+    for (int bins : { 1, 2, 4, 8, 16, 24, 128 })
     {
         SplitComplexBuffer sum, a, b;
         fillWithNoise (sum, bins + 1, 1);
@@ -111,6 +174,47 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
                 const auto expected = binOf (sum, bin) + packedProduct (a, b, bin);
                 ASSERT_NEAR (output.real()[bin], expected.real(), 1e-6) << bin;
                 ASSERT_NEAR (output.imaginary()[bin], expected.imag(), 1e-6) << bin;
+            }
+        }
+    }
+}
+
+TEST (SpectrumMultiplyAccumulate, EveryPathAddsSeveralProductsAndMayWriteOverTheSum)
+{
+    constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
+    for (int bins : { 1, 8, 16, 24, 128 })
+    {
+        SplitComplexBuffer sum, a[most], b[most];
+        SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most];
+        fillWithNoise (sum, bins + 1, 11);
+        for (int i = 0; i < most; ++i)
+        {
+            fillWithNoise (a[i], bins + 1, static_cast<std::uint32_t> (20 + i));
+            fillWithNoise (b[i], bins + 1, static_cast<std::uint32_t> (30 + i));
+            aSplit[i] = { a[i].real(), a[i].imaginary() };
+            bSplit[i] = { b[i].real(), b[i].imaginary() };
+        }
+
+        for (int count = 1; count <= most; ++count)
+        for (bool overSum : { false, true })
+        for (Path path : supportedPaths())
+        {
+            SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " over the sum " << overSum << " path " << static_cast<int> (path));
+            SplitComplexBuffer copy, output;
+            copy.resize (bins + 1);
+            output.resize (bins + 1);
+            std::copy (sum.real(), sum.real() + bins, copy.real());
+            std::copy (sum.imaginary(), sum.imaginary() + bins, copy.imaginary());
+            auto& result = overSum ? copy : output;
+            SpectrumMultiplyAccumulate::addProducts (result, copy, aSplit, bSplit, count, bins, path);
+
+            for (int bin = 0; bin < bins; ++bin)
+            {
+                auto expected = binOf (sum, bin);
+                for (int i = 0; i < count; ++i)
+                    expected += packedProduct (a[i], b[i], bin);
+                ASSERT_NEAR (result.real()[bin], expected.real(), 1e-5) << bin;
+                ASSERT_NEAR (result.imaginary()[bin], expected.imag(), 1e-5) << bin;
             }
         }
     }
