@@ -120,11 +120,16 @@ void FFTConvolver<Sample>::setBlockSize (int requestedSize, bool rePartition)
 template <typename Sample>
 void FFTConvolver<Sample>::partition()
 {
+    partition (PartitionPlan::choose (length, blockSize, partitioning));
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
+{
     fftSize = 2 * blockSize;
     partitionCount = static_cast<int> ((static_cast<long long> (length) + blockSize - 1) / blockSize);
     complexSize = blockSize + 1;
 
-    const auto plan = PartitionPlan::choose (length, blockSize, partitioning);
     headPartitions = plan.headPartitions;
     transformsIntoRing = headPartitions <= mostPartitionsInSlots || static_cast<long long> (headPartitions) * blockSize <= mostValuesInSlots;
     inputSpectra.resize (headPartitions, blockSize, transformsIntoRing ? PartitionedSpectra::Layout::slots : PartitionedSpectra::Layout::chunkMajor);

@@ -58,6 +58,9 @@ public:
     /** Rebuilds the partition spectra from the response and B; clears the input spectra. */
     void partition();
 
+    /** The same with a plan given for this length and B, for timing plans against each other. */
+    void partition (const PartitionPlan& plan);
+
     /** Forgets all past input (overlap, the current block, the input spectra) so that nothing
         that came in before, not even a NaN, reaches later output; the response stays. Allocates
         nothing, so the audio thread may call it. */
