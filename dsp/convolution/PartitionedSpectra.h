@@ -45,6 +45,7 @@ public:
     /** The 16 real values of one chunk of one partition; its imaginary ones follow at
         getImaginaryOffset(). */
     const float* chunk (int chunkIndex, int partition) const noexcept { return values.get() + offsetOf (chunkIndex, partition); }
+    float* chunk (int chunkIndex, int partition) noexcept { return values.get() + offsetOf (chunkIndex, partition); }
 
     /** The arrays of one partition in the slot layout, getBins() + 1 values each. */
     float* slotReal (int partition) noexcept { return values.get() + offsetOf (0, partition); }

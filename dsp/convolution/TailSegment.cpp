@@ -356,11 +356,10 @@ void TailSegment::blockDone (const float* block) noexcept
 
 void TailSegment::storeChunks (int firstChunk, int endChunk) noexcept
 {
-    // The ring is this segment's own; PartitionedSpectra hands its chunks out read-only.
     const auto imaginary = inputSpectra.getImaginaryOffset();
     for (int c = firstChunk; c < endChunk; ++c)
     {
-        auto* chunk = const_cast<float*> (inputSpectra.chunk (c, current));
+        float* chunk = inputSpectra.chunk (c, current);
         const int bin = c * PartitionedSpectra::chunkBins;
         copySamples (chunk, spectrum.real() + bin, PartitionedSpectra::chunkBins);
         copySamples (chunk + imaginary, spectrum.imaginary() + bin, PartitionedSpectra::chunkBins);
