@@ -23,7 +23,8 @@ cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
+# The fuzzers run side by side, each on one core; their reports follow in a fixed order.
+pids=()
 for target in "${targets[@]}"; do
   fuzzer="$build/fuzzers/$target"
   name=${target#fuzz_}
@@ -31,9 +32,16 @@ for target in "${targets[@]}"; do
   if [ -d "tests/fuzz/corpus/$name" ]; then
     cp -R "tests/fuzz/corpus/$name/." "$work/$name/corpus/"
   fi
+  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" >"$work/$name/log" 2>&1 &
+  pids+=("$!")
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  name=${targets[$i]#fuzz_}
   echo "== fuzz_$name for ${seconds}s"
-  if "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" >"$work/$name/log" 2>&1; then
+  if wait "${pids[$i]}"; then
     grep -E '^(Done|stat::number_of_executed_units)' "$work/$name/log" || true
   else
     failed=1
