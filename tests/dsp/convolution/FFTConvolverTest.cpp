@@ -165,37 +165,25 @@ TEST (FFTConvolver, ShortPieceIsAnsweredAtOnce)
 
 TEST (FFTConvolver, ProcessingInPlaceMatchesSeparateBuffers)
 {
-    const auto response = makeNoise (3000, 11);
-    const auto signal = makeNoise (5000, 12);
-
-    FFTConvolver<float> separate (response.data(), 3000, 256, 0.0f);
-    FFTConvolver<float> inPlace (response.data(), 3000, 256, 0.0f);
-    const auto expected = processInCalls (separate, signal, 100);
-
-    auto buffer = signal;
-    for (int start = 0; start < 5000; start += 100)
-        inPlace.process (buffer.data() + start, buffer.data() + start, 100);
-
-    for (std::size_t i = 0; i < signal.size(); ++i)
-        ASSERT_EQ (buffer[i], expected[i]) << i;
-}
-
-TEST (FFTConvolver, WholeBlocksProcessedInPlaceMatchSeparateBuffers)
-{
-    // A whole block is transformed where it lies, before its output is written over it.
-    for (int length : { 3000, 20000 })
+    // Calls shorter than the block go through the input buffer; whole blocks are transformed
+    // where they lie, before their output is written over them.
+    struct Case
     {
-        SCOPED_TRACE (length);
-        const auto response = makeNoise (length, 13);
-        const auto signal = makeNoise (6144, 14);
+        int length, call;
+    };
+    for (const Case c : { Case { 3000, 100 }, Case { 3000, 256 }, Case { 20000, 256 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.length << " samples in calls of " << c.call);
+        const auto response = makeNoise (c.length, 11);
+        const auto signal = makeNoise (6144, 12);
 
-        FFTConvolver<float> separate (response.data(), length, 256, 0.0f);
-        FFTConvolver<float> inPlace (response.data(), length, 256, 0.0f);
-        const auto expected = processInCalls (separate, signal, 256);
+        FFTConvolver<float> separate (response.data(), c.length, 256, 0.0f);
+        FFTConvolver<float> inPlace (response.data(), c.length, 256, 0.0f);
+        const auto expected = processInCalls (separate, signal, c.call);
 
         auto buffer = signal;
-        for (int start = 0; start < 6144; start += 256)
-            inPlace.process (buffer.data() + start, buffer.data() + start, 256);
+        for (int start = 0; start < 6144; start += c.call)
+            inPlace.process (buffer.data() + start, buffer.data() + start, std::min (c.call, 6144 - start));
 
         for (std::size_t i = 0; i < signal.size(); ++i)
             ASSERT_EQ (buffer[i], expected[i]) << i;
