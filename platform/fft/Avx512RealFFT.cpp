@@ -30,7 +30,7 @@ namespace
     // What the passes cost per complex value, timed on a Zen 5 core and counted in flops at the
     // 130 per ns the transform as a whole reaches there: the first stage's transposes make it the
     // dearest; the last stage has no twiddles.
-    constexpr double gatheringCost = 8.0, firstStageCost = 24.0, wideStageCost = 13.0, fusedCost = 20.0;
+    constexpr double gatheringCost = 8.0, firstStageCost = 24.0, wideStageCost = 13.0, lastStageCost = 11.0, separatingCost = 15.0;
 
     // Pairs of samples a group of the gathering pass takes to the split buffers.
     constexpr std::size_t gatheredValues = 4 * lanes;
@@ -669,46 +669,10 @@ namespace
         }
     }
 
-    /** The radix-16 first stage transposed, for the inverse: reads where sixteenStage writes,
-        transposes, turns, and writes the 16-point DFTs where sixteenStage reads. */
-    template <typename Sink>
-    __attribute__ ((target ("avx512f"), always_inline)) inline
-    void sixteenStageTransposed (const float* re, const float* im, const Sink sink, std::size_t m, const float* twiddles, std::size_t first, std::size_t end) noexcept
-    {
-        const std::size_t sixteenth = m / 16;
-
-        twiddles += first * sixteenGroupValues;
-        for (std::size_t j = first * lanes; j < end * lanes; j += lanes, twiddles += sixteenGroupValues)
-        {
-            __m512 inReal[lanes], inImaginary[lanes];
-            #pragma GCC unroll 16
-            for (std::size_t t = 0; t < lanes; ++t)
-            {
-                inReal[t] = _mm512_loadu_ps (re + 16 * (j + t));
-                inImaginary[t] = _mm512_loadu_ps (im + 16 * (j + t));
-            }
-            transpose16 (inReal);
-            transpose16 (inImaginary);
-
-            Complex x[16];
-            x[0] = { inReal[0], inImaginary[0] };
-            #pragma GCC unroll 16
-            for (std::size_t k = 1; k < 16; ++k)
-                x[k] = multiply ({ inReal[k], inImaginary[k] }, _mm512_load_ps (twiddles + (2 * k - 2) * lanes), _mm512_load_ps (twiddles + (2 * k - 1) * lanes));
-            butterfly16 (x);
-            #pragma GCC unroll 16
-            for (std::size_t k = 0; k < 16; ++k)
-                sink.store (j + k * sixteenth, x[k]);
-        }
-    }
-
     constexpr std::size_t wideTwiddleValues = 14;   // w^k for k = 1 .. 7, real and imaginary
 
     /** A radix-8 stage of the given length, with a stride of at least 16: groups first .. end - 1
-        of its m/128 groups of 8 vectors, stride/16 of them for each p. Transposed, it reads x where
-        the stage writes and writes y where it reads, turning before the butterfly: the inverse
-        runs the stages so, in reverse order. */
-    template <bool transposed = false>
+        of its m/128 groups of 8 vectors, stride/16 of them for each p. */
     __attribute__ ((target ("avx512f"), always_inline)) inline
     void wideStage (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles,
                     std::size_t first, std::size_t end) noexcept
@@ -724,18 +688,6 @@ namespace
             for (std::size_t q = qFirst; q < qEnd; q += lanes)
             {
                 Complex x[8];
-                if constexpr (transposed)
-                {
-                    x[0] = loadSplit (xr, xi, out + q);
-                    #pragma GCC unroll 16
-                    for (std::size_t k = 1; k < 8; ++k)
-                        x[k] = multiply (loadSplit (xr, xi, out + k * stride + q), _mm512_set1_ps (turn[2 * k - 2]), _mm512_set1_ps (turn[2 * k - 1]));
-                    butterfly8 (x);
-                    #pragma GCC unroll 16
-                    for (std::size_t k = 0; k < 8; ++k)
-                        storeSplit (yr, yi, in + k * step + q, x[k]);
-                    continue;
-                }
                 #pragma GCC unroll 16
                 for (std::size_t k = 0; k < 8; ++k)
                     x[k] = loadSplit (xr, xi, in + k * step + q);
@@ -745,24 +697,6 @@ namespace
                 for (std::size_t k = 1; k < 8; ++k)
                     storeSplit (yr, yi, out + k * stride + q, multiply (x[k], _mm512_set1_ps (turn[2 * k - 2]), _mm512_set1_ps (turn[2 * k - 1])));
             }
-        }
-    }
-
-    /** The DFT of x[0 .. radix - 1], in place and in order. */
-    template <std::size_t radix>
-    __attribute__ ((target ("avx512f"), always_inline)) inline void butterflyOf (Complex (&x)[radix]) noexcept
-    {
-        if constexpr (radix == 16)
-            butterfly16 (x);
-        else if constexpr (radix == 8)
-            butterfly8 (x);
-        else if constexpr (radix == 4)
-            butterfly4 (x[0], x[1], x[2], x[3]);
-        else
-        {
-            const Complex a = x[0], b = x[1];
-            x[0] = add (a, b);
-            x[1] = subtract (a, b);
         }
     }
 
@@ -779,182 +713,24 @@ namespace
             #pragma GCC unroll 16
             for (std::size_t k = 0; k < radix; ++k)
                 x[k] = source.load (k * stride + q);
-            butterflyOf<radix> (x);
+
+            if constexpr (radix == 16)
+                butterfly16 (x);
+            else if constexpr (radix == 8)
+                butterfly8 (x);
+            else if constexpr (radix == 4)
+                butterfly4 (x[0], x[1], x[2], x[3]);
+            else
+            {
+                const Complex a = x[0], b = x[1];
+                x[0] = add (a, b);
+                x[1] = subtract (a, b);
+            }
+
             #pragma GCC unroll 16
             for (std::size_t k = 0; k < radix; ++k)
                 sink.store (k * stride + q, x[k]);
         }
-    }
-
-    /** Lanes in reverse order. */
-    __attribute__ ((target ("avx512f"), always_inline)) inline __m512 reversed (__m512 v) noexcept
-    {
-        // The masked form with every lane set, as in transpose16.
-        return _mm512_mask_permutexvar_ps (v, static_cast<__mmask16> (0xffff), _mm512_setr_epi32 (15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v);
-    }
-
-    /** v[at - l] in lane l. */
-    __attribute__ ((target ("avx512f"), always_inline)) inline Complex loadReversed (const float* re, const float* im, std::size_t at) noexcept
-    {
-        return { reversed (_mm512_loadu_ps (re + at - (lanes - 1))), reversed (_mm512_loadu_ps (im + at - (lanes - 1))) };
-    }
-
-    /** Lane l to v[at - l], for the lanes in mask counted from at - 15 up. */
-    __attribute__ ((target ("avx512f"), always_inline)) inline void storeReversed (float* re, float* im, std::size_t at, Complex value, __mmask16 mask = 0xffff) noexcept
-    {
-        _mm512_mask_storeu_ps (re + at - (lanes - 1), mask, reversed (value.re));
-        _mm512_mask_storeu_ps (im + at - (lanes - 1), mask, reversed (value.im));
-    }
-
-    /** Lane 0 of from into lane 0 of to. */
-    __attribute__ ((target ("avx512f"), always_inline)) inline Complex withFirstLaneOf (Complex to, Complex from) noexcept
-    {
-        return { _mm512_mask_mov_ps (to.re, 1, from.re), _mm512_mask_mov_ps (to.im, 1, from.im) };
-    }
-
-    // From m = fusedSmallest on, the last stage (radix R, stride s = m/R, no twiddles) and the pass
-    // between Z and the real spectrum run as one, which saves a pass over memory each way. Bin
-    // q + k s pairs with m - q - k s = (s - q) + (R - 1 - k) s, so a group takes 16 values of q
-    // below s/2 and, read backwards, their mirrors s - q: both DFTs give every bin with its partner
-    // in the same lane. Lane q = 0 has no mirror below s (its partner of k is R - k), and q = s/2
-    // is its own mirror: a last group takes that lane alone.
-    constexpr std::size_t fusedSmallest = 512;
-
-    /** Groups of the fused last stage of stride s. */
-    constexpr std::size_t fusedGroups (std::size_t stride) noexcept { return stride / 2 / lanes + 1; }
-
-    /** Forward: Z from the last stage's input in zr, zi, and the real spectrum from Z. Bins 0 and
-        m come out wrong: the caller puts them right. */
-    template <std::size_t radix>
-    __attribute__ ((target ("avx512f"), always_inline)) inline
-    void separatingLastStage (const float* zr, const float* zi, float* real, float* imaginary, std::size_t m, const float* cosines, const float* sines,
-                              std::size_t first, std::size_t end) noexcept
-    {
-        const std::size_t stride = m / radix, middle = fusedGroups (stride) - 1;
-        const __m512 half = _mm512_set1_ps (0.5f);
-        for (std::size_t g = first; g < end; ++g)
-        {
-            const std::size_t q = g * lanes;
-            Complex z[radix], mirrored[radix];
-            #pragma GCC unroll 16
-            for (std::size_t k = 0; k < radix; ++k)
-                z[k] = loadSplit (zr, zi, q + k * stride);
-            butterflyOf<radix> (z);
-
-            if (g == middle)
-            {
-                #pragma GCC unroll 16
-                for (std::size_t k = 0; k < radix; ++k)
-                {
-                    const std::size_t bin = q + k * stride;
-                    const Complex front = pairedBins (z[k], z[radix - 1 - k], _mm512_load_ps (cosines + bin), _mm512_load_ps (sines + bin), half).front;
-                    _mm512_mask_storeu_ps (real + bin, 1, front.re);
-                    _mm512_mask_storeu_ps (imaginary + bin, 1, front.im);
-                }
-                continue;
-            }
-
-            #pragma GCC unroll 16
-            for (std::size_t k = 0; k < radix; ++k)
-                mirrored[k] = loadReversed (zr, zi, stride - q + k * stride);
-            butterflyOf<radix> (mirrored);
-            if (q == 0)
-            {
-                #pragma GCC unroll 16
-                for (std::size_t k = 0; k < radix; ++k)
-                    mirrored[radix - 1 - k] = withFirstLaneOf (mirrored[radix - 1 - k], z[(radix - k) % radix]);
-            }
-
-            #pragma GCC unroll 16
-            for (std::size_t k = 0; k < radix; ++k)
-            {
-                const std::size_t bin = q + k * stride;
-                const PairedBins bins = pairedBins (z[k], mirrored[radix - 1 - k], _mm512_load_ps (cosines + bin), _mm512_load_ps (sines + bin), half);
-                storeSplit (real, imaginary, bin, bins.front);
-                storeReversed (real, imaginary, m - bin, bins.back);
-            }
-            if (q == 0)
-            {
-                // DC and Nyquist: the sums of all samples and of the samples with alternating signs.
-                const float evenSum = _mm512_cvtss_f32 (z[0].re), oddSum = _mm512_cvtss_f32 (z[0].im);
-                real[0] = evenSum + oddSum;
-                real[m] = evenSum - oddSum;
-                imaginary[0] = 0;
-                imaginary[m] = 0;
-            }
-        }
-    }
-
-    /** Inverse: Z times 2 scale from the real spectrum, with real and imaginary parts swapped, and
-        the last stage over it, to yr, yi. */
-    template <std::size_t radix>
-    __attribute__ ((target ("avx512f"), always_inline)) inline
-    void combiningLastStage (const float* real, const float* imaginary, float scale, float* yr, float* yi, std::size_t m, const float* cosines,
-                             const float* sines, std::size_t first, std::size_t end) noexcept
-    {
-        const std::size_t stride = m / radix, middle = fusedGroups (stride) - 1;
-        const __m512 factor = _mm512_set1_ps (scale), minusOne = _mm512_set1_ps (-1.0f);
-        for (std::size_t g = first; g < end; ++g)
-        {
-            const std::size_t q = g * lanes;
-            Complex bins[radix], partners[radix], z[radix], mirrored[radix];
-            #pragma GCC unroll 16
-            for (std::size_t k = 0; k < radix; ++k)
-            {
-                bins[k] = loadSplit (real, imaginary, q + k * stride);
-                partners[k] = g == middle ? Complex {} : loadReversed (real, imaginary, m - q - k * stride);
-            }
-            if (g == middle)
-            {
-                #pragma GCC unroll 16
-                for (std::size_t k = 0; k < radix; ++k)
-                    partners[k] = bins[radix - 1 - k];
-            }
-            if (q == 0)
-            {
-                // The imaginary parts of bins 0 and m are taken as zero.
-                bins[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), bins[0].im);
-                partners[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), partners[0].im);
-            }
-
-            #pragma GCC unroll 16
-            for (std::size_t k = 0; k < radix; ++k)
-            {
-                const std::size_t bin = q + k * stride;
-                const PairedBins values = pairedBins (bins[k], partners[k], _mm512_mul_ps (minusOne, _mm512_load_ps (cosines + bin)), _mm512_load_ps (sines + bin), factor);
-                z[k] = { values.front.im, values.front.re };
-                mirrored[radix - 1 - k] = { values.back.im, values.back.re };
-            }
-            butterflyOf<radix> (z);
-            if (g == middle)
-            {
-                #pragma GCC unroll 16
-                for (std::size_t k = 0; k < radix; ++k)
-                {
-                    _mm512_mask_storeu_ps (yr + q + k * stride, 1, z[k].re);
-                    _mm512_mask_storeu_ps (yi + q + k * stride, 1, z[k].im);
-                }
-                continue;
-            }
-            #pragma GCC unroll 16
-            for (std::size_t k = 0; k < radix; ++k)
-                storeSplit (yr, yi, q + k * stride, z[k]);
-
-            // Lane 0 at q = 0 would land on q = 0 of the next k: the value there comes from z.
-            butterflyOf<radix> (mirrored);
-            const __mmask16 lanesKept = q == 0 ? static_cast<__mmask16> (0x7fff) : static_cast<__mmask16> (0xffff);
-            #pragma GCC unroll 16
-            for (std::size_t k = 0; k < radix; ++k)
-                storeReversed (yr, yi, stride - q + k * stride, mirrored[k], lanesKept);
-        }
-    }
-
-    /** Pairs first .. end - 1 of the samples from an inverse run on swapped parts, from split values. */
-    __attribute__ ((target ("avx512f"))) void scatterPairs (const float* re, const float* im, float* samples, std::size_t first, std::size_t end) noexcept
-    {
-        const SwappedPairedSamplesSink sink { samples };
-        for (std::size_t j = first; j < end; j += lanes)
-            sink.store (j, loadSplit (re, im, j));
     }
 
     /** Whether what is left of the transform, of this length, takes a radix-8 stage before the
@@ -981,15 +757,6 @@ namespace
             case 4096: body (std::integral_constant<std::size_t, 4096> {}); break;
             default: body (std::integral_constant<std::size_t, 8192> {}); break;
         }
-    }
-
-    /** The radix of the last stage of a transform of m values. */
-    constexpr std::size_t lastRadixOf (std::size_t m) noexcept
-    {
-        std::size_t length = m / 16;
-        while (takesWideStage (length))
-            length /= 8;
-        return length;
     }
 
     // Up to this length the values stay in registers from one stage to the next; longer
@@ -1087,6 +854,75 @@ namespace
             return count;
         }
 
+        /** Groups first .. end - 1 of one stage over the buffers, from m = sixteenFirstSmallest on:
+            stage 0 (radix 16) reads the source, the last stage writes the sink, and each stage in
+            between reads the buffers the one before wrote. Running every group of every stage in
+            order gives what run() does. */
+        template <std::size_t length, typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"))) void runStageOfLength (int stage, std::size_t first, std::size_t end, const Source source, const Sink sink) const noexcept
+        {
+            Stages fixed = *this;
+            fixed.m = length;
+            if constexpr (length >= sixteenFirstSmallest)
+                fixed.runStageGroups (stage, first, end, source, sink);
+        }
+
+        template <typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"), always_inline)) inline void runStageGroups (int stage, std::size_t first, std::size_t end, const Source source, const Sink sink) const noexcept
+        {
+            if (stage == 0)
+            {
+                sixteenStage (source, firstReal, firstImaginary, m, firstTwiddles, first, end);
+                return;
+            }
+
+            float* xr = firstReal;
+            float* xi = firstImaginary;
+            float* yr = secondReal;
+            float* yi = secondImaginary;
+            const float* twiddles = wideTwiddles;
+            std::size_t length = m / 16, stride = 16;
+            for (int wide = 1; takesWideStage (length); ++wide, length /= 8, stride *= 8)
+            {
+                if (wide == stage)
+                {
+                    wideStage (xr, xi, yr, yi, length, stride, twiddles, first, end);
+                    return;
+                }
+                twiddles += wideTwiddleValues * (length / 8);
+                std::swap (xr, yr);
+                std::swap (xi, yi);
+            }
+
+            lastStageOfLength (SplitSource { xr, xi }, sink, length, first, end);
+        }
+
+        /** Groups of vectors in a stage, as runStageGroups counts them. */
+        std::size_t groupsOfStage (int stage) const noexcept
+        {
+            if (stage == 0)
+                return m / 16 / lanes;
+            if (stage <= wideStageCount())
+                return m / 8 / lanes;
+            std::size_t length = m / 16;
+            while (takesWideStage (length))
+                length /= 8;
+            return lastGroups (length);
+        }
+
+        /** The radix of a stage. */
+        std::size_t radixOfStage (int stage) const noexcept
+        {
+            if (stage == 0)
+                return 16;
+            if (stage <= wideStageCount())
+                return 8;
+            std::size_t length = m / 16;
+            while (takesWideStage (length))
+                length /= 8;
+            return length;
+        }
+
         template <typename Source, typename Sink>
         __attribute__ ((target ("avx512f"), always_inline)) inline void lastStageOfLength (const Source source, const Sink sink, std::size_t length, std::size_t first, std::size_t end) const noexcept
         {
@@ -1098,144 +934,6 @@ namespace
                 lastStage<4> (source, sink, m, first, end);
             else
                 lastStage<2> (source, sink, m, first, end);
-        }
-
-        // From fusedSmallest on, the passes of the forward transform are: the radix-16 stage (1),
-        // the radix-8 ones (2 .. wides + 1), the last stage with the separating pass (wides + 2);
-        // of the inverse: the last stage with the combining pass (0), the radix-8 ones transposed
-        // in reverse order (1 .. wides), the radix-16 stage transposed (wides + 1), and in slices
-        // the pass that writes the samples from the buffers (wides + 2). Each level of the
-        // inverse runs in the buffers of the same level forward. (Forward pass 0 gathers the pairs.)
-
-        /** Groups first .. end - 1 of radix-8 stage `number` (1 .. wideStageCount()), or of its
-            transposed form, which reads where the stage writes and writes where it reads. Found
-            in a loop that, with m a constant, unrolls into one with every stride a constant. */
-        template <bool transposed>
-        __attribute__ ((target ("avx512f"), always_inline)) inline void wideStageNumbered (int number, std::size_t first, std::size_t end) const noexcept
-        {
-            float* xr = firstReal;
-            float* xi = firstImaginary;
-            float* yr = secondReal;
-            float* yi = secondImaginary;
-            const float* twiddles = wideTwiddles;
-            std::size_t length = m / 16, stride = 16;
-            for (int stage = 1; takesWideStage (length); ++stage, length /= 8, stride *= 8)
-            {
-                if (stage == number)
-                {
-                    if constexpr (transposed)
-                        wideStage<true> (yr, yi, xr, xi, length, stride, twiddles, first, end);
-                    else
-                        wideStage (xr, xi, yr, yi, length, stride, twiddles, first, end);
-                    return;
-                }
-                twiddles += wideTwiddleValues * (length / 8);
-                std::swap (xr, yr);
-                std::swap (xi, yi);
-            }
-        }
-
-        /** The buffers the last stage reads forward and writes inverse. */
-        SplitSink lastBuffers() const noexcept
-        {
-            return wideStageCount() % 2 == 0 ? SplitSink { firstReal, firstImaginary } : SplitSink { secondReal, secondImaginary };
-        }
-
-        /** Groups of a pass, from fusedSmallest on. */
-        std::size_t fusedGroupsOfPass (int pass, bool inverse) const noexcept
-        {
-            const int wides = wideStageCount(), last = wides + 2;
-            if (inverse ? pass == 0 : pass == last)
-                return fusedGroups (m / lastRadixOf (m));
-            if (inverse ? pass == last : pass == 0)
-                return m / gatheredValues;
-            if (inverse ? pass == wides + 1 : pass == 1)
-                return m / 16 / lanes;
-            return m / 8 / lanes;
-        }
-
-        template <std::size_t radix, typename Source>
-        __attribute__ ((target ("avx512f"), always_inline)) inline
-        void forwardPass (int pass, std::size_t first, std::size_t end, const Source source, float* real, float* imaginary, const float* cosines, const float* sines) const noexcept
-        {
-            const int wides = wideStageCount();
-            if (pass == 1)
-                sixteenStage (source, firstReal, firstImaginary, m, firstTwiddles, first, end);
-            else if (pass <= wides + 1)
-                wideStageNumbered<false> (pass - 1, first, end);
-            else
-            {
-                const SplitSink z = lastBuffers();
-                separatingLastStage<radix> (z.re, z.im, real, imaginary, m, cosines, sines, first, end);
-            }
-        }
-
-        /** Samples go to sink from the radix-16 stage; the pass after it is left to the caller. */
-        template <std::size_t radix, typename Sink>
-        __attribute__ ((target ("avx512f"), always_inline)) inline
-        void inversePass (int pass, std::size_t first, std::size_t end, const float* real, const float* imaginary, float scale, const Sink sink,
-                          const float* cosines, const float* sines) const noexcept
-        {
-            const int wides = wideStageCount();
-            if (pass == 0)
-            {
-                const SplitSink z = lastBuffers();
-                combiningLastStage<radix> (real, imaginary, scale, z.re, z.im, m, cosines, sines, first, end);
-            }
-            else if (pass <= wides)
-                wideStageNumbered<true> (wides + 1 - pass, first, end);
-            else
-                sixteenStageTransposed (firstReal, firstImaginary, sink, m, firstTwiddles, first, end);
-        }
-
-        template <std::size_t length, typename Source>
-        __attribute__ ((target ("avx512f"))) void forwardPassOfLength (int pass, std::size_t first, std::size_t end, const Source source, float* real, float* imaginary,
-                                                                        const float* cosines, const float* sines) const noexcept
-        {
-            Stages fixed = *this;
-            fixed.m = length;
-            if constexpr (length >= fusedSmallest)
-                fixed.forwardPass<lastRadixOf (length)> (pass, first, end, source, real, imaginary, cosines, sines);
-        }
-
-        template <std::size_t length, typename Sink>
-        __attribute__ ((target ("avx512f"))) void inversePassOfLength (int pass, std::size_t first, std::size_t end, const float* real, const float* imaginary, float scale,
-                                                                        const Sink sink, const float* cosines, const float* sines) const noexcept
-        {
-            Stages fixed = *this;
-            fixed.m = length;
-            if constexpr (length >= fusedSmallest)
-                fixed.inversePass<lastRadixOf (length)> (pass, first, end, real, imaginary, scale, sink, cosines, sines);
-        }
-
-        /** The whole forward transform, from fusedSmallest on. */
-        template <std::size_t length, typename Source>
-        __attribute__ ((target ("avx512f"))) void forwardOfLength (const Source source, float* real, float* imaginary, const float* cosines, const float* sines) const noexcept
-        {
-            Stages fixed = *this;
-            fixed.m = length;
-            if constexpr (length >= fusedSmallest)
-            {
-                constexpr std::size_t radix = lastRadixOf (length);
-                const int wides = fixed.wideStageCount();
-                for (int pass = 1; pass <= wides + 2; ++pass)
-                    fixed.forwardPass<radix> (pass, 0, fixed.fusedGroupsOfPass (pass, false), source, real, imaginary, cosines, sines);
-            }
-        }
-
-        template <std::size_t length, typename Sink>
-        __attribute__ ((target ("avx512f"))) void inverseOfLength (const float* real, const float* imaginary, float scale, const Sink sink, const float* cosines,
-                                                                    const float* sines) const noexcept
-        {
-            Stages fixed = *this;
-            fixed.m = length;
-            if constexpr (length >= fusedSmallest)
-            {
-                constexpr std::size_t radix = lastRadixOf (length);
-                const int wides = fixed.wideStageCount();
-                for (int pass = 0; pass <= wides + 1; ++pass)
-                    fixed.inversePass<radix> (pass, 0, fixed.fusedGroupsOfPass (pass, true), real, imaginary, scale, sink, cosines, sines);
-            }
         }
     };
 
@@ -1491,12 +1189,6 @@ void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imagin
         return;
     }
 
-    if (m >= fusedSmallest)
-    {
-        withLengthFixed (m, [&] (auto length) { stages.forwardOfLength<decltype (length)::value> (source, real, imaginary, cosines.get(), sines.get()); });
-        return;
-    }
-
     const SplitSink spectrum = stages.spare();
     stages.run (source, spectrum);
     separateGroups (spectrum.re, spectrum.im, real, imaginary, 0, MirroredPass::groups (m));
@@ -1521,72 +1213,75 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
         return;
     }
 
-    if (m >= fusedSmallest)
-    {
-        withLengthFixed (m, [&] (auto length)
-        {
-            stages.inverseOfLength<decltype (length)::value> (real, imaginary, scale, SwappedPairedSamplesSink { output }, cosines.get(), sines.get());
-        });
-        return;
-    }
-
     // The first stage reads the spectrum from the second buffers and writes the first ones.
     combineGroups (real, imaginary, scale, 0, MirroredPass::groups (m));
     stages.run (SplitSource { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
 }
 
-int Avx512RealFFT::getPassCount (bool) const noexcept
+int Avx512RealFFT::getPassCount (bool inverse) const noexcept
 {
     if (size < slicedSmallestSize)
         return 0;
 
-    // Forward, the pass that gathers the pairs and the stages; inverse, the stages and the pass
-    // that writes the samples.
+    // The stages, and the separating pass, plus forward the pass that gathers the pairs.
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), size / 2 };
-    return stages.wideStageCount() + 3;
+    return stages.wideStageCount() + (inverse ? 3 : 4);
 }
 
 std::size_t Avx512RealFFT::getGroupCount (int pass, bool inverse) const noexcept
 {
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), size / 2 };
-    return stages.fusedGroupsOfPass (pass, inverse);
+    const std::size_t m = size / 2;
+    if (! inverse && pass == 0)
+        return m / gatheredValues;
+    if (inverse ? pass == 0 : pass == getPassCount (inverse) - 1)
+        return MirroredPass::groups (m);
+
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    return stages.groupsOfStage (pass - 1);
 }
 
 double Avx512RealFFT::getGroupCost (int pass, bool inverse) const noexcept
 {
-    const std::size_t m = size / 2;
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-    const int wides = stages.wideStageCount(), last = wides + 2;
-    if (inverse ? pass == last : pass == 0)
+    if (! inverse && pass == 0)
         return gatheringCost * gatheredValues;
-    if (inverse ? pass == 0 : pass == last)
-        return fusedCost * static_cast<double> (2 * lastRadixOf (m) * lanes);   // values q and their mirrors
-    if (inverse ? pass == wides + 1 : pass == 1)
-        return firstStageCost * 16 * lanes;
-    return wideStageCost * 8 * lanes;
+    if (inverse ? pass == 0 : pass == getPassCount (inverse) - 1)
+        return separatingCost * 2 * lanes;   // values k and m - k
+
+    const int stage = pass - 1;
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), size / 2 };
+    const double values = static_cast<double> (stages.radixOfStage (stage) * lanes);
+    if (stage == 0)
+        return values * firstStageCost;
+    return values * (pass < getPassCount (inverse) - 2 ? wideStageCost : lastStageCost);
 }
 
 void Avx512RealFFT::forwardGroups (int pass, std::size_t first, std::size_t end, const float* input, bool zeroPadded, float* real, float* imaginary) noexcept
 {
-    // The pairs go to the second buffers, whence the radix-16 stage takes them: the input is then
-    // read by a pass that costs little.
+    // The pairs go to the second buffers, whence the first stage takes them as the inverse's
+    // first stage takes its spectrum: the input is then read by a pass that costs little.
     const std::size_t m = size / 2;
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    const SplitSink spectrum = stages.spare();
     if (pass == 0)
     {
         const std::size_t read = zeroPadded ? std::min (end * gatheredValues, m / 2) : end * gatheredValues;
         gatherPairs (input, secondReal, secondImaginary, first * gatheredValues, read);
-        return;
     }
-
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-    withLengthFixed (m, [&] (auto length)
+    else if (pass < getPassCount (false) - 1)
     {
-        constexpr std::size_t fixed = decltype (length)::value;
-        if (zeroPadded)
-            stages.forwardPassOfLength<fixed> (pass, first, end, ZeroPaddedSplitSource { { secondReal, secondImaginary } }, real, imaginary, cosines.get(), sines.get());
-        else
-            stages.forwardPassOfLength<fixed> (pass, first, end, SplitSource { secondReal, secondImaginary }, real, imaginary, cosines.get(), sines.get());
-    });
+        withLengthFixed (m, [&] (auto length)
+        {
+            constexpr std::size_t fixed = decltype (length)::value;
+            if (zeroPadded)
+                stages.runStageOfLength<fixed> (pass - 1, first, end, ZeroPaddedSplitSource { { secondReal, secondImaginary } }, spectrum);
+            else
+                stages.runStageOfLength<fixed> (pass - 1, first, end, SplitSource { secondReal, secondImaginary }, spectrum);
+        });
+    }
+    else
+    {
+        separateGroups (spectrum.re, spectrum.im, real, imaginary, first, end);
+    }
 }
 
 void Avx512RealFFT::separateGroups (const float* zr, const float* zi, float* real, float* imaginary, std::size_t first, std::size_t end) noexcept
@@ -1607,19 +1302,18 @@ void Avx512RealFFT::separateGroups (const float* zr, const float* zi, float* rea
 
 void Avx512RealFFT::inverseGroups (int pass, std::size_t first, std::size_t end, const float* real, const float* imaginary, float* output, float scale) noexcept
 {
-    // The radix-16 stage leaves the values in the second buffers, whence the last pass writes the samples.
     const std::size_t m = size / 2;
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-    if (pass == stages.wideStageCount() + 2)
+    if (pass > 0)
     {
-        scatterPairs (secondReal, secondImaginary, output, first * gatheredValues, end * gatheredValues);
+        const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+        withLengthFixed (m, [&] (auto length)
+        {
+            stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
+        });
         return;
     }
 
-    withLengthFixed (m, [&] (auto length)
-    {
-        stages.inversePassOfLength<decltype (length)::value> (pass, first, end, real, imaginary, scale, SplitSink { secondReal, secondImaginary }, cosines.get(), sines.get());
-    });
+    combineGroups (real, imaginary, scale, first, end);
 }
 
 void Avx512RealFFT::combineGroups (const float* real, const float* imaginary, float scale, std::size_t first, std::size_t end) noexcept

@@ -14,8 +14,7 @@
     go through a Stockham transform of radix-16, radix-8 and radix-4 stages on separate real and
     imaginary arrays, 16 values per vector; a pass then separates the spectra of the even and odd
     samples into the real spectrum. The inverse runs the same transform with real and imaginary
-    parts swapped, or from n = 1024 on as the forward stages transposed in reverse order; there
-    the separating pass and its inverse run inside the last stage. The smallest length runs whole in registers, and up to n = 256 the values stay in
+    parts swapped. The smallest length runs whole in registers, and up to n = 256 the values stay in
     registers from one stage to the next, where passes over memory would each wait on the one
     before.
 
@@ -48,10 +47,10 @@ public:
     // other, so that a caller can spread one transform over many calls: from slicedSmallestSize on.
     // Forward, the first pass reads the input (and only it: it copies the sample pairs, so it
     // takes little) and the last writes the spectrum; inverse, the first reads the spectrum and
-    // the last writes the samples (and only them: a copy of the pairs). Every group of every pass of one direction in order gives what
+    // the last writes the samples. Every group of every pass of one direction in order gives what
     // forward(), forwardZeroPadded() or inverse() gives; in between, nothing else may run on this
     // object, as it keeps the work in progress.
-    static constexpr std::size_t slicedSmallestSize = 1024;
+    static constexpr std::size_t slicedSmallestSize = 512;
 
     /** Passes of a direction; 0 below slicedSmallestSize. */
     int getPassCount (bool inverse) const noexcept;

@@ -75,11 +75,12 @@ struct SlicedRealDFT::Passes
     Avx512RealFFT fft;
     Direction forward, inverse;
 
-    static constexpr std::size_t smallestSize = Avx512RealFFT::slicedSmallestSize;
+    // Below this, the passes have too few groups to cut into four quarters of slices.
+    static constexpr std::size_t smallestSize = 2 * Avx512RealFFT::slicedSmallestSize;
 
-    /** Slices per quarter: as many as the radix-16 stage has groups (one per 256 pairs), the
-        dearest of all, which no slice can split. */
-    static std::size_t mostParts (std::size_t n) { return n / 512; }
+    /** Slices per quarter: as many as the radix-16 stage has groups, the dearest of all, which
+        no slice can split. */
+    static std::size_t mostParts (std::size_t n) { return n / Avx512RealFFT::slicedSmallestSize; }
 
     bool prepare (std::size_t n, std::size_t parts)
     {
