@@ -148,48 +148,61 @@ namespace
         }
     }
 
-    /** Reads split values of the complex input. */
+    /** The pairs a vector holds in pair order, lane by lane, within its block of 16: what in-lane
+        shuffles of two vectors of samples give. Where the radix-16 stage takes its pairs in this
+        order, it stores each transposed row in its place instead, and its twiddles follow the
+        same order, so the pairs need no shuffles across lanes. */
+    constexpr std::size_t pairOrder[lanes] = { 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15 };
+
+    /** Reads split values of the complex input, in natural order or in pair order. */
+    template <bool inPairOrder = false>
     struct SplitSource
     {
-        static constexpr bool upperHalfZero = false;
+        static constexpr bool upperHalfZero = false, pairOrdered = inPairOrder;
         const float* re;
         const float* im;
 
         __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept { return loadSplit (re, im, index); }
     };
 
-    /** Reads the samples of a real signal as pairs (even, odd). */
+    /** Reads the samples of a real signal as pairs (even, odd), in natural order or in pair order. */
+    template <bool inPairOrder = false>
     struct PairedSamplesSource
     {
-        static constexpr bool upperHalfZero = false;
+        static constexpr bool upperHalfZero = false, pairOrdered = inPairOrder;
         const float* samples;
 
         __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept
         {
+            const __m512 low = _mm512_loadu_ps (samples + 2 * index), high = _mm512_loadu_ps (samples + 2 * index + lanes);
+            if constexpr (inPairOrder)
+                return { _mm512_shuffle_ps (low, high, 0x88), _mm512_shuffle_ps (low, high, 0xdd) };
+
             const __m512i even = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
             const __m512i odd = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-            const __m512 low = _mm512_loadu_ps (samples + 2 * index), high = _mm512_loadu_ps (samples + 2 * index + lanes);
             return { _mm512_permutex2var_ps (low, even, high), _mm512_permutex2var_ps (low, odd, high) };
         }
     };
 
     /** Reads the first half of a real signal whose second half is zero, as pairs; the pairs at
         m/2 and above are known to be zero and never read. */
-    struct ZeroPaddedSamplesSource : PairedSamplesSource
+    template <bool inPairOrder = false>
+    struct ZeroPaddedSamplesSource : PairedSamplesSource<inPairOrder>
     {
         static constexpr bool upperHalfZero = true;
     };
 
     /** Reads split values of a complex input whose second half is zero; that half is never read. */
-    struct ZeroPaddedSplitSource : SplitSource
+    template <bool inPairOrder = false>
+    struct ZeroPaddedSplitSource : SplitSource<inPairOrder>
     {
         static constexpr bool upperHalfZero = true;
     };
 
-    /** Pairs first .. end - 1 of a real signal, split. */
+    /** Pairs first .. end - 1 of a real signal, split, in pair order. */
     __attribute__ ((target ("avx512f"))) void gatherPairs (const float* samples, float* re, float* im, std::size_t first, std::size_t end) noexcept
     {
-        const PairedSamplesSource source { samples };
+        const PairedSamplesSource<true> source { samples };
         for (std::size_t j = first; j < end; j += lanes)
             storeSplit (re, im, j, source.load (j));
     }
@@ -472,7 +485,7 @@ namespace
 
     struct RegisterSource
     {
-        static constexpr bool upperHalfZero = false;
+        static constexpr bool upperHalfZero = false, pairOrdered = false;
         const Complex* values;
 
         __attribute__ ((target ("avx512f"))) Complex load (std::size_t index) const noexcept { return values[index / lanes]; }
@@ -638,6 +651,8 @@ namespace
     {
         const std::size_t sixteenth = m / 16;
 
+        if constexpr (Source::pairOrdered)
+            twiddles += sixteenGroupValues * (m / 16 / lanes);   // the table in pair order follows
         twiddles += first * sixteenGroupValues;
         for (std::size_t j = first * lanes; j < end * lanes; j += lanes, twiddles += sixteenGroupValues)
         {
@@ -663,8 +678,9 @@ namespace
             #pragma GCC unroll 16
             for (std::size_t t = 0; t < lanes; ++t)
             {
-                _mm512_storeu_ps (re + 16 * (j + t), outReal[t]);
-                _mm512_storeu_ps (im + 16 * (j + t), outImaginary[t]);
+                const std::size_t row = j + (Source::pairOrdered ? pairOrder[t] : t);
+                _mm512_storeu_ps (re + 16 * row, outReal[t]);
+                _mm512_storeu_ps (im + 16 * row, outImaginary[t]);
             }
         }
     }
@@ -826,7 +842,7 @@ namespace
             else
             {
                 narrowStage (source, SplitSink { firstReal, firstImaginary }, m, 1, firstTwiddles);
-                narrowStage (SplitSource { firstReal, firstImaginary }, SplitSink { secondReal, secondImaginary }, m, 4, firstTwiddles + 6 * (m / 4));
+                narrowStage (SplitSource<> { firstReal, firstImaginary }, SplitSink { secondReal, secondImaginary }, m, 4, firstTwiddles + 6 * (m / 4));
             }
 
             const float* twiddles = wideTwiddles;
@@ -839,7 +855,7 @@ namespace
                 std::swap (xi, yi);
             }
 
-            lastStageOfLength (SplitSource { xr, xi }, sink, length, 0, lastGroups (length));
+            lastStageOfLength (SplitSource<> { xr, xi }, sink, length, 0, lastGroups (length));
         }
 
         /** Groups of vectors in the last stage, of the given length. */
@@ -894,7 +910,7 @@ namespace
                 std::swap (xi, yi);
             }
 
-            lastStageOfLength (SplitSource { xr, xi }, sink, length, first, end);
+            lastStageOfLength (SplitSource<> { xr, xi }, sink, length, first, end);
         }
 
         /** Groups of vectors in a stage, as runStageGroups counts them. */
@@ -1105,7 +1121,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
     secondReal = firstImaginary + spacing;
     secondImaginary = secondReal + spacing;
     const bool sixteenFirst = m >= sixteenFirstSmallest;
-    firstTwiddles = allocateAligned<float> (sixteenFirst ? sixteenGroupValues * (m / 16 / lanes) : 2 * 6 * quarter);
+    firstTwiddles = allocateAligned<float> (sixteenFirst ? 2 * sixteenGroupValues * (m / 16 / lanes) : 2 * 6 * quarter);
     wideTwiddles = allocateAligned<float> (wideTwiddleValues * m / 64);
     if (workspace == nullptr || firstTwiddles == nullptr || wideTwiddles == nullptr)
         return false;
@@ -1113,14 +1129,18 @@ bool Avx512RealFFT::setSize (std::size_t n)
     // A stage of length L and stride s turns output k of group p by e^(-2 pi i k p s / m).
     const Roots roots (m);
     float* first = firstTwiddles.get();
-    for (std::size_t j = 0; sixteenFirst && j < m / 16; j += lanes, first += sixteenGroupValues)
+    for (const bool inPairOrder : { false, true })
     {
-        for (std::size_t lane = 0; lane < lanes; ++lane)
+        for (std::size_t j = 0; sixteenFirst && j < m / 16; j += lanes, first += sixteenGroupValues)
         {
-            for (std::size_t k = 1; k < 16; ++k)
+            for (std::size_t lane = 0; lane < lanes; ++lane)
             {
-                first[(2 * k - 2) * lanes + lane] = roots.real (k * (j + lane));
-                first[(2 * k - 1) * lanes + lane] = roots.imaginary (k * (j + lane));
+                const std::size_t p = j + (inPairOrder ? pairOrder[lane] : lane);
+                for (std::size_t k = 1; k < 16; ++k)
+                {
+                    first[(2 * k - 2) * lanes + lane] = roots.real (k * p);
+                    first[(2 * k - 1) * lanes + lane] = roots.imaginary (k * p);
+                }
             }
         }
     }
@@ -1161,12 +1181,19 @@ bool Avx512RealFFT::setSize (std::size_t n)
 
 void Avx512RealFFT::forward (const float* input, float* real, float* imaginary) noexcept
 {
-    forwardFrom (PairedSamplesSource { input }, real, imaginary);
+    // Pair order where the radix-16 stage comes first; the stages below it take natural order.
+    if (size / 2 >= sixteenFirstSmallest)
+        forwardFrom (PairedSamplesSource<true> { input }, real, imaginary);
+    else
+        forwardFrom (PairedSamplesSource<> { input }, real, imaginary);
 }
 
 void Avx512RealFFT::forwardZeroPadded (const float* input, float* real, float* imaginary) noexcept
 {
-    forwardFrom (ZeroPaddedSamplesSource { { input } }, real, imaginary);
+    if (size / 2 >= sixteenFirstSmallest)
+        forwardFrom (ZeroPaddedSamplesSource<true> { { input } }, real, imaginary);
+    else
+        forwardFrom (ZeroPaddedSamplesSource<> { { input } }, real, imaginary);
 }
 
 template <typename Source>
@@ -1215,7 +1242,7 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
 
     // The first stage reads the spectrum from the second buffers and writes the first ones.
     combineGroups (real, imaginary, scale, 0, MirroredPass::groups (m));
-    stages.run (SplitSource { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
+    stages.run (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
 }
 
 int Avx512RealFFT::getPassCount (bool inverse) const noexcept
@@ -1273,9 +1300,9 @@ void Avx512RealFFT::forwardGroups (int pass, std::size_t first, std::size_t end,
         {
             constexpr std::size_t fixed = decltype (length)::value;
             if (zeroPadded)
-                stages.runStageOfLength<fixed> (pass - 1, first, end, ZeroPaddedSplitSource { { secondReal, secondImaginary } }, spectrum);
+                stages.runStageOfLength<fixed> (pass - 1, first, end, ZeroPaddedSplitSource<true> { { secondReal, secondImaginary } }, spectrum);
             else
-                stages.runStageOfLength<fixed> (pass - 1, first, end, SplitSource { secondReal, secondImaginary }, spectrum);
+                stages.runStageOfLength<fixed> (pass - 1, first, end, SplitSource<true> { secondReal, secondImaginary }, spectrum);
         });
     }
     else
@@ -1308,7 +1335,7 @@ void Avx512RealFFT::inverseGroups (int pass, std::size_t first, std::size_t end,
         const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
         withLengthFixed (m, [&] (auto length)
         {
-            stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
+            stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
         });
         return;
     }
