@@ -153,6 +153,7 @@ namespace
         order, it stores each transposed row in its place instead, and its twiddles follow the
         same order, so the pairs need no shuffles across lanes. */
     constexpr std::size_t pairOrder[lanes] = { 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15 };
+    constexpr std::size_t laneOfPair[lanes] = { 0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15 };
 
     /** Reads split values of the complex input, in natural order or in pair order. */
     template <bool inPairOrder = false>
@@ -210,6 +211,7 @@ namespace
     /** Writes split values. */
     struct SplitSink
     {
+        static constexpr bool pairOrdered = false;
         float* re;
         float* im;
 
@@ -217,13 +219,25 @@ namespace
     };
 
     /** Writes the samples of a real signal from an inverse run on swapped parts: the imaginary
-        part is the even sample, the real part the odd one. */
+        part is the even sample, the real part the odd one. Values in pair order interleave with
+        in-lane shuffles. */
+    template <bool inPairOrder = false>
     struct SwappedPairedSamplesSink
     {
+        static constexpr bool pairOrdered = inPairOrder;
         float* samples;
 
         __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept
         {
+            if constexpr (inPairOrder)
+            {
+                // The masked forms with every lane set, as in transpose16.
+                constexpr __mmask16 all = 0xffff;
+                _mm512_storeu_ps (samples + 2 * index, _mm512_mask_unpacklo_ps (value.im, all, value.im, value.re));
+                _mm512_storeu_ps (samples + 2 * index + lanes, _mm512_mask_unpackhi_ps (value.im, all, value.im, value.re));
+                return;
+            }
+
             const __m512i low = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
             const __m512i high = _mm512_setr_epi32 (8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
             _mm512_storeu_ps (samples + 2 * index, _mm512_permutex2var_ps (value.im, low, value.re));
@@ -471,13 +485,14 @@ namespace
             transform (z, twiddles);
             #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
-                SwappedPairedSamplesSink { output }.store (v * lanes, z[v]);
+                SwappedPairedSamplesSink<> { output }.store (v * lanes, z[v]);
         }
     };
 
     /** Values of a transform small enough to stay in registers, by index, to and from the stages. */
     struct RegisterSink
     {
+        static constexpr bool pairOrdered = false;
         Complex* values;
 
         __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept { values[index / lanes] = value; }
@@ -645,7 +660,7 @@ namespace
         turned by w^kp out to 16 p + k, for 16 values of p per vector; the outputs of 16 p are
         transposed into place before they are stored. Groups first .. end - 1 of the m/256 groups
         of 16 vectors. */
-    template <typename Source>
+    template <bool rowsInPairOrder, typename Source>
     __attribute__ ((target ("avx512f"), always_inline)) inline
     void sixteenStage (const Source source, float* re, float* im, std::size_t m, const float* twiddles, std::size_t first, std::size_t end) noexcept
     {
@@ -662,15 +677,17 @@ namespace
                 x[k] = source.load (j + k * sixteenth);
             butterfly16<Source::upperHalfZero> (x);
 
+            // Output k goes to lane k of each transposed row, or to the lane that holds pair k in
+            // pair order, which every later stage keeps: the inverse then writes its samples with
+            // in-lane shuffles.
             __m512 outReal[lanes], outImaginary[lanes];
-            outReal[0] = x[0].re;
-            outImaginary[0] = x[0].im;
             #pragma GCC unroll 16
-            for (std::size_t k = 1; k < 16; ++k)
+            for (std::size_t k = 0; k < 16; ++k)
             {
-                const Complex turned = multiply (x[k], _mm512_load_ps (twiddles + (2 * k - 2) * lanes), _mm512_load_ps (twiddles + (2 * k - 1) * lanes));
-                outReal[k] = turned.re;
-                outImaginary[k] = turned.im;
+                const Complex turned = k == 0 ? x[0] : multiply (x[k], _mm512_load_ps (twiddles + (2 * k - 2) * lanes), _mm512_load_ps (twiddles + (2 * k - 1) * lanes));
+                const std::size_t lane = rowsInPairOrder ? laneOfPair[k] : k;
+                outReal[lane] = turned.re;
+                outImaginary[lane] = turned.im;
             }
 
             transpose16 (outReal);
@@ -835,7 +852,7 @@ namespace
             float* yi = firstImaginary;
             if (startsWithSixteen())
             {
-                sixteenStage (source, firstReal, firstImaginary, m, firstTwiddles, 0, m / 16 / lanes);
+                sixteenStage<Sink::pairOrdered> (source, firstReal, firstImaginary, m, firstTwiddles, 0, m / 16 / lanes);
                 std::swap (xr, yr);
                 std::swap (xi, yi);
             }
@@ -888,7 +905,7 @@ namespace
         {
             if (stage == 0)
             {
-                sixteenStage (source, firstReal, firstImaginary, m, firstTwiddles, first, end);
+                sixteenStage<Sink::pairOrdered> (source, firstReal, firstImaginary, m, firstTwiddles, first, end);
                 return;
             }
 
@@ -1080,7 +1097,7 @@ namespace
     {
         Complex z[V];
         InRegisters<V>::combine (real, imaginary, scale, cosines, sines, z);
-        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink { output });
+        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink<> { output });
     }
 }
 
@@ -1242,7 +1259,7 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
 
     // The first stage reads the spectrum from the second buffers and writes the first ones.
     combineGroups (real, imaginary, scale, 0, MirroredPass::groups (m));
-    stages.run (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
+    stages.run (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { output });
 }
 
 int Avx512RealFFT::getPassCount (bool inverse) const noexcept
@@ -1335,7 +1352,7 @@ void Avx512RealFFT::inverseGroups (int pass, std::size_t first, std::size_t end,
         const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
         withLengthFixed (m, [&] (auto length)
         {
-            stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink { output });
+            stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { output });
         });
         return;
     }
