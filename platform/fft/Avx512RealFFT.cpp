@@ -660,9 +660,9 @@ namespace
         turned by w^kp out to 16 p + k, for 16 values of p per vector; the outputs of 16 p are
         transposed into place before they are stored. Groups first .. end - 1 of the m/256 groups
         of 16 vectors. */
-    template <bool rowsInPairOrder, typename Source>
+    template <bool rowsInPairOrder, typename Source, typename Rows>
     __attribute__ ((target ("avx512f"), always_inline)) inline
-    void sixteenStage (const Source source, float* re, float* im, std::size_t m, const float* twiddles, std::size_t first, std::size_t end) noexcept
+    void sixteenStage (const Source source, const Rows rows, std::size_t m, const float* twiddles, std::size_t first, std::size_t end) noexcept
     {
         const std::size_t sixteenth = m / 16;
 
@@ -696,8 +696,7 @@ namespace
             for (std::size_t t = 0; t < lanes; ++t)
             {
                 const std::size_t row = j + (Source::pairOrdered ? pairOrder[t] : t);
-                _mm512_storeu_ps (re + 16 * row, outReal[t]);
-                _mm512_storeu_ps (im + 16 * row, outImaginary[t]);
+                rows.store (16 * row, { outReal[t], outImaginary[t] });
             }
         }
     }
@@ -846,13 +845,22 @@ namespace
                 return;
             }
 
+            if (m == sixteenFirstSmallest)
+            {
+                // One group, whose transposed rows are the inputs of the last stage: they stay in registers.
+                Complex rows[lanes];
+                sixteenStage<Sink::pairOrdered> (source, RegisterSink { rows }, m, firstTwiddles, 0, 1);
+                lastStage<16> (RegisterSource { rows }, sink, m, 0, 1);
+                return;
+            }
+
             float* xr = secondReal;
             float* xi = secondImaginary;
             float* yr = firstReal;
             float* yi = firstImaginary;
             if (startsWithSixteen())
             {
-                sixteenStage<Sink::pairOrdered> (source, firstReal, firstImaginary, m, firstTwiddles, 0, m / 16 / lanes);
+                sixteenStage<Sink::pairOrdered> (source, SplitSink { firstReal, firstImaginary }, m, firstTwiddles, 0, m / 16 / lanes);
                 std::swap (xr, yr);
                 std::swap (xi, yi);
             }
@@ -905,7 +913,7 @@ namespace
         {
             if (stage == 0)
             {
-                sixteenStage<Sink::pairOrdered> (source, firstReal, firstImaginary, m, firstTwiddles, first, end);
+                sixteenStage<Sink::pairOrdered> (source, SplitSink { firstReal, firstImaginary }, m, firstTwiddles, first, end);
                 return;
             }
 
@@ -1097,7 +1105,7 @@ namespace
     {
         Complex z[V];
         InRegisters<V>::combine (real, imaginary, scale, cosines, sines, z);
-        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink<> { output });
+        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink<V * lanes >= sixteenFirstSmallest> { output });
     }
 }
 
@@ -1248,9 +1256,11 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
     }
 
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-    if (m <= stagesInRegisters)
+    if (m <= sixteenFirstSmallest)
     {
-        if (m == stagesInRegisters)
+        if (m == sixteenFirstSmallest)
+            combineBeforeStages<sixteenFirstSmallest / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
+        else if (m == stagesInRegisters)
             combineBeforeStages<stagesInRegisters / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
         else
             combineBeforeStages<stagesInRegisters / 2 / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
