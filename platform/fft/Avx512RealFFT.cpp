@@ -13,7 +13,8 @@
 // values at q + s (p + k L/r), k = 0 .. r - 1, and writes their r-point DFT, output k turned by
 // w^kp (w = e^(-2 pi i / L)), to q + s (r p + k). Outputs come out in natural order with no
 // reordering pass. The first stage (from m = 256 on) is radix-16 of stride 1: it runs 16
-// consecutive values of p per vector and transposes each 16 x 16 block of outputs into place.
+// values of p per vector and transposes each 16 x 16 block of outputs into place; its lanes, and
+// the inverse's lanes of q after it, may hold their values in pair order (see pairOrder).
 // Below that, two radix-4 stages of strides 1 and 4 interleave their outputs with two rounds of
 // two-source permutes instead. The later stages, of stride 16 or more, run 16 values of q per
 // vector with twiddles broadcast per p; they are radix-8, as fewer passes over the data save loads

@@ -14,9 +14,10 @@
     go through a Stockham transform of radix-16, radix-8 and radix-4 stages on separate real and
     imaginary arrays, 16 values per vector; a pass then separates the spectra of the even and odd
     samples into the real spectrum. The inverse runs the same transform with real and imaginary
-    parts swapped. The smallest length runs whole in registers, and up to n = 256 the values stay in
+    parts swapped. The smallest length runs whole in registers, and up to n = 512 the values stay in
     registers from one stage to the next, where passes over memory would each wait on the one
-    before.
+    before. The transform is bound by its arithmetic and its shuffles rather than by its passes
+    over memory, so the pairs are split and joined with shuffles that stay within 128-bit lanes.
 
     setSize() builds every table and belongs on the main thread; forward() and inverse() allocate
     nothing and lock nothing. Call them only where isSupported() holds.
