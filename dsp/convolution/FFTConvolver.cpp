@@ -285,28 +285,40 @@ void FFTConvolver<Sample>::reset() noexcept
 template <typename Sample>
 void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept
 {
+    // Products of the newest input first, then of the blocks before it, nearest first.
     using Split = SpectrumMultiplyAccumulate::Split;
     Split inputs[mostBlocksAhead], responses[mostBlocksAhead];
-    const int near = blocksAhead - 1;
-    for (int i = 0; i < near; ++i)
+    inputs[0] = { newestReal, newestImaginary };
+    responses[0] = { headResponse.real(), headResponse.imaginary() };
+    for (int i = 1; i < blocksAhead; ++i)
     {
-        inputs[i] = { recentSpectra[i].real(), recentSpectra[i].imaginary() };
-        responses[i] = { nearResponses[i].real(), nearResponses[i].imaginary() };
+        inputs[i] = { recentSpectra[i - 1].real(), recentSpectra[i - 1].imaginary() };
+        responses[i] = { nearResponses[i - 1].real(), nearResponses[i - 1].imaginary() };
     }
-    inputs[near] = { newestReal, newestImaginary };
-    responses[near] = { headResponse.real(), headResponse.imaginary() };
 
-    if (piece == blockSize)
+    // The share of chunks summed s + 1 blocks ago holds the partitions from s + 1 on: it lacks
+    // those of partitions 0 .. s.
+    const auto& sum = aheadSums[aheadPhase];
+    const int chunks = inputSpectra.getChunkCount();
+    const bool wholeBlock = piece == blockSize;
+    SpectrumMultiplyAccumulate::ChunkProducts ranges[mostBlocksAhead];
+    for (int s = 0; s < blocksAhead; ++s)
     {
-        SpectrumMultiplyAccumulate::addProducts (outputSpectrum, aheadSums[aheadPhase], inputs, responses, blocksAhead, blockSize);
+        const int phase = (aheadPhase + blocksAhead - 1 - s) % blocksAhead;
+        ranges[s] = { phase * chunks / blocksAhead, (phase + 1) * chunks / blocksAhead, wholeBlock ? s + 1 : s };
+    }
+
+    if (wholeBlock)
+    {
+        SpectrumMultiplyAccumulate::addProductsToChunks (outputSpectrum, sum, inputs, responses, ranges, blocksAhead);
         return;
     }
 
     // The older partitions do not change within a block: take them at its first piece only.
     if (fill == 0)
-        SpectrumMultiplyAccumulate::addProducts (preSummedSpectrum, aheadSums[aheadPhase], inputs, responses, near, blockSize);
+        SpectrumMultiplyAccumulate::addProductsToChunks (preSummedSpectrum, sum, inputs + 1, responses + 1, ranges, blocksAhead);
 
-    SpectrumMultiplyAccumulate::addProducts (outputSpectrum, preSummedSpectrum, inputs + near, responses + near, 1, blockSize);
+    SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestReal, newestImaginary, headResponse, blockSize);
 }
 
 template <typename Sample>

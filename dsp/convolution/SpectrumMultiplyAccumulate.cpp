@@ -300,10 +300,10 @@ namespace
         }
     }
 
-    /** The sums of the next L = blocks blocks over partitions L .. P - 1, both layouts chunk-major:
-        the block s + 1 ahead pairs input k with partition k + 1 + s, so each input chunk, once
-        loaded, serves all L sums, and each response chunk is held for the L inputs it meets. The
-        first and last inputs meet fewer partitions: checked is set for those. */
+    /** The sums of the next L = blocks blocks, the block s + 1 ahead over partitions s + 1 .. P - 1,
+        both layouts chunk-major: that block pairs input k with partition k + 1 + s, so each input
+        chunk, once loaded, serves all L sums, and each response chunk is held for the L inputs it
+        meets. The last inputs meet fewer partitions: checked is set for those. */
     template <int blocks>
     struct AheadSums
     {
@@ -322,7 +322,7 @@ namespace
 
 #pragma GCC unroll 4
             for (int s = 0; s < blocks; ++s)
-                if (! checked || (k + 1 + s >= blocks && k + 1 + s < partitions))
+                if (! checked || k + 1 + s < partitions)
                     accumulate (sums[s], window[s], input);
         }
     };
@@ -363,10 +363,8 @@ namespace
             }
 
             // Input k (k blocks old) lies in slot newest + k of the ring; the oldest meets no partition ahead.
-            const int last = partitions - 1, firstWhole = blocks - 1, endWhole = partitions - blocks;
+            const int last = partitions - 1, endWhole = partitions - blocks;
             int k = 0;
-            for (; k < std::min (firstWhole, last); ++k)
-                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
             for (; k < endWhole; ++k)
                 ahead.template take<false> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
             for (; k < last; ++k)
@@ -434,24 +432,80 @@ namespace
         }
     }
 
-    template <int count>
-    __attribute__ ((target ("avx512f")))
-    void addProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
-                            const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int vectorBins) noexcept
+    /** The arrays of up to mostBlocksAhead products, in a local copy that the stores of a sum cannot alias. */
+    struct ProductArrays
     {
-        for (int bin = 0; bin < vectorBins; bin += 16)
+        static constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
+        const float* aReal[most];
+        const float* aImaginary[most];
+        const float* bReal[most];
+        const float* bImaginary[most];
+
+        ProductArrays (const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int count) noexcept
+        {
+            for (int i = 0; i < most; ++i)
+            {
+                const bool used = i < count;
+                aReal[i] = used ? a[i].real : nullptr;
+                aImaginary[i] = used ? a[i].imaginary : nullptr;
+                bReal[i] = used ? b[i].real : nullptr;
+                bImaginary[i] = used ? b[i].imaginary : nullptr;
+            }
+        }
+    };
+
+    template <int count>
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void addProductsInBins (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                                   const ProductArrays& arrays, int first, int end) noexcept
+    {
+        for (int bin = first; bin < end; bin += 16)
         {
             __m512 real = _mm512_loadu_ps (sumReal + bin), imag = _mm512_loadu_ps (sumImaginary + bin);
 #pragma GCC unroll 4
             for (int i = 0; i < count; ++i)
             {
-                const __m512 aReal = _mm512_loadu_ps (a[i].real + bin), aImag = _mm512_loadu_ps (a[i].imaginary + bin);
-                const __m512 bReal = _mm512_loadu_ps (b[i].real + bin), bImag = _mm512_loadu_ps (b[i].imaginary + bin);
+                const __m512 aReal = _mm512_loadu_ps (arrays.aReal[i] + bin), aImag = _mm512_loadu_ps (arrays.aImaginary[i] + bin);
+                const __m512 bReal = _mm512_loadu_ps (arrays.bReal[i] + bin), bImag = _mm512_loadu_ps (arrays.bImaginary[i] + bin);
                 real = _mm512_fnmadd_ps (aImag, bImag, _mm512_fmadd_ps (aReal, bReal, real));
                 imag = _mm512_fmadd_ps (aImag, bReal, _mm512_fmadd_ps (aReal, bImag, imag));
             }
             _mm512_storeu_ps (outReal + bin, real);
             _mm512_storeu_ps (outImaginary + bin, imag);
+        }
+    }
+
+    template <int count>
+    __attribute__ ((target ("avx512f")))
+    void addProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                            const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int vectorBins) noexcept
+    {
+        addProductsInBins<count> (outReal, outImaginary, sumReal, sumImaginary, ProductArrays (a, b, count), 0, vectorBins);
+    }
+
+    /** Every range in one call: a sum made ahead lacks a different number of products in each share. */
+    __attribute__ ((target ("avx512f")))
+    void addProductsToRangesAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                                    const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b,
+                                    const SpectrumMultiplyAccumulate::ChunkProducts* ranges, int rangeCount) noexcept
+    {
+        int most = 0;
+        for (int r = 0; r < rangeCount; ++r)
+            most = std::max (most, ranges[r].count);
+
+        const ProductArrays arrays (a, b, most);
+        for (int r = 0; r < rangeCount; ++r)
+        {
+            const int first = ranges[r].firstChunk * chunkBins, end = ranges[r].endChunk * chunkBins;
+            switch (ranges[r].count)
+            {
+                case 0: addProductsInBins<0> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
+                case 1: addProductsInBins<1> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
+                case 2: addProductsInBins<2> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
+                case 3: addProductsInBins<3> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
+                case 4: addProductsInBins<4> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
+                default: break;
+            }
         }
     }
 
@@ -641,6 +695,57 @@ void SpectrumMultiplyAccumulate::addProducts (SplitComplexBuffer& output,
     output.imaginary()[0] = binZeroImaginary;
 }
 
+void SpectrumMultiplyAccumulate::addProductsToChunks (SplitComplexBuffer& output,
+                                                      const SplitComplexBuffer& sum,
+                                                      const Split* a,
+                                                      const Split* b,
+                                                      const ChunkProducts* ranges,
+                                                      int rangeCount,
+                                                      Path path) noexcept
+{
+    // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
+    // first, so that the output may be the sum, and written over what they leave there.
+    int binZeroCount = 0;
+    for (int r = 0; r < rangeCount; ++r)
+        if (ranges[r].firstChunk == 0 && ranges[r].endChunk > 0)
+            binZeroCount = ranges[r].count;
+
+    float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
+    for (int i = 0; i < binZeroCount; ++i)
+    {
+        binZeroReal += a[i].real[0] * b[i].real[0];
+        binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
+    }
+
+    if (path == Path::avx512)
+        addProductsToRangesAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, ranges, rangeCount);
+    else
+    {
+        // One product at a time, each after the first added to what the last one wrote.
+        auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
+        for (int r = 0; r < rangeCount; ++r)
+        {
+            const int first = ranges[r].firstChunk * chunkBins, bins = (ranges[r].endChunk - ranges[r].firstChunk) * chunkBins;
+            if (ranges[r].count == 0 && &output != &sum && bins > 0)
+            {
+                std::copy (sum.real() + first, sum.real() + first + bins, output.real() + first);
+                std::copy (sum.imaginary() + first, sum.imaginary() + first + bins, output.imaginary() + first);
+            }
+
+            const SplitComplexBuffer* from = &sum;
+            for (int i = 0; i < ranges[r].count && bins > 0; ++i, from = &output)
+                kernel (output.real() + first, output.imaginary() + first, from->real() + first, from->imaginary() + first,
+                        a[i].real + first, a[i].imaginary + first, b[i].real + first, b[i].imaginary + first, bins);
+        }
+    }
+
+    if (binZeroCount > 0)
+    {
+        output.real()[0] = binZeroReal;
+        output.imaginary()[0] = binZeroImaginary;
+    }
+}
+
 void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,
                                            int blocks,
                                            const PartitionedSpectra& responses,
@@ -660,5 +765,5 @@ void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,
 
     // The ring as a block s + 1 ahead will see it has its newest slot s + 1 before this one's.
     for (int s = 0; s < blocks; ++s)
-        sumPartitionChunks (*sums[s], responses, inputs, ((newest - s - 1) % partitions + partitions) % partitions, blocks, firstChunk, endChunk, path);
+        sumPartitionChunks (*sums[s], responses, inputs, ((newest - s - 1) % partitions + partitions) % partitions, s + 1, firstChunk, endChunk, path);
 }

@@ -63,7 +63,7 @@ public:
 
     /** The parts of the next L = blocks blocks' sums that are known already (2 <= L <=
         mostBlocksAhead, L < P), for chunks firstChunk .. endChunk - 1: with newest the slot of
-        this block's input, sums[s] is what sumPartitionChunks() gives from partition L on once
+        this block's input, sums[s] is what sumPartitionChunks() gives from partition s + 1 on once
         the ring has moved on by s + 1 blocks (newest s + 1 slots back). Each input chunk and each
         response chunk, once loaded, serves all L sums, so a ring too large for the nearest cache
         is read 1/L as often when every block computes a share of 1/L of the chunks of each. */
@@ -100,6 +100,23 @@ public:
                              int count,
                              int bins,
                              Path path = fastestPath()) noexcept;
+
+    /** A run of chunks of 16 bins and how many products addProductsToChunks() adds there. */
+    struct ChunkProducts
+    {
+        int firstChunk, endChunk, count;
+    };
+
+    /** The same over runs of chunks that do not overlap, each with its own count of products (at
+        most mostBlocksAhead): a sum made ahead lacks more products in the shares summed earlier.
+        The output outside the runs is left as it is; output may be sum. */
+    static void addProductsToChunks (SplitComplexBuffer& output,
+                                     const SplitComplexBuffer& sum,
+                                     const Split* a,
+                                     const Split* b,
+                                     const ChunkProducts* ranges,
+                                     int rangeCount,
+                                     Path path = fastestPath()) noexcept;
 
     /** The same with a as split arrays, such as a slot of a ring of input spectra. Output may be sum. */
     static void addProduct (SplitComplexBuffer& output,

@@ -142,7 +142,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextBlocksOlderPartitionsAhead
                 for (int s = 0; s < blocks; ++s)
                 {
                     std::complex<double> expected;
-                    for (int i = blocks; i < count; ++i)
+                    for (int i = s + 1; i < count; ++i)
                         expected += packedProduct (responses[i], inputs[(newest + i - s - 1 + count) % count], bin);
 
                     ASSERT_NEAR (sums[s].real()[bin], expected.real(), 1e-5) << bin << " ahead " << s;
@@ -216,6 +216,65 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsSeveralProductsAndMayWriteOverThe
                 ASSERT_NEAR (result.real()[bin], expected.real(), 1e-5) << bin;
                 ASSERT_NEAR (result.imaginary()[bin], expected.imag(), 1e-5) << bin;
             }
+        }
+    }
+}
+
+TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfProducts)
+{
+    using Runs = std::vector<SpectrumMultiplyAccumulate::ChunkProducts>;
+    constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
+    constexpr int bins = 96;   // six chunks
+
+    // Runs in any order, bin 0 with no product or with several, and chunks left out.
+    const Runs cases[] = { { { 0, 2, 4 }, { 2, 4, 3 }, { 4, 5, 2 }, { 5, 6, 1 } },
+                           { { 3, 6, 1 }, { 0, 3, 2 } },
+                           { { 0, 1, 0 }, { 1, 4, 4 } },
+                           { { 2, 3, 3 }, { 4, 6, 2 } } };
+
+    SplitComplexBuffer sum, a[most], b[most];
+    SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most];
+    fillWithNoise (sum, bins + 1, 12);
+    for (int i = 0; i < most; ++i)
+    {
+        fillWithNoise (a[i], bins + 1, static_cast<std::uint32_t> (40 + i));
+        fillWithNoise (b[i], bins + 1, static_cast<std::uint32_t> (50 + i));
+        aSplit[i] = { a[i].real(), a[i].imaginary() };
+        bSplit[i] = { b[i].real(), b[i].imaginary() };
+    }
+
+    for (std::size_t c = 0; c < std::size (cases); ++c)
+    for (bool overSum : { false, true })
+    for (Path path : supportedPaths())
+    {
+        SCOPED_TRACE (testing::Message() << "case " << c << " over the sum " << overSum << " path " << static_cast<int> (path));
+        SplitComplexBuffer copy, output;
+        fillWithNoise (copy, bins + 1, 12);
+        fillWithNoise (output, bins + 1, 13);
+        const SplitComplexBuffer& before = overSum ? sum : output;
+        const std::vector<float> untouchedReal (before.real(), before.real() + bins);
+        auto& result = overSum ? copy : output;
+        const auto& runs = cases[c];
+        SpectrumMultiplyAccumulate::addProductsToChunks (result, copy, aSplit, bSplit, runs.data(), static_cast<int> (runs.size()), path);
+
+        for (int bin = 0; bin < bins; ++bin)
+        {
+            int count = -1;
+            for (const auto& run : runs)
+                if (bin >= 16 * run.firstChunk && bin < 16 * run.endChunk)
+                    count = run.count;
+
+            if (count < 0)
+            {
+                ASSERT_EQ (result.real()[bin], untouchedReal[static_cast<std::size_t> (bin)]) << bin;
+                continue;
+            }
+
+            auto expected = binOf (sum, bin);
+            for (int i = 0; i < count; ++i)
+                expected += packedProduct (a[i], b[i], bin);
+            ASSERT_NEAR (result.real()[bin], expected.real(), 1e-5) << bin;
+            ASSERT_NEAR (result.imaginary()[bin], expected.imag(), 1e-5) << bin;
         }
     }
 }
