@@ -142,6 +142,8 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     blocksAhead = transformsIntoRing || headPartitions <= 2 || chunks < 2 ? 0
                 : headPartitions >= fewestPartitionsForMostAhead && chunks >= mostBlocksAhead ? mostBlocksAhead
                                                                                             : 2;
+    for (int phase = 0; phase <= mostBlocksAhead; ++phase)
+        shareStarts[phase] = blocksAhead > 0 ? std::min (phase, blocksAhead) * chunks / blocksAhead : 0;
     for (int i = 0; i < mostBlocksAhead; ++i)
         aheadSums[i].resize (i < blocksAhead ? complexSize : 0);
     for (int i = 0; i + 1 < mostBlocksAhead; ++i)
@@ -299,13 +301,12 @@ void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const flo
     // The share of chunks summed s + 1 blocks ago holds the partitions from s + 1 on: it lacks
     // those of partitions 0 .. s.
     const auto& sum = aheadSums[aheadPhase];
-    const int chunks = inputSpectra.getChunkCount();
     const bool wholeBlock = piece == blockSize;
     SpectrumMultiplyAccumulate::ChunkProducts ranges[mostBlocksAhead];
-    for (int s = 0; s < blocksAhead; ++s)
+    for (int s = 0, phase = aheadPhase; s < blocksAhead; ++s)
     {
-        const int phase = (aheadPhase + blocksAhead - 1 - s) % blocksAhead;
-        ranges[s] = { phase * chunks / blocksAhead, (phase + 1) * chunks / blocksAhead, wholeBlock ? s + 1 : s };
+        phase = (phase == 0 ? blocksAhead : phase) - 1;
+        ranges[s] = { shareStarts[phase], shareStarts[phase + 1], wholeBlock ? s + 1 : s };
     }
 
     if (wholeBlock)
@@ -328,17 +329,19 @@ void FFTConvolver<Sample>::sumAhead() noexcept
     // chunks goes into each of the next L.
     SplitComplexBuffer* sums[mostBlocksAhead];
     for (int s = 0; s < blocksAhead; ++s)
-        sums[s] = &aheadSums[(aheadPhase + 1 + s) % blocksAhead];
+    {
+        const int phase = aheadPhase + 1 + s;
+        sums[s] = &aheadSums[phase < blocksAhead ? phase : phase - blocksAhead];
+    }
 
-    const int chunks = inputSpectra.getChunkCount();
     SpectrumMultiplyAccumulate::sumAhead (sums, blocksAhead, responseSpectra, inputSpectra, current,
-                                          aheadPhase * chunks / blocksAhead, (aheadPhase + 1) * chunks / blocksAhead);
+                                          shareStarts[aheadPhase], shareStarts[aheadPhase + 1]);
 
     // The spectra move one place older, the oldest buffer taking the next block's spectrum.
     for (int i = blocksAhead - 2; i > 0; --i)
         recentSpectra[i].swap (recentSpectra[i - 1]);
     recentSpectra[0].swap (newestSpectrum);
-    aheadPhase = (aheadPhase + 1) % blocksAhead;
+    aheadPhase = aheadPhase + 1 < blocksAhead ? aheadPhase + 1 : 0;
 }
 
 template <typename Sample>

@@ -114,6 +114,7 @@ private:
     static constexpr int mostBlocksAhead = SpectrumMultiplyAccumulate::mostBlocksAhead;
     int blocksAhead = 0;                                        // L; 0 where the ring is summed whole every block
     int aheadPhase = 0;                                         // the current block's number modulo L
+    int shareStarts[mostBlocksAhead + 1] = {};                  // the first chunk of each phase's share, then the chunk count
     SplitComplexBuffer aheadSums[mostBlocksAhead];              // the older partitions' sum of block j at j modulo L
     SplitComplexBuffer recentSpectra[mostBlocksAhead - 1];      // the last whole blocks' spectra, newest first
     SplitComplexBuffer nearResponses[mostBlocksAhead - 1];      // partitions 1 .. L - 1
