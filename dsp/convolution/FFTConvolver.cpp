@@ -311,7 +311,7 @@ void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const flo
 
     if (wholeBlock)
     {
-        SpectrumMultiplyAccumulate::addProductsToChunks (outputSpectrum, sum, inputs, responses, ranges, blocksAhead);
+        SpectrumMultiplyAccumulate::addProductsToChunksAndStore (outputSpectrum, sum, inputs, responses, ranges, blocksAhead, inputSpectra, current);
         return;
     }
 
@@ -378,7 +378,8 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         fftProcessor.forwardSplitZeroPadded (wholeBlockInPlace ? input + done : inputBuffer.get(), newestReal, newestImaginary);
         SpectrumMultiplyAccumulate::pack (newestReal, newestImaginary, blockSize);
 
-        if (! transformsIntoRing && fill + piece == blockSize)
+        // A whole block's spectrum goes into the ring as its products are added.
+        if (! transformsIntoRing && fill + piece == blockSize && (blocksAhead == 0 || piece < blockSize))
             inputSpectra.store (current, newestReal, newestImaginary);
 
         if (blocksAhead > 0)

@@ -454,13 +454,29 @@ namespace
         }
     };
 
-    template <int count>
+    /** Where a pass that adds products also stores the first product's input: a chunk-major ring's
+        partition, or nowhere. */
+    struct RingStore
+    {
+        float* values;             // chunk 0 of the partition
+        std::size_t chunkStride;
+    };
+
+    template <int count, bool storesFirst = false>
     __attribute__ ((target ("avx512f"), always_inline))
     inline void addProductsInBins (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
-                                   const ProductArrays& arrays, int first, int end) noexcept
+                                   const ProductArrays& arrays, int first, int end, RingStore ring = {}) noexcept
     {
+        float* destination = storesFirst ? ring.values + static_cast<std::size_t> (first / chunkBins) * ring.chunkStride : nullptr;
         for (int bin = first; bin < end; bin += 16)
         {
+            if constexpr (storesFirst)
+            {
+                _mm512_store_ps (destination, _mm512_loadu_ps (arrays.aReal[0] + bin));
+                _mm512_store_ps (destination + chunkBins, _mm512_loadu_ps (arrays.aImaginary[0] + bin));
+                destination += ring.chunkStride;
+            }
+
             __m512 real = _mm512_loadu_ps (sumReal + bin), imag = _mm512_loadu_ps (sumImaginary + bin);
 #pragma GCC unroll 4
             for (int i = 0; i < count; ++i)
@@ -483,29 +499,40 @@ namespace
         addProductsInBins<count> (outReal, outImaginary, sumReal, sumImaginary, ProductArrays (a, b, count), 0, vectorBins);
     }
 
+    template <bool storesFirst>
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void addProductsToRange (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                                    const ProductArrays& arrays, const SpectrumMultiplyAccumulate::ChunkProducts& range, RingStore ring) noexcept
+    {
+        const int first = range.firstChunk * chunkBins, end = range.endChunk * chunkBins;
+        switch (range.count)
+        {
+            case 0: addProductsInBins<0, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            case 1: addProductsInBins<1, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            case 2: addProductsInBins<2, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            case 3: addProductsInBins<3, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            case 4: addProductsInBins<4, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            default: break;
+        }
+    }
+
     /** Every range in one call: a sum made ahead lacks a different number of products in each share. */
     __attribute__ ((target ("avx512f")))
     void addProductsToRangesAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
                                     const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b,
-                                    const SpectrumMultiplyAccumulate::ChunkProducts* ranges, int rangeCount) noexcept
+                                    const SpectrumMultiplyAccumulate::ChunkProducts* ranges, int rangeCount, RingStore ring) noexcept
     {
-        int most = 0;
+        int most = ring.values != nullptr ? 1 : 0;
         for (int r = 0; r < rangeCount; ++r)
             most = std::max (most, ranges[r].count);
 
         const ProductArrays arrays (a, b, most);
         for (int r = 0; r < rangeCount; ++r)
         {
-            const int first = ranges[r].firstChunk * chunkBins, end = ranges[r].endChunk * chunkBins;
-            switch (ranges[r].count)
-            {
-                case 0: addProductsInBins<0> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
-                case 1: addProductsInBins<1> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
-                case 2: addProductsInBins<2> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
-                case 3: addProductsInBins<3> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
-                case 4: addProductsInBins<4> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end); break;
-                default: break;
-            }
+            if (ring.values != nullptr)
+                addProductsToRange<true> (outReal, outImaginary, sumReal, sumImaginary, arrays, ranges[r], ring);
+            else
+                addProductsToRange<false> (outReal, outImaginary, sumReal, sumImaginary, arrays, ranges[r], ring);
         }
     }
 
@@ -695,6 +722,59 @@ void SpectrumMultiplyAccumulate::addProducts (SplitComplexBuffer& output,
     output.imaginary()[0] = binZeroImaginary;
 }
 
+namespace
+{
+    /** The runs' products on the given path, storing a[0] into the ring on the way where ring.values is set (AVX-512 only). */
+    void addProductsToRuns (SplitComplexBuffer& output, const SplitComplexBuffer& sum, const SpectrumMultiplyAccumulate::Split* a,
+                            const SpectrumMultiplyAccumulate::Split* b, const SpectrumMultiplyAccumulate::ChunkProducts* ranges,
+                            int rangeCount, RingStore ring, SpectrumMultiplyAccumulate::Path path) noexcept
+    {
+        using Path = SpectrumMultiplyAccumulate::Path;
+
+        // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
+        // first, so that the output may be the sum, and written over what they leave there.
+        int binZeroCount = 0;
+        for (int r = 0; r < rangeCount; ++r)
+            if (ranges[r].firstChunk == 0 && ranges[r].endChunk > 0)
+                binZeroCount = ranges[r].count;
+
+        float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
+        for (int i = 0; i < binZeroCount; ++i)
+        {
+            binZeroReal += a[i].real[0] * b[i].real[0];
+            binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
+        }
+
+        if (path == Path::avx512)
+            addProductsToRangesAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, ranges, rangeCount, ring);
+        else
+        {
+            // One product at a time, each after the first added to what the last one wrote.
+            auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
+            for (int r = 0; r < rangeCount; ++r)
+            {
+                const int first = ranges[r].firstChunk * chunkBins, bins = (ranges[r].endChunk - ranges[r].firstChunk) * chunkBins;
+                if (ranges[r].count == 0 && &output != &sum && bins > 0)
+                {
+                    std::copy (sum.real() + first, sum.real() + first + bins, output.real() + first);
+                    std::copy (sum.imaginary() + first, sum.imaginary() + first + bins, output.imaginary() + first);
+                }
+
+                const SplitComplexBuffer* from = &sum;
+                for (int i = 0; i < ranges[r].count && bins > 0; ++i, from = &output)
+                    kernel (output.real() + first, output.imaginary() + first, from->real() + first, from->imaginary() + first,
+                            a[i].real + first, a[i].imaginary + first, b[i].real + first, b[i].imaginary + first, bins);
+            }
+        }
+
+        if (binZeroCount > 0)
+        {
+            output.real()[0] = binZeroReal;
+            output.imaginary()[0] = binZeroImaginary;
+        }
+    }
+}
+
 void SpectrumMultiplyAccumulate::addProductsToChunks (SplitComplexBuffer& output,
                                                       const SplitComplexBuffer& sum,
                                                       const Split* a,
@@ -703,47 +783,27 @@ void SpectrumMultiplyAccumulate::addProductsToChunks (SplitComplexBuffer& output
                                                       int rangeCount,
                                                       Path path) noexcept
 {
-    // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
-    // first, so that the output may be the sum, and written over what they leave there.
-    int binZeroCount = 0;
-    for (int r = 0; r < rangeCount; ++r)
-        if (ranges[r].firstChunk == 0 && ranges[r].endChunk > 0)
-            binZeroCount = ranges[r].count;
+    addProductsToRuns (output, sum, a, b, ranges, rangeCount, {}, path);
+}
 
-    float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
-    for (int i = 0; i < binZeroCount; ++i)
+void SpectrumMultiplyAccumulate::addProductsToChunksAndStore (SplitComplexBuffer& output,
+                                                              const SplitComplexBuffer& sum,
+                                                              const Split* a,
+                                                              const Split* b,
+                                                              const ChunkProducts* ranges,
+                                                              int rangeCount,
+                                                              PartitionedSpectra& ring,
+                                                              int partition,
+                                                              Path path) noexcept
+{
+    if (path == Path::avx512 && ring.getLayout() == PartitionedSpectra::Layout::chunkMajor && ring.getBins() % chunkBins == 0)
     {
-        binZeroReal += a[i].real[0] * b[i].real[0];
-        binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
+        addProductsToRuns (output, sum, a, b, ranges, rangeCount, { ring.chunk (0, partition), ring.getChunkStride() }, path);
+        return;
     }
 
-    if (path == Path::avx512)
-        addProductsToRangesAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, ranges, rangeCount);
-    else
-    {
-        // One product at a time, each after the first added to what the last one wrote.
-        auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
-        for (int r = 0; r < rangeCount; ++r)
-        {
-            const int first = ranges[r].firstChunk * chunkBins, bins = (ranges[r].endChunk - ranges[r].firstChunk) * chunkBins;
-            if (ranges[r].count == 0 && &output != &sum && bins > 0)
-            {
-                std::copy (sum.real() + first, sum.real() + first + bins, output.real() + first);
-                std::copy (sum.imaginary() + first, sum.imaginary() + first + bins, output.imaginary() + first);
-            }
-
-            const SplitComplexBuffer* from = &sum;
-            for (int i = 0; i < ranges[r].count && bins > 0; ++i, from = &output)
-                kernel (output.real() + first, output.imaginary() + first, from->real() + first, from->imaginary() + first,
-                        a[i].real + first, a[i].imaginary + first, b[i].real + first, b[i].imaginary + first, bins);
-        }
-    }
-
-    if (binZeroCount > 0)
-    {
-        output.real()[0] = binZeroReal;
-        output.imaginary()[0] = binZeroImaginary;
-    }
+    ring.store (partition, a[0].real, a[0].imaginary);
+    addProductsToRuns (output, sum, a, b, ranges, rangeCount, {}, path);
 }
 
 void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,

@@ -118,6 +118,19 @@ public:
                                      int rangeCount,
                                      Path path = fastestPath()) noexcept;
 
+    /** The same, storing a[0] into one partition of a ring on the way, as PartitionedSpectra::store()
+        does: a block's new spectrum goes into a chunk-major ring in the pass that reads it for its
+        products. The runs must cover every chunk. */
+    static void addProductsToChunksAndStore (SplitComplexBuffer& output,
+                                             const SplitComplexBuffer& sum,
+                                             const Split* a,
+                                             const Split* b,
+                                             const ChunkProducts* ranges,
+                                             int rangeCount,
+                                             PartitionedSpectra& ring,
+                                             int partition,
+                                             Path path = fastestPath()) noexcept;
+
     /** The same with a as split arrays, such as a slot of a ring of input spectra. Output may be sum. */
     static void addProduct (SplitComplexBuffer& output,
                             const SplitComplexBuffer& sum,

@@ -226,11 +226,13 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
     constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
     constexpr int bins = 96;   // six chunks
 
-    // Runs in any order, bin 0 with no product or with several, and chunks left out.
-    const Runs cases[] = { { { 0, 2, 4 }, { 2, 4, 3 }, { 4, 5, 2 }, { 5, 6, 1 } },
-                           { { 3, 6, 1 }, { 0, 3, 2 } },
+    // Runs in any order, bin 0 with no product or with several, and chunks left out; the last
+    // two cover every chunk, so they also store the first input into a ring on the way.
+    const Runs cases[] = { { { 3, 6, 1 }, { 0, 3, 2 } },
                            { { 0, 1, 0 }, { 1, 4, 4 } },
-                           { { 2, 3, 3 }, { 4, 6, 2 } } };
+                           { { 2, 3, 3 }, { 4, 6, 2 } },
+                           { { 0, 2, 4 }, { 2, 4, 3 }, { 4, 5, 2 }, { 5, 6, 1 } },
+                           { { 4, 6, 3 }, { 0, 4, 1 } } };
 
     SplitComplexBuffer sum, a[most], b[most];
     SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most];
@@ -244,18 +246,26 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
     }
 
     for (std::size_t c = 0; c < std::size (cases); ++c)
+    for (bool stores : { false, true })
     for (bool overSum : { false, true })
     for (Path path : supportedPaths())
     {
-        SCOPED_TRACE (testing::Message() << "case " << c << " over the sum " << overSum << " path " << static_cast<int> (path));
+        const auto& runs = cases[c];
+        if (stores && c < 3)
+            continue;
+
+        SCOPED_TRACE (testing::Message() << "case " << c << " stores " << stores << " over the sum " << overSum << " path " << static_cast<int> (path));
         SplitComplexBuffer copy, output;
         fillWithNoise (copy, bins + 1, 12);
         fillWithNoise (output, bins + 1, 13);
-        const SplitComplexBuffer& before = overSum ? sum : output;
-        const std::vector<float> untouchedReal (before.real(), before.real() + bins);
+        const std::vector<float> untouchedReal (output.real(), output.real() + bins), untouchedSum (sum.real(), sum.real() + bins);
         auto& result = overSum ? copy : output;
-        const auto& runs = cases[c];
-        SpectrumMultiplyAccumulate::addProductsToChunks (result, copy, aSplit, bSplit, runs.data(), static_cast<int> (runs.size()), path);
+        PartitionedSpectra ring;
+        ring.resize (3, bins);
+        if (stores)
+            SpectrumMultiplyAccumulate::addProductsToChunksAndStore (result, copy, aSplit, bSplit, runs.data(), static_cast<int> (runs.size()), ring, 1, path);
+        else
+            SpectrumMultiplyAccumulate::addProductsToChunks (result, copy, aSplit, bSplit, runs.data(), static_cast<int> (runs.size()), path);
 
         for (int bin = 0; bin < bins; ++bin)
         {
@@ -266,7 +276,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
 
             if (count < 0)
             {
-                ASSERT_EQ (result.real()[bin], untouchedReal[static_cast<std::size_t> (bin)]) << bin;
+                ASSERT_EQ (result.real()[bin], (overSum ? untouchedSum : untouchedReal)[static_cast<std::size_t> (bin)]) << bin;
                 continue;
             }
 
@@ -275,6 +285,17 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
                 expected += packedProduct (a[i], b[i], bin);
             ASSERT_NEAR (result.real()[bin], expected.real(), 1e-5) << bin;
             ASSERT_NEAR (result.imaginary()[bin], expected.imag(), 1e-5) << bin;
+        }
+
+        // The stored spectrum is exactly the first input, in partition 1 only.
+        for (int chunk = 0; stores && chunk < bins / 16; ++chunk)
+        for (int partition = 0; partition < 3; ++partition)
+        for (int k = 0; k < 16; ++k)
+        {
+            const float* values = ring.chunk (chunk, partition);
+            const int bin = 16 * chunk + k;
+            ASSERT_EQ (values[k], partition == 1 ? a[0].real()[bin] : 0.0f) << bin;
+            ASSERT_EQ (values[ring.getImaginaryOffset() + static_cast<std::size_t> (k)], partition == 1 ? a[0].imaginary()[bin] : 0.0f) << bin;
         }
     }
 }
