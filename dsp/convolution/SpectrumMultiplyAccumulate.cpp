@@ -536,9 +536,6 @@ namespace
         }
     }
 
-    using ProductsKernel = void (*) (float*, float*, const float*, const float*, const SpectrumMultiplyAccumulate::Split*,
-                                     const SpectrumMultiplyAccumulate::Split*, int) noexcept;
-
     /** output = sum + a times b on the given path; output may be sum. */
     void addProductArrays (SplitComplexBuffer& output, const SplitComplexBuffer& sum, SpectrumMultiplyAccumulate::Split a,
                            SpectrumMultiplyAccumulate::Split b, int bins, SpectrumMultiplyAccumulate::Path path) noexcept
@@ -564,10 +561,6 @@ namespace
         output.real()[0] = binZeroReal;
         output.imaginary()[0] = binZeroImaginary;
     }
-
-    constexpr ProductsKernel productsKernels[SpectrumMultiplyAccumulate::mostBlocksAhead + 1] = {
-        nullptr, addProductsAvx512<1>, addProductsAvx512<2>, addProductsAvx512<3>, addProductsAvx512<4>
-    };
 
     struct Features
     {
@@ -677,49 +670,6 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
                                              Path path) noexcept
 {
     addProductArrays (output, sum, { aReal, aImaginary }, { b.real(), b.imaginary() }, bins, path);
-}
-
-void SpectrumMultiplyAccumulate::addProducts (SplitComplexBuffer& output,
-                                              const SplitComplexBuffer& sum,
-                                              const Split* a,
-                                              const Split* b,
-                                              int count,
-                                              int bins,
-                                              Path path) noexcept
-{
-    const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : 0;
-    if (vectorBins == 0 || count > mostBlocksAhead)
-    {
-        const SplitComplexBuffer* from = &sum;
-        for (int i = 0; i < count; ++i, from = &output)
-            addProductArrays (output, *from, a[i], b[i], bins, path);
-        return;
-    }
-
-    float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
-    for (int i = 0; i < count; ++i)
-    {
-        binZeroReal += a[i].real[0] * b[i].real[0];
-        binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
-    }
-
-    productsKernels[count] (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, vectorBins);
-
-    for (int bin = vectorBins; bin < bins; ++bin)
-    {
-        float real = sum.real()[bin], imaginary = sum.imaginary()[bin];
-        for (int i = 0; i < count; ++i)
-        {
-            const float ar = a[i].real[bin], ai = a[i].imaginary[bin], br = b[i].real[bin], bi = b[i].imaginary[bin];
-            real += ar * br - ai * bi;
-            imaginary += ar * bi + ai * br;
-        }
-        output.real()[bin] = real;
-        output.imaginary()[bin] = imaginary;
-    }
-
-    output.real()[0] = binZeroReal;
-    output.imaginary()[0] = binZeroImaginary;
 }
 
 namespace

@@ -91,25 +91,17 @@ public:
         const float* imaginary;
     };
 
-    /** output = sum + the sum over i < count of a[i] times b[i], 1 <= count: the newest products
-        of a block whose older partitions were summed ahead, in one pass. Output may be sum. */
-    static void addProducts (SplitComplexBuffer& output,
-                             const SplitComplexBuffer& sum,
-                             const Split* a,
-                             const Split* b,
-                             int count,
-                             int bins,
-                             Path path = fastestPath()) noexcept;
-
     /** A run of chunks of 16 bins and how many products addProductsToChunks() adds there. */
     struct ChunkProducts
     {
         int firstChunk, endChunk, count;
     };
 
-    /** The same over runs of chunks that do not overlap, each with its own count of products (at
-        most mostBlocksAhead): a sum made ahead lacks more products in the shares summed earlier.
-        The output outside the runs is left as it is; output may be sum. */
+    /** output = sum + the sum over i < count of a[i] times b[i] in each of some runs of chunks that
+        do not overlap, each run with its own count (at most mostBlocksAhead): the newest products of
+        a block whose older partitions were summed ahead, in one pass, as each share of that sum
+        lacks more of them the earlier it was made. The output outside the runs is left as it is;
+        output may be sum. */
     static void addProductsToChunks (SplitComplexBuffer& output,
                                      const SplitComplexBuffer& sum,
                                      const Split* a,

@@ -179,47 +179,6 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
     }
 }
 
-TEST (SpectrumMultiplyAccumulate, EveryPathAddsSeveralProductsAndMayWriteOverTheSum)
-{
-    constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
-    for (int bins : { 1, 8, 16, 24, 128 })
-    {
-        SplitComplexBuffer sum, a[most], b[most];
-        SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most];
-        fillWithNoise (sum, bins + 1, 11);
-        for (int i = 0; i < most; ++i)
-        {
-            fillWithNoise (a[i], bins + 1, static_cast<std::uint32_t> (20 + i));
-            fillWithNoise (b[i], bins + 1, static_cast<std::uint32_t> (30 + i));
-            aSplit[i] = { a[i].real(), a[i].imaginary() };
-            bSplit[i] = { b[i].real(), b[i].imaginary() };
-        }
-
-        for (int count = 1; count <= most; ++count)
-        for (bool overSum : { false, true })
-        for (Path path : supportedPaths())
-        {
-            SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " over the sum " << overSum << " path " << static_cast<int> (path));
-            SplitComplexBuffer copy, output;
-            copy.resize (bins + 1);
-            output.resize (bins + 1);
-            std::copy (sum.real(), sum.real() + bins, copy.real());
-            std::copy (sum.imaginary(), sum.imaginary() + bins, copy.imaginary());
-            auto& result = overSum ? copy : output;
-            SpectrumMultiplyAccumulate::addProducts (result, copy, aSplit, bSplit, count, bins, path);
-
-            for (int bin = 0; bin < bins; ++bin)
-            {
-                auto expected = binOf (sum, bin);
-                for (int i = 0; i < count; ++i)
-                    expected += packedProduct (a[i], b[i], bin);
-                ASSERT_NEAR (result.real()[bin], expected.real(), 1e-5) << bin;
-                ASSERT_NEAR (result.imaginary()[bin], expected.imag(), 1e-5) << bin;
-            }
-        }
-    }
-}
-
 TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfProducts)
 {
     using Runs = std::vector<SpectrumMultiplyAccumulate::ChunkProducts>;
