@@ -20,8 +20,10 @@ namespace
 
     // A ring in slots takes each transform in place, but the sum then reads two streams per
     // partition, more than the prefetchers follow once the ring has left the first-level cache:
-    // beyond these sizes the ring stays chunk-major and takes a copy of each block's spectrum.
-    constexpr int mostPartitionsInSlots = 8;
+    // beyond these sizes the ring stays chunk-major, takes a copy of each block's spectrum and is
+    // read once for several blocks. Seven or eight partitions of 512 or 1024 bins run 5-8 % faster
+    // so, six or fewer 5-7 % slower.
+    constexpr int mostPartitionsInSlots = 6;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
     // A chunk-major ring is read once for four blocks from this many partitions on, else for two.
