@@ -26,8 +26,6 @@ namespace
     constexpr int mostPartitionsInSlots = 6;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
-    // A chunk-major ring is read once for four blocks from this many partitions on, else for two.
-    constexpr int fewestPartitionsForMostAhead = 16;
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
@@ -139,11 +137,11 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
 
-    // Each block takes an equal share of the chunks: never more blocks ahead than chunks.
+    // A chunk-major ring is read once for as many blocks as the sums ahead can hold, each block
+    // taking an equal share of the chunks: never more blocks ahead than chunks, nor than older
+    // partitions.
     const int chunks = inputSpectra.getChunkCount();
-    blocksAhead = transformsIntoRing || headPartitions <= 2 || chunks < 2 ? 0
-                : headPartitions >= fewestPartitionsForMostAhead && chunks >= mostBlocksAhead ? mostBlocksAhead
-                                                                                            : 2;
+    blocksAhead = transformsIntoRing || chunks < 2 || headPartitions <= 2 ? 0 : std::min ({ mostBlocksAhead, chunks, headPartitions - 1 });
     for (int phase = 0; phase <= mostBlocksAhead; ++phase)
         shareStarts[phase] = blocksAhead > 0 ? std::min (phase, blocksAhead) * chunks / blocksAhead : 0;
     for (int i = 0; i < mostBlocksAhead; ++i)
