@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
     const int responseLengths[] = { 2048, 8192, 20000 };
@@ -190,6 +192,8 @@ namespace
         double nanosecondsPerSample = 0, medianBlock = 0, slowBlock = 0;
         double worstPhase = 1;      // the slowest position in the work's period: median there over the median
         double controlSpread = 0;   // 99th percentile over median of the control run beside the first contender
+        double interruptedShare = 0;   // of the blocks: those that ran in or right after an interruption
+        double restSpread = 0;         // 99th percentile over median of the other blocks
         std::vector<std::vector<double>> positions {};   // host-block times at each position of the period
         int nextPosition = 0;                             // the position of the block that would come next
     };
@@ -323,13 +327,47 @@ namespace
         return speeds;
     }
 
+    /** A block that runs this much longer than its own median has lost the processor to the system
+        (no contender's or the control's own work varies by a fraction of it): an interruption. */
+    constexpr double interruptionNanoseconds = 5000;
+
+    /** For each host block (times[w][h]: work w, contenders then the control, in host block h),
+        which works in it were interrupted. */
+    std::vector<std::vector<bool>> interruptionsOf (const std::vector<std::vector<double>>& times)
+    {
+        std::vector<std::vector<bool>> interrupted (times.size());
+        for (std::size_t w = 0; w < times.size(); ++w)
+        {
+            const double median = percentile (times[w], 0.5);
+            for (double time : times[w])
+                interrupted[w].push_back (time > median + interruptionNanoseconds);
+        }
+        return interrupted;
+    }
+
+    /** Whether work w's block in host block h ran in an interruption or came right after one: the
+        system ran between it and the work's block before, which on this kind of machine takes
+        the translations and much of the caches that the block finds warm otherwise. */
+    bool followsInterruption (const std::vector<std::vector<bool>>& interrupted, std::size_t h, std::size_t w)
+    {
+        for (std::size_t other = 0; other < interrupted.size(); ++other)
+        {
+            const bool since = other <= w ? interrupted[other][h] : h > 0 && interrupted[other][h - 1];
+            if (since)
+                return true;
+        }
+        return false;
+    }
+
     /** Evenness, as a host sees it: host blocks one after the other, in each of which every contender
         and then the control process one block, so that between two blocks of any of them all the
         others run, as other plug-ins do. Every block counts but a first period's worth. The control
         is even work as long as the first contender's median block here, over as much data as it
         touches per block, so its spread is what the machine and the others' use of the caches add
         to any block; the slowest position's median in a contender's period shows what unevenness
-        its own work has. */
+        its own work has. Beside the spread, which counts every block, the share of blocks that ran
+        in or right after an interruption and the spread of the others show how much of it the
+        system's interruptions make. */
     void measureAsHost (const std::vector<Contender>& contenders, int blockSize, std::vector<Timing>& timings)
     {
         constexpr int hostBlocks = 6144, calibrationBlocks = 512;
@@ -376,6 +414,8 @@ namespace
                 controlTimes.push_back (nanosecondsSince (start));
         }
 
+        blocks.push_back (controlTimes);
+        const auto interrupted = interruptionsOf (blocks);
         for (std::size_t c = 0; c < contenders.size(); ++c)
         {
             const double median = percentile (blocks[c], 0.5);
@@ -385,8 +425,34 @@ namespace
             timings[c].worstPhase = *std::max_element (medians.begin(), medians.end()) / median;
             timings[c].positions = std::move (phases[c]);
             timings[c].nextPosition = static_cast<int> (feeder.phaseOf (c));
+
+            std::vector<double> rest;
+            for (std::size_t h = 0; h < blocks[c].size(); ++h)
+                if (! followsInterruption (interrupted, h, c))
+                    rest.push_back (blocks[c][h]);
+            timings[c].interruptedShare = 1.0 - static_cast<double> (rest.size()) / static_cast<double> (blocks[c].size());
+            timings[c].restSpread = rest.empty() ? 0.0 : percentile (rest, 0.99) / percentile (rest, 0.5);
         }
         timings[0].controlSpread = percentile (controlTimes, 0.99) / percentile (controlTimes, 0.5);
+    }
+
+    /** A contender's median block right after a system call over its median block, both alone: a
+        kernel entry here empties the translation buffers (page-table isolation without process
+        tags), so this is what each interruption costs the block after it, whatever the machine's
+        rate of interruptions. */
+    double afterKernelEntry (const Contender& contender, int blockSize)
+    {
+        constexpr int pairs = 2048;
+        const std::vector<Contender> alone { contender };
+        BlockFeeder feeder (alone, blockSize);
+        std::vector<double> warm, entered;
+        for (int pair = 0; pair < pairs; ++pair)
+        {
+            warm.push_back (feeder.timeBlock (0));
+            benchmark::DoNotOptimize (getppid());
+            entered.push_back (feeder.timeBlock (0));
+        }
+        return percentile (entered, 0.5) / percentile (warm, 0.5);
     }
 
     /** Speed from turns, evenness as a host sees it. */
@@ -581,10 +647,12 @@ namespace
                      "one block, as plug-ins do in a host; control = the same for fixed work as long as velto's median\n"
                      "block there; fft = the same for the transforms alone, even work with a library's code footprint;\n"
                      "phase = the slowest position in velto's period (median there over the median) in those blocks;\n"
+                     "intr = %% of velto's blocks there that ran in or right after an interruption (some block of the host\n"
+                     "block running 5 us over its median: the system took the processor), rest = the spread of the others;\n"
                      "pred = velto's ns per output sample as its cost model expected when it chose the plan shown.\n"
                      "Targets: v/avx2 <= 0.6 where N/B >= 32, else <= 0.8; v/floor <= 2.5; v/zita <= 0.5; spread <= 1.5\n\n");
-        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %7s %5s %5s | %6s %-22s | %s\n", "N", "B", "N/B",
-                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "fft/fl", "spread", "control", "fft", "phase",
+        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %7s %5s %5s %5s %5s | %6s %-22s | %s\n", "N", "B", "N/B",
+                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "fft/fl", "spread", "control", "fft", "phase", "intr", "rest",
                      "pred", "plan", "misses");
 
         for (int length : responseLengths)
@@ -627,10 +695,11 @@ namespace
                     std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", toZita);
                 }
 
-                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f %7.2f | %6.2f %7.2f %5.2f %5.2f | %6s %-22s |%s\n",
+                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f %7.2f | %6.2f %7.2f %5.2f %5.2f %5.1f %5.2f | %6s %-22s |%s\n",
                              length, blockSize, length / blockSize, t[0].nanosecondsPerSample, t[1].nanosecondsPerSample,
                              t[2].nanosecondsPerSample, zitaTime, toAvx2, toBaseline, zitaRatio, toFloor, transformsToFloor,
                              spread, t[0].controlSpread, t.back().slowBlock / t.back().medianBlock, t[0].worstPhase,
+                             100.0 * t[0].interruptedShare, t[0].restSpread,
                              predictionFor (length, blockSize).c_str(), describePartitioning (cell.velto).c_str(), misses.c_str());
                 std::fflush (stdout);
             }
@@ -707,11 +776,13 @@ namespace
         std::printf ("\nLong responses at small blocks: velto as chosen by its cost model against its own uniform plan and\n"
                      "the AVX2 reference; ns per output sample from interleaved turns and block-time spread (99th\n"
                      "percentile / median) of velto and of its uniform plan from host blocks, with the control of fixed\n"
-                     "work and the slowest phase of velto's period as in the table above.\n"
+                     "work, the slowest phase of velto's period and the interruptions as in the table above; entry = velto's\n"
+                     "median block right after a system call over its median block, both alone: what an interruption's\n"
+                     "loss of the translation buffers and caches costs it.\n"
                      "Targets: N = 20000: <= 0.3 of avx2 at B = 32, <= 0.5 at B = 64; N = 8192, B = 32: <= 0.5;\n"
                      "never slower than uniform; spread <= 1.5\n\n");
-        std::printf ("%6s %5s | %8s %8s %8s | %6s %6s | %6s %6s %7s %5s | %-40s | %s\n", "N", "B", "velto", "uniform", "avx2",
-                     "v/avx2", "v/unif", "spread", "unif", "control", "phase", "partitions (count x size)", "misses");
+        std::printf ("%6s %5s | %8s %8s %8s | %6s %6s | %6s %6s %7s %5s %5s %5s %5s | %-40s | %s\n", "N", "B", "velto", "uniform", "avx2",
+                     "v/avx2", "v/unif", "spread", "unif", "control", "phase", "intr", "rest", "entry", "partitions (count x size)", "misses");
 
         // Where no stricter target is set, the uniform table's one for N/B >= 32 holds.
         const double targets[] = { 0.3, 0.5, 0.6, 0.5, 0.6, 0.6 };
@@ -756,9 +827,10 @@ namespace
                     misses += " spread";
                 verdict.targetMisses += misses.empty() ? 0 : 1;
 
-                std::printf ("%6d %5d | %8.2f %8.2f %8.2f | %6.2f %6.2f | %6.2f %6.2f %7.2f %5.2f | %-40s |%s\n", length, blockSize,
+                std::printf ("%6d %5d | %8.2f %8.2f %8.2f | %6.2f %6.2f | %6.2f %6.2f %7.2f %5.2f %5.1f %5.2f %5.2f | %-40s |%s\n", length, blockSize,
                              t[0].nanosecondsPerSample, t[1].nanosecondsPerSample, t[2].nanosecondsPerSample, toAvx2, toUniform,
                              spread, t[1].slowBlock / t[1].medianBlock, t[0].controlSpread, t[0].worstPhase,
+                             100.0 * t[0].interruptedShare, t[0].restSpread, afterKernelEntry (contenders[0], blockSize),
                              describePartitioning (velto).c_str(), misses.c_str());
                 if (positions)
                     printPositions (velto, t[0]);

@@ -20,12 +20,12 @@ namespace
 
     // A ring in slots takes each transform in place, but the sum then reads two streams per
     // partition, more than the prefetchers follow once the ring has left the first-level cache:
-    // beyond these sizes the ring stays chunk-major and takes a copy of each block's spectrum.
-    constexpr int mostPartitionsInSlots = 8;
+    // beyond these sizes the ring stays chunk-major, takes a copy of each block's spectrum and is
+    // read once for several blocks. Seven or eight partitions of 512 or 1024 bins run 5-8 % faster
+    // so, six or fewer 5-7 % slower.
+    constexpr int mostPartitionsInSlots = 6;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
-    // A chunk-major ring is read once for four blocks from this many partitions on, else for two.
-    constexpr int fewestPartitionsForMostAhead = 16;
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
@@ -137,11 +137,13 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
 
-    // Each block takes an equal share of the chunks: never more blocks ahead than chunks.
+    // A chunk-major ring is read once for as many blocks as the sums ahead can hold, each block
+    // taking an equal share of the chunks: never more blocks ahead than chunks, nor than older
+    // partitions.
     const int chunks = inputSpectra.getChunkCount();
-    blocksAhead = transformsIntoRing || headPartitions <= 2 || chunks < 2 ? 0
-                : headPartitions >= fewestPartitionsForMostAhead && chunks >= mostBlocksAhead ? mostBlocksAhead
-                                                                                            : 2;
+    blocksAhead = transformsIntoRing || chunks < 2 || headPartitions <= 2 ? 0 : std::min ({ mostBlocksAhead, chunks, headPartitions - 1 });
+    for (int phase = 0; phase <= mostBlocksAhead; ++phase)
+        shareStarts[phase] = blocksAhead > 0 ? std::min (phase, blocksAhead) * chunks / blocksAhead : 0;
     for (int i = 0; i < mostBlocksAhead; ++i)
         aheadSums[i].resize (i < blocksAhead ? complexSize : 0);
     for (int i = 0; i + 1 < mostBlocksAhead; ++i)
@@ -285,28 +287,39 @@ void FFTConvolver<Sample>::reset() noexcept
 template <typename Sample>
 void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept
 {
+    // Products of the newest input first, then of the blocks before it, nearest first.
     using Split = SpectrumMultiplyAccumulate::Split;
     Split inputs[mostBlocksAhead], responses[mostBlocksAhead];
-    const int near = blocksAhead - 1;
-    for (int i = 0; i < near; ++i)
+    inputs[0] = { newestReal, newestImaginary };
+    responses[0] = { headResponse.real(), headResponse.imaginary() };
+    for (int i = 1; i < blocksAhead; ++i)
     {
-        inputs[i] = { recentSpectra[i].real(), recentSpectra[i].imaginary() };
-        responses[i] = { nearResponses[i].real(), nearResponses[i].imaginary() };
+        inputs[i] = { recentSpectra[i - 1].real(), recentSpectra[i - 1].imaginary() };
+        responses[i] = { nearResponses[i - 1].real(), nearResponses[i - 1].imaginary() };
     }
-    inputs[near] = { newestReal, newestImaginary };
-    responses[near] = { headResponse.real(), headResponse.imaginary() };
 
-    if (piece == blockSize)
+    // The share of chunks summed s + 1 blocks ago holds the partitions from s + 1 on: it lacks
+    // those of partitions 0 .. s.
+    const auto& sum = aheadSums[aheadPhase];
+    const bool wholeBlock = piece == blockSize;
+    SpectrumMultiplyAccumulate::ChunkProducts ranges[mostBlocksAhead];
+    for (int s = 0, phase = aheadPhase; s < blocksAhead; ++s)
     {
-        SpectrumMultiplyAccumulate::addProducts (outputSpectrum, aheadSums[aheadPhase], inputs, responses, blocksAhead, blockSize);
+        phase = (phase == 0 ? blocksAhead : phase) - 1;
+        ranges[s] = { shareStarts[phase], shareStarts[phase + 1], wholeBlock ? s + 1 : s };
+    }
+
+    if (wholeBlock)
+    {
+        SpectrumMultiplyAccumulate::addProductsToChunksAndStore (outputSpectrum, sum, inputs, responses, ranges, blocksAhead, inputSpectra, current);
         return;
     }
 
     // The older partitions do not change within a block: take them at its first piece only.
     if (fill == 0)
-        SpectrumMultiplyAccumulate::addProducts (preSummedSpectrum, aheadSums[aheadPhase], inputs, responses, near, blockSize);
+        SpectrumMultiplyAccumulate::addProductsToChunks (preSummedSpectrum, sum, inputs + 1, responses + 1, ranges, blocksAhead);
 
-    SpectrumMultiplyAccumulate::addProducts (outputSpectrum, preSummedSpectrum, inputs + near, responses + near, 1, blockSize);
+    SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestReal, newestImaginary, headResponse, blockSize);
 }
 
 template <typename Sample>
@@ -316,17 +329,19 @@ void FFTConvolver<Sample>::sumAhead() noexcept
     // chunks goes into each of the next L.
     SplitComplexBuffer* sums[mostBlocksAhead];
     for (int s = 0; s < blocksAhead; ++s)
-        sums[s] = &aheadSums[(aheadPhase + 1 + s) % blocksAhead];
+    {
+        const int phase = aheadPhase + 1 + s;
+        sums[s] = &aheadSums[phase < blocksAhead ? phase : phase - blocksAhead];
+    }
 
-    const int chunks = inputSpectra.getChunkCount();
     SpectrumMultiplyAccumulate::sumAhead (sums, blocksAhead, responseSpectra, inputSpectra, current,
-                                          aheadPhase * chunks / blocksAhead, (aheadPhase + 1) * chunks / blocksAhead);
+                                          shareStarts[aheadPhase], shareStarts[aheadPhase + 1]);
 
     // The spectra move one place older, the oldest buffer taking the next block's spectrum.
     for (int i = blocksAhead - 2; i > 0; --i)
         recentSpectra[i].swap (recentSpectra[i - 1]);
     recentSpectra[0].swap (newestSpectrum);
-    aheadPhase = (aheadPhase + 1) % blocksAhead;
+    aheadPhase = aheadPhase + 1 < blocksAhead ? aheadPhase + 1 : 0;
 }
 
 template <typename Sample>
@@ -363,7 +378,8 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         fftProcessor.forwardSplitZeroPadded (wholeBlockInPlace ? input + done : inputBuffer.get(), newestReal, newestImaginary);
         SpectrumMultiplyAccumulate::pack (newestReal, newestImaginary, blockSize);
 
-        if (! transformsIntoRing && fill + piece == blockSize)
+        // A whole block's spectrum goes into the ring as its products are added.
+        if (! transformsIntoRing && fill + piece == blockSize && (blocksAhead == 0 || piece < blockSize))
             inputSpectra.store (current, newestReal, newestImaginary);
 
         if (blocksAhead > 0)

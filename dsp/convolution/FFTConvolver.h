@@ -109,11 +109,12 @@ private:
     SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
 
     // A chunk-major ring has left the nearest cache: each block then sums a share of the chunks of
-    // the next L blocks' older partitions (L on), reading the ring once for all L, and adds its L
-    // newest products to the sum made ready for it.
+    // the next L blocks' sums, the block s + 1 on from partition s + 1 on, reading the ring once
+    // for all L, and adds to the sum made ready for it the products each share lacks.
     static constexpr int mostBlocksAhead = SpectrumMultiplyAccumulate::mostBlocksAhead;
     int blocksAhead = 0;                                        // L; 0 where the ring is summed whole every block
     int aheadPhase = 0;                                         // the current block's number modulo L
+    int shareStarts[mostBlocksAhead + 1] = {};                  // the first chunk of each phase's share, then the chunk count
     SplitComplexBuffer aheadSums[mostBlocksAhead];              // the older partitions' sum of block j at j modulo L
     SplitComplexBuffer recentSpectra[mostBlocksAhead - 1];      // the last whole blocks' spectra, newest first
     SplitComplexBuffer nearResponses[mostBlocksAhead - 1];      // partitions 1 .. L - 1

@@ -300,10 +300,10 @@ namespace
         }
     }
 
-    /** The sums of the next L = blocks blocks over partitions L .. P - 1, both layouts chunk-major:
-        the block s + 1 ahead pairs input k with partition k + 1 + s, so each input chunk, once
-        loaded, serves all L sums, and each response chunk is held for the L inputs it meets. The
-        first and last inputs meet fewer partitions: checked is set for those. */
+    /** The sums of the next L = blocks blocks, the block s + 1 ahead over partitions s + 1 .. P - 1,
+        both layouts chunk-major: that block pairs input k with partition k + 1 + s, so each input
+        chunk, once loaded, serves all L sums, and each response chunk is held for the L inputs it
+        meets. The last inputs meet fewer partitions: checked is set for those. */
     template <int blocks>
     struct AheadSums
     {
@@ -322,7 +322,7 @@ namespace
 
 #pragma GCC unroll 4
             for (int s = 0; s < blocks; ++s)
-                if (! checked || (k + 1 + s >= blocks && k + 1 + s < partitions))
+                if (! checked || k + 1 + s < partitions)
                     accumulate (sums[s], window[s], input);
         }
     };
@@ -363,10 +363,8 @@ namespace
             }
 
             // Input k (k blocks old) lies in slot newest + k of the ring; the oldest meets no partition ahead.
-            const int last = partitions - 1, firstWhole = blocks - 1, endWhole = partitions - blocks;
+            const int last = partitions - 1, endWhole = partitions - blocks;
             int k = 0;
-            for (; k < std::min (firstWhole, last); ++k)
-                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
             for (; k < endWhole; ++k)
                 ahead.template take<false> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
             for (; k < last; ++k)
@@ -434,19 +432,57 @@ namespace
         }
     }
 
-    template <int count>
-    __attribute__ ((target ("avx512f")))
-    void addProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
-                            const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int vectorBins) noexcept
+    /** The arrays of up to mostBlocksAhead products, in a local copy that the stores of a sum cannot alias. */
+    struct ProductArrays
     {
-        for (int bin = 0; bin < vectorBins; bin += 16)
+        static constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
+        const float* aReal[most];
+        const float* aImaginary[most];
+        const float* bReal[most];
+        const float* bImaginary[most];
+
+        ProductArrays (const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int count) noexcept
         {
+            for (int i = 0; i < most; ++i)
+            {
+                const bool used = i < count;
+                aReal[i] = used ? a[i].real : nullptr;
+                aImaginary[i] = used ? a[i].imaginary : nullptr;
+                bReal[i] = used ? b[i].real : nullptr;
+                bImaginary[i] = used ? b[i].imaginary : nullptr;
+            }
+        }
+    };
+
+    /** Where a pass that adds products also stores the first product's input: a chunk-major ring's
+        partition, or nowhere. */
+    struct RingStore
+    {
+        float* values;             // chunk 0 of the partition
+        std::size_t chunkStride;
+    };
+
+    template <int count, bool storesFirst = false>
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void addProductsInBins (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                                   const ProductArrays& arrays, int first, int end, RingStore ring = {}) noexcept
+    {
+        float* destination = storesFirst ? ring.values + static_cast<std::size_t> (first / chunkBins) * ring.chunkStride : nullptr;
+        for (int bin = first; bin < end; bin += 16)
+        {
+            if constexpr (storesFirst)
+            {
+                _mm512_store_ps (destination, _mm512_loadu_ps (arrays.aReal[0] + bin));
+                _mm512_store_ps (destination + chunkBins, _mm512_loadu_ps (arrays.aImaginary[0] + bin));
+                destination += ring.chunkStride;
+            }
+
             __m512 real = _mm512_loadu_ps (sumReal + bin), imag = _mm512_loadu_ps (sumImaginary + bin);
 #pragma GCC unroll 4
             for (int i = 0; i < count; ++i)
             {
-                const __m512 aReal = _mm512_loadu_ps (a[i].real + bin), aImag = _mm512_loadu_ps (a[i].imaginary + bin);
-                const __m512 bReal = _mm512_loadu_ps (b[i].real + bin), bImag = _mm512_loadu_ps (b[i].imaginary + bin);
+                const __m512 aReal = _mm512_loadu_ps (arrays.aReal[i] + bin), aImag = _mm512_loadu_ps (arrays.aImaginary[i] + bin);
+                const __m512 bReal = _mm512_loadu_ps (arrays.bReal[i] + bin), bImag = _mm512_loadu_ps (arrays.bImaginary[i] + bin);
                 real = _mm512_fnmadd_ps (aImag, bImag, _mm512_fmadd_ps (aReal, bReal, real));
                 imag = _mm512_fmadd_ps (aImag, bReal, _mm512_fmadd_ps (aReal, bImag, imag));
             }
@@ -455,8 +491,50 @@ namespace
         }
     }
 
-    using ProductsKernel = void (*) (float*, float*, const float*, const float*, const SpectrumMultiplyAccumulate::Split*,
-                                     const SpectrumMultiplyAccumulate::Split*, int) noexcept;
+    template <int count>
+    __attribute__ ((target ("avx512f")))
+    void addProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                            const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int vectorBins) noexcept
+    {
+        addProductsInBins<count> (outReal, outImaginary, sumReal, sumImaginary, ProductArrays (a, b, count), 0, vectorBins);
+    }
+
+    template <bool storesFirst>
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void addProductsToRange (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                                    const ProductArrays& arrays, const SpectrumMultiplyAccumulate::ChunkProducts& range, RingStore ring) noexcept
+    {
+        const int first = range.firstChunk * chunkBins, end = range.endChunk * chunkBins;
+        switch (range.count)
+        {
+            case 0: addProductsInBins<0, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            case 1: addProductsInBins<1, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            case 2: addProductsInBins<2, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            case 3: addProductsInBins<3, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            case 4: addProductsInBins<4, storesFirst> (outReal, outImaginary, sumReal, sumImaginary, arrays, first, end, ring); break;
+            default: break;
+        }
+    }
+
+    /** Every range in one call: a sum made ahead lacks a different number of products in each share. */
+    __attribute__ ((target ("avx512f")))
+    void addProductsToRangesAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                                    const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b,
+                                    const SpectrumMultiplyAccumulate::ChunkProducts* ranges, int rangeCount, RingStore ring) noexcept
+    {
+        int most = ring.values != nullptr ? 1 : 0;
+        for (int r = 0; r < rangeCount; ++r)
+            most = std::max (most, ranges[r].count);
+
+        const ProductArrays arrays (a, b, most);
+        for (int r = 0; r < rangeCount; ++r)
+        {
+            if (ring.values != nullptr)
+                addProductsToRange<true> (outReal, outImaginary, sumReal, sumImaginary, arrays, ranges[r], ring);
+            else
+                addProductsToRange<false> (outReal, outImaginary, sumReal, sumImaginary, arrays, ranges[r], ring);
+        }
+    }
 
     /** output = sum + a times b on the given path; output may be sum. */
     void addProductArrays (SplitComplexBuffer& output, const SplitComplexBuffer& sum, SpectrumMultiplyAccumulate::Split a,
@@ -483,10 +561,6 @@ namespace
         output.real()[0] = binZeroReal;
         output.imaginary()[0] = binZeroImaginary;
     }
-
-    constexpr ProductsKernel productsKernels[SpectrumMultiplyAccumulate::mostBlocksAhead + 1] = {
-        nullptr, addProductsAvx512<1>, addProductsAvx512<2>, addProductsAvx512<3>, addProductsAvx512<4>
-    };
 
     struct Features
     {
@@ -598,47 +672,88 @@ void SpectrumMultiplyAccumulate::addProduct (SplitComplexBuffer& output,
     addProductArrays (output, sum, { aReal, aImaginary }, { b.real(), b.imaginary() }, bins, path);
 }
 
-void SpectrumMultiplyAccumulate::addProducts (SplitComplexBuffer& output,
-                                              const SplitComplexBuffer& sum,
-                                              const Split* a,
-                                              const Split* b,
-                                              int count,
-                                              int bins,
-                                              Path path) noexcept
+namespace
 {
-    const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : 0;
-    if (vectorBins == 0 || count > mostBlocksAhead)
+    /** The runs' products on the given path, storing a[0] into the ring on the way where ring.values is set (AVX-512 only). */
+    void addProductsToRuns (SplitComplexBuffer& output, const SplitComplexBuffer& sum, const SpectrumMultiplyAccumulate::Split* a,
+                            const SpectrumMultiplyAccumulate::Split* b, const SpectrumMultiplyAccumulate::ChunkProducts* ranges,
+                            int rangeCount, RingStore ring, SpectrumMultiplyAccumulate::Path path) noexcept
     {
-        const SplitComplexBuffer* from = &sum;
-        for (int i = 0; i < count; ++i, from = &output)
-            addProductArrays (output, *from, a[i], b[i], bins, path);
+        using Path = SpectrumMultiplyAccumulate::Path;
+
+        // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
+        // first, so that the output may be the sum, and written over what they leave there.
+        int binZeroCount = 0;
+        for (int r = 0; r < rangeCount; ++r)
+            if (ranges[r].firstChunk == 0 && ranges[r].endChunk > 0)
+                binZeroCount = ranges[r].count;
+
+        float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
+        for (int i = 0; i < binZeroCount; ++i)
+        {
+            binZeroReal += a[i].real[0] * b[i].real[0];
+            binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
+        }
+
+        if (path == Path::avx512)
+            addProductsToRangesAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, ranges, rangeCount, ring);
+        else
+        {
+            // One product at a time, each after the first added to what the last one wrote.
+            auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
+            for (int r = 0; r < rangeCount; ++r)
+            {
+                const int first = ranges[r].firstChunk * chunkBins, bins = (ranges[r].endChunk - ranges[r].firstChunk) * chunkBins;
+                if (ranges[r].count == 0 && &output != &sum && bins > 0)
+                {
+                    std::copy (sum.real() + first, sum.real() + first + bins, output.real() + first);
+                    std::copy (sum.imaginary() + first, sum.imaginary() + first + bins, output.imaginary() + first);
+                }
+
+                const SplitComplexBuffer* from = &sum;
+                for (int i = 0; i < ranges[r].count && bins > 0; ++i, from = &output)
+                    kernel (output.real() + first, output.imaginary() + first, from->real() + first, from->imaginary() + first,
+                            a[i].real + first, a[i].imaginary + first, b[i].real + first, b[i].imaginary + first, bins);
+            }
+        }
+
+        if (binZeroCount > 0)
+        {
+            output.real()[0] = binZeroReal;
+            output.imaginary()[0] = binZeroImaginary;
+        }
+    }
+}
+
+void SpectrumMultiplyAccumulate::addProductsToChunks (SplitComplexBuffer& output,
+                                                      const SplitComplexBuffer& sum,
+                                                      const Split* a,
+                                                      const Split* b,
+                                                      const ChunkProducts* ranges,
+                                                      int rangeCount,
+                                                      Path path) noexcept
+{
+    addProductsToRuns (output, sum, a, b, ranges, rangeCount, {}, path);
+}
+
+void SpectrumMultiplyAccumulate::addProductsToChunksAndStore (SplitComplexBuffer& output,
+                                                              const SplitComplexBuffer& sum,
+                                                              const Split* a,
+                                                              const Split* b,
+                                                              const ChunkProducts* ranges,
+                                                              int rangeCount,
+                                                              PartitionedSpectra& ring,
+                                                              int partition,
+                                                              Path path) noexcept
+{
+    if (path == Path::avx512 && ring.getLayout() == PartitionedSpectra::Layout::chunkMajor && ring.getBins() % chunkBins == 0)
+    {
+        addProductsToRuns (output, sum, a, b, ranges, rangeCount, { ring.chunk (0, partition), ring.getChunkStride() }, path);
         return;
     }
 
-    float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
-    for (int i = 0; i < count; ++i)
-    {
-        binZeroReal += a[i].real[0] * b[i].real[0];
-        binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
-    }
-
-    productsKernels[count] (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, vectorBins);
-
-    for (int bin = vectorBins; bin < bins; ++bin)
-    {
-        float real = sum.real()[bin], imaginary = sum.imaginary()[bin];
-        for (int i = 0; i < count; ++i)
-        {
-            const float ar = a[i].real[bin], ai = a[i].imaginary[bin], br = b[i].real[bin], bi = b[i].imaginary[bin];
-            real += ar * br - ai * bi;
-            imaginary += ar * bi + ai * br;
-        }
-        output.real()[bin] = real;
-        output.imaginary()[bin] = imaginary;
-    }
-
-    output.real()[0] = binZeroReal;
-    output.imaginary()[0] = binZeroImaginary;
+    ring.store (partition, a[0].real, a[0].imaginary);
+    addProductsToRuns (output, sum, a, b, ranges, rangeCount, {}, path);
 }
 
 void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,
@@ -660,5 +775,5 @@ void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,
 
     // The ring as a block s + 1 ahead will see it has its newest slot s + 1 before this one's.
     for (int s = 0; s < blocks; ++s)
-        sumPartitionChunks (*sums[s], responses, inputs, ((newest - s - 1) % partitions + partitions) % partitions, blocks, firstChunk, endChunk, path);
+        sumPartitionChunks (*sums[s], responses, inputs, ((newest - s - 1) % partitions + partitions) % partitions, s + 1, firstChunk, endChunk, path);
 }

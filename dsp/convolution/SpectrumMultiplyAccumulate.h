@@ -63,7 +63,7 @@ public:
 
     /** The parts of the next L = blocks blocks' sums that are known already (2 <= L <=
         mostBlocksAhead, L < P), for chunks firstChunk .. endChunk - 1: with newest the slot of
-        this block's input, sums[s] is what sumPartitionChunks() gives from partition L on once
+        this block's input, sums[s] is what sumPartitionChunks() gives from partition s + 1 on once
         the ring has moved on by s + 1 blocks (newest s + 1 slots back). Each input chunk and each
         response chunk, once loaded, serves all L sums, so a ring too large for the nearest cache
         is read 1/L as often when every block computes a share of 1/L of the chunks of each. */
@@ -91,15 +91,37 @@ public:
         const float* imaginary;
     };
 
-    /** output = sum + the sum over i < count of a[i] times b[i], 1 <= count: the newest products
-        of a block whose older partitions were summed ahead, in one pass. Output may be sum. */
-    static void addProducts (SplitComplexBuffer& output,
-                             const SplitComplexBuffer& sum,
-                             const Split* a,
-                             const Split* b,
-                             int count,
-                             int bins,
-                             Path path = fastestPath()) noexcept;
+    /** A run of chunks of 16 bins and how many products addProductsToChunks() adds there. */
+    struct ChunkProducts
+    {
+        int firstChunk, endChunk, count;
+    };
+
+    /** output = sum + the sum over i < count of a[i] times b[i] in each of some runs of chunks that
+        do not overlap, each run with its own count (at most mostBlocksAhead): the newest products of
+        a block whose older partitions were summed ahead, in one pass, as each share of that sum
+        lacks more of them the earlier it was made. The output outside the runs is left as it is;
+        output may be sum. */
+    static void addProductsToChunks (SplitComplexBuffer& output,
+                                     const SplitComplexBuffer& sum,
+                                     const Split* a,
+                                     const Split* b,
+                                     const ChunkProducts* ranges,
+                                     int rangeCount,
+                                     Path path = fastestPath()) noexcept;
+
+    /** The same, storing a[0] into one partition of a ring on the way, as PartitionedSpectra::store()
+        does: a block's new spectrum goes into a chunk-major ring in the pass that reads it for its
+        products. The runs must cover every chunk. */
+    static void addProductsToChunksAndStore (SplitComplexBuffer& output,
+                                             const SplitComplexBuffer& sum,
+                                             const Split* a,
+                                             const Split* b,
+                                             const ChunkProducts* ranges,
+                                             int rangeCount,
+                                             PartitionedSpectra& ring,
+                                             int partition,
+                                             Path path = fastestPath()) noexcept;
 
     /** The same with a as split arrays, such as a slot of a ring of input spectra. Output may be sum. */
     static void addProduct (SplitComplexBuffer& output,

@@ -124,12 +124,12 @@ TEST (FFTConvolver, EveryLayoutOfTheInputRingGivesTheLinearConvolution)
 {
     // Few partitions, many small ones and many large ones: the ring of input spectra takes each
     // transform in place in the first two and a copy of it in the others, which read it once for
-    // two blocks (a dozen partitions, or chunks for two blocks only) and for four (47).
+    // four blocks (eight partitions, a dozen, 47) or, with chunks for two blocks only, for two.
     struct Case
     {
         int length, blockSize;
     };
-    const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 3000, 256 }, { 3000, 32 }, { 3000, 64 } };
+    const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 4000, 512 }, { 3000, 256 }, { 3000, 32 }, { 3000, 64 } };
 
     const auto signal = makeNoise (6000, 21);
     for (const auto& c : cases)

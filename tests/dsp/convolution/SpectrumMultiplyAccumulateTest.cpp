@@ -142,7 +142,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextBlocksOlderPartitionsAhead
                 for (int s = 0; s < blocks; ++s)
                 {
                     std::complex<double> expected;
-                    for (int i = blocks; i < count; ++i)
+                    for (int i = s + 1; i < count; ++i)
                         expected += packedProduct (responses[i], inputs[(newest + i - s - 1 + count) % count], bin);
 
                     ASSERT_NEAR (sums[s].real()[bin], expected.real(), 1e-5) << bin << " ahead " << s;
@@ -179,43 +179,82 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsOneProduct)
     }
 }
 
-TEST (SpectrumMultiplyAccumulate, EveryPathAddsSeveralProductsAndMayWriteOverTheSum)
+TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfProducts)
 {
+    using Runs = std::vector<SpectrumMultiplyAccumulate::ChunkProducts>;
     constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
-    for (int bins : { 1, 8, 16, 24, 128 })
+    constexpr int bins = 96;   // six chunks
+
+    // Runs in any order, bin 0 with no product or with several, and chunks left out; the last
+    // two cover every chunk, so they also store the first input into a ring on the way.
+    const Runs cases[] = { { { 3, 6, 1 }, { 0, 3, 2 } },
+                           { { 0, 1, 0 }, { 1, 4, 4 } },
+                           { { 2, 3, 3 }, { 4, 6, 2 } },
+                           { { 0, 2, 4 }, { 2, 4, 3 }, { 4, 5, 2 }, { 5, 6, 1 } },
+                           { { 4, 6, 3 }, { 0, 4, 1 } } };
+
+    SplitComplexBuffer sum, a[most], b[most];
+    SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most];
+    fillWithNoise (sum, bins + 1, 12);
+    for (int i = 0; i < most; ++i)
     {
-        SplitComplexBuffer sum, a[most], b[most];
-        SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most];
-        fillWithNoise (sum, bins + 1, 11);
-        for (int i = 0; i < most; ++i)
+        fillWithNoise (a[i], bins + 1, static_cast<std::uint32_t> (40 + i));
+        fillWithNoise (b[i], bins + 1, static_cast<std::uint32_t> (50 + i));
+        aSplit[i] = { a[i].real(), a[i].imaginary() };
+        bSplit[i] = { b[i].real(), b[i].imaginary() };
+    }
+
+    for (std::size_t c = 0; c < std::size (cases); ++c)
+    for (bool stores : { false, true })
+    for (bool overSum : { false, true })
+    for (Path path : supportedPaths())
+    {
+        const auto& runs = cases[c];
+        if (stores && c < 3)
+            continue;
+
+        SCOPED_TRACE (testing::Message() << "case " << c << " stores " << stores << " over the sum " << overSum << " path " << static_cast<int> (path));
+        SplitComplexBuffer copy, output;
+        fillWithNoise (copy, bins + 1, 12);
+        fillWithNoise (output, bins + 1, 13);
+        const std::vector<float> untouchedReal (output.real(), output.real() + bins), untouchedSum (sum.real(), sum.real() + bins);
+        auto& result = overSum ? copy : output;
+        PartitionedSpectra ring;
+        ring.resize (3, bins);
+        if (stores)
+            SpectrumMultiplyAccumulate::addProductsToChunksAndStore (result, copy, aSplit, bSplit, runs.data(), static_cast<int> (runs.size()), ring, 1, path);
+        else
+            SpectrumMultiplyAccumulate::addProductsToChunks (result, copy, aSplit, bSplit, runs.data(), static_cast<int> (runs.size()), path);
+
+        for (int bin = 0; bin < bins; ++bin)
         {
-            fillWithNoise (a[i], bins + 1, static_cast<std::uint32_t> (20 + i));
-            fillWithNoise (b[i], bins + 1, static_cast<std::uint32_t> (30 + i));
-            aSplit[i] = { a[i].real(), a[i].imaginary() };
-            bSplit[i] = { b[i].real(), b[i].imaginary() };
+            int count = -1;
+            for (const auto& run : runs)
+                if (bin >= 16 * run.firstChunk && bin < 16 * run.endChunk)
+                    count = run.count;
+
+            if (count < 0)
+            {
+                ASSERT_EQ (result.real()[bin], (overSum ? untouchedSum : untouchedReal)[static_cast<std::size_t> (bin)]) << bin;
+                continue;
+            }
+
+            auto expected = binOf (sum, bin);
+            for (int i = 0; i < count; ++i)
+                expected += packedProduct (a[i], b[i], bin);
+            ASSERT_NEAR (result.real()[bin], expected.real(), 1e-5) << bin;
+            ASSERT_NEAR (result.imaginary()[bin], expected.imag(), 1e-5) << bin;
         }
 
-        for (int count = 1; count <= most; ++count)
-        for (bool overSum : { false, true })
-        for (Path path : supportedPaths())
+        // The stored spectrum is exactly the first input, in partition 1 only.
+        for (int chunk = 0; stores && chunk < bins / 16; ++chunk)
+        for (int partition = 0; partition < 3; ++partition)
+        for (int k = 0; k < 16; ++k)
         {
-            SCOPED_TRACE (testing::Message() << "bins " << bins << " count " << count << " over the sum " << overSum << " path " << static_cast<int> (path));
-            SplitComplexBuffer copy, output;
-            copy.resize (bins + 1);
-            output.resize (bins + 1);
-            std::copy (sum.real(), sum.real() + bins, copy.real());
-            std::copy (sum.imaginary(), sum.imaginary() + bins, copy.imaginary());
-            auto& result = overSum ? copy : output;
-            SpectrumMultiplyAccumulate::addProducts (result, copy, aSplit, bSplit, count, bins, path);
-
-            for (int bin = 0; bin < bins; ++bin)
-            {
-                auto expected = binOf (sum, bin);
-                for (int i = 0; i < count; ++i)
-                    expected += packedProduct (a[i], b[i], bin);
-                ASSERT_NEAR (result.real()[bin], expected.real(), 1e-5) << bin;
-                ASSERT_NEAR (result.imaginary()[bin], expected.imag(), 1e-5) << bin;
-            }
+            const float* values = ring.chunk (chunk, partition);
+            const int bin = 16 * chunk + k;
+            ASSERT_EQ (values[k], partition == 1 ? a[0].real()[bin] : 0.0f) << bin;
+            ASSERT_EQ (values[ring.getImaginaryOffset() + static_cast<std::size_t> (k)], partition == 1 ? a[0].imaginary()[bin] : 0.0f) << bin;
         }
     }
 }
