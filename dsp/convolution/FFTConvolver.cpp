@@ -21,11 +21,10 @@ namespace
     // A ring in slots takes each transform in place, but the sum then reads two streams per
     // partition, more than the prefetchers follow once the ring has left the first-level cache:
     // beyond these sizes the ring stays chunk-major, takes a copy of each block's spectrum and is
-    // read once for several blocks. Seven or eight partitions of 512 or 1024 bins run 5-8 % faster
-    // so, six or fewer 5-7 % slower.
+    // read once for several blocks. Chunk-major, seven or eight partitions of 512 or 1024 bins ran
+    // 5-10 % faster, six or fewer 5-7 % slower.
     constexpr int mostPartitionsInSlots = 6;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
-
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
