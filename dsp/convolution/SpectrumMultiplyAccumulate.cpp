@@ -491,12 +491,11 @@ namespace
         }
     }
 
-    template <int count>
     __attribute__ ((target ("avx512f")))
-    void addProductsAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
-                            const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int vectorBins) noexcept
+    void addProductAvx512 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                           const SpectrumMultiplyAccumulate::Split& a, const SpectrumMultiplyAccumulate::Split& b, int vectorBins) noexcept
     {
-        addProductsInBins<count> (outReal, outImaginary, sumReal, sumImaginary, ProductArrays (a, b, count), 0, vectorBins);
+        addProductsInBins<1> (outReal, outImaginary, sumReal, sumImaginary, ProductArrays (&a, &b, 1), 0, vectorBins);
     }
 
     template <bool storesFirst>
@@ -549,7 +548,7 @@ namespace
 
         const int vectorBins = path == Path::avx512 ? bins / 16 * 16 : bins / 8 * 8;
         if (vectorBins > 0 && path == Path::avx512)
-            addProductsAvx512<1> (output.real(), output.imaginary(), sum.real(), sum.imaginary(), &a, &b, vectorBins);
+            addProductAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, vectorBins);
         else if (vectorBins > 0)
         {
             auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
