@@ -278,8 +278,16 @@ namespace
         return _mm512_setr_epi32 (16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
     }
 
+    /** The same with the sources swapped: lane i takes lane 16 - i of the second, lane 0 of the first at i = 0. */
+    __attribute__ ((target ("avx512f"))) inline __m512i backwardsFromSecond() noexcept
+    {
+        return _mm512_setr_epi32 (0, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17);
+    }
+
     /** Bins k and m - k of the pass between Z and the real spectrum (see MirroredPass below), lane
-        by lane, from a = in[k], b = in[m - k] and the signed c and s of bin k. */
+        by lane, from a = in[k], b = in[m - k], and the signed c and s of bin k that the caller has
+        already multiplied by the pass's factor: the factor then goes into the last adds as fused
+        multiply-adds. */
     struct PairedBins
     {
         Complex front, back;
@@ -291,8 +299,8 @@ namespace
         const __m512 differenceReal = _mm512_sub_ps (a.re, b.re), differenceImaginary = _mm512_add_ps (a.im, b.im);
         const __m512 turnedReal = _mm512_fmadd_ps (s, differenceReal, _mm512_mul_ps (c, differenceImaginary));
         const __m512 turnedImaginary = _mm512_fnmadd_ps (c, differenceReal, _mm512_mul_ps (s, differenceImaginary));
-        return { { _mm512_mul_ps (scale, _mm512_add_ps (sumReal, turnedReal)), _mm512_mul_ps (scale, _mm512_add_ps (sumImaginary, turnedImaginary)) },
-                 { _mm512_mul_ps (scale, _mm512_sub_ps (sumReal, turnedReal)), _mm512_mul_ps (scale, _mm512_sub_ps (turnedImaginary, sumImaginary)) } };
+        return { { _mm512_fmadd_ps (scale, sumReal, turnedReal), _mm512_fmadd_ps (scale, sumImaginary, turnedImaginary) },
+                 { _mm512_fmsub_ps (scale, sumReal, turnedReal), _mm512_fnmadd_ps (scale, sumImaginary, turnedImaginary) } };
     }
 
     /** The small lengths, m = 16 V values in V vectors, run whole in registers: at these sizes
@@ -423,13 +431,13 @@ namespace
         __attribute__ ((target ("avx512f")))
         static inline void pairPass (const Complex (&in)[V], Complex end, Complex (&out)[V], const float* cosines, const float* sines, float cosineSign, float factor) noexcept
         {
-            const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
+            const __m512 scale = _mm512_set1_ps (factor), signedScale = _mm512_set1_ps (cosineSign * factor);
             #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
             {
                 const Complex& above = v == 0 ? end : in[V - v];
                 const Complex mirrored { _mm512_permutex2var_ps (in[V - 1 - v].re, backwards(), above.re), _mm512_permutex2var_ps (in[V - 1 - v].im, backwards(), above.im) };
-                const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + v * lanes)), s = _mm512_load_ps (sines + v * lanes);
+                const __m512 c = _mm512_mul_ps (signedScale, _mm512_load_ps (cosines + v * lanes)), s = _mm512_mul_ps (scale, _mm512_load_ps (sines + v * lanes));
                 out[v] = pairedBins (in[v], mirrored, c, s, scale).front;
             }
         }
@@ -989,7 +997,8 @@ namespace
         __attribute__ ((target ("avx512f"))) __m512 next (const float* v, std::size_t m, std::size_t k0) noexcept
         {
             const __m512 below = _mm512_loadu_ps (v + m - k0 - lanes);
-            const __m512 mirrored = _mm512_permutex2var_ps (below, backwards(), above);
+            // The permute overwrites its first source in place: the one that is done with.
+            const __m512 mirrored = _mm512_permutex2var_ps (above, backwardsFromSecond(), below);
             above = below;
             return mirrored;
         }
@@ -1061,15 +1070,17 @@ namespace
             if (first >= end)
                 return;
 
-            const __m512 scale = _mm512_set1_ps (factor), sign = _mm512_set1_ps (cosineSign);
+            const __m512 scale = _mm512_set1_ps (factor), signedScale = _mm512_set1_ps (cosineSign * factor);
             Mirror mirrorReal { first == 0 ? _mm512_set1_ps (endReal) : _mm512_loadu_ps (inReal + m - first) };
             Mirror mirrorImaginary { first == 0 ? _mm512_set1_ps (endImaginary) : _mm512_loadu_ps (inImaginary + m - first) };
             MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
+            // Two at a time, so that the vectors carried to the next k need no register copies.
+            #pragma GCC unroll 2
             for (std::size_t k = first; k < end; k += lanes)
             {
                 const Complex a { _mm512_loadu_ps (inReal + k), _mm512_loadu_ps (inImaginary + k) };
                 const Complex b { mirrorReal.next (inReal, m, k), mirrorImaginary.next (inImaginary, m, k) };
-                const __m512 c = _mm512_mul_ps (sign, _mm512_load_ps (cosines + k)), s = _mm512_load_ps (sines + k);
+                const __m512 c = _mm512_mul_ps (signedScale, _mm512_load_ps (cosines + k)), s = _mm512_mul_ps (scale, _mm512_load_ps (sines + k));
                 const PairedBins bins = pairedBins (a, b, c, s, scale);
                 storeSplit (outReal, outImaginary, k, bins.front);
                 backReal.put (outReal, m, k, first, bins.back.re);
