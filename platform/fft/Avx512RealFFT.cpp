@@ -781,23 +781,24 @@ namespace
         return length > 8 && length != 16;
     }
 
-    /** Calls body with m as a constant known when compiled, for each length the stages serve:
-        with every stride and offset a constant, a stage's addresses are a base and an offset,
-        where otherwise its pointers outnumber the registers and go through the stack. */
-    template <typename Body>
+    constexpr std::size_t largestLength = Avx512RealFFT::largestSize / 2;
+
+    /** Calls body with m as a constant known when compiled, for each length from smallest on that
+        the caller serves (the largest for any other m): with every stride and offset a constant,
+        a stage's addresses are a base and an offset, where otherwise its pointers outnumber the
+        registers and go through the stack. Lengths a caller never runs are not compiled for it. */
+    template <std::size_t smallest, typename Body>
     inline void withLengthFixed (std::size_t m, Body&& body) noexcept
     {
-        switch (m)
+        if constexpr (smallest < largestLength)
         {
-            case 64: body (std::integral_constant<std::size_t, 64> {}); break;
-            case 128: body (std::integral_constant<std::size_t, 128> {}); break;
-            case 256: body (std::integral_constant<std::size_t, 256> {}); break;
-            case 512: body (std::integral_constant<std::size_t, 512> {}); break;
-            case 1024: body (std::integral_constant<std::size_t, 1024> {}); break;
-            case 2048: body (std::integral_constant<std::size_t, 2048> {}); break;
-            case 4096: body (std::integral_constant<std::size_t, 4096> {}); break;
-            default: body (std::integral_constant<std::size_t, 8192> {}); break;
+            if (m != smallest)
+            {
+                withLengthFixed<2 * smallest> (m, body);
+                return;
+            }
         }
+        body (std::integral_constant<std::size_t, smallest> {});
     }
 
     // Up to this length the values stay in registers from one stage to the next; longer
@@ -828,10 +829,11 @@ namespace
             return lastReadsFirst ? SplitSink { secondReal, secondImaginary } : SplitSink { firstReal, firstImaginary };
         }
 
-        template <typename Source, typename Sink>
+        /** The stages from source to sink, for m from smallest on. */
+        template <std::size_t smallest, typename Source, typename Sink>
         __attribute__ ((target ("avx512f"))) void run (const Source source, const Sink sink) const noexcept
         {
-            withLengthFixed (m, [&] (auto length) { runOfLength<decltype (length)::value> (source, sink); });
+            withLengthFixed<smallest> (m, [&] (auto length) { runOfLength<decltype (length)::value> (source, sink); });
         }
 
         template <std::size_t length, typename Source, typename Sink>
@@ -911,10 +913,10 @@ namespace
         template <std::size_t length, typename Source, typename Sink>
         __attribute__ ((target ("avx512f"))) void runStageOfLength (int stage, std::size_t first, std::size_t end, const Source source, const Sink sink) const noexcept
         {
+            static_assert (length >= sixteenFirstSmallest);
             Stages fixed = *this;
             fixed.m = length;
-            if constexpr (length >= sixteenFirstSmallest)
-                fixed.runStageGroups (stage, first, end, source, sink);
+            fixed.runStageGroups (stage, first, end, source, sink);
         }
 
         template <typename Source, typename Sink>
@@ -1055,7 +1057,7 @@ namespace
         void runGroups (const float* inReal, const float* inImaginary, float endReal, float endImaginary, float* outReal, float* outImaginary,
                         std::size_t first, std::size_t end) const noexcept
         {
-            withLengthFixed (m, [&] (auto length)
+            withLengthFixed<sixteenFirstSmallest> (m, [&] (auto length)
             {
                 runOfLength<decltype (length)::value> (inReal, inImaginary, endReal, endImaginary, outReal, outImaginary, cosines, sines, cosineSign, factor,
                                                        first * lanes, end * lanes);
@@ -1236,26 +1238,22 @@ void Avx512RealFFT::forwardZeroPadded (const float* input, float* real, float* i
 template <typename Source>
 void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imaginary) noexcept
 {
+    // Sources in pair order serve the lengths that start with the radix-16 stage, the others the
+    // shorter ones: each is compiled only for the lengths it runs.
     const std::size_t m = size / 2;
-    if (size == inRegistersSize)
-    {
-        InRegisters<inRegistersSize / 2 / lanes>::forward (source, real, imaginary, registerTwiddles.get(), cosines.get(), sines.get());
-        return;
-    }
-
     const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-    if (m <= stagesInRegisters)
+    if constexpr (Source::pairOrdered)
     {
-        if (m == stagesInRegisters)
-            separateAfterStages<stagesInRegisters / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
-        else
-            separateAfterStages<stagesInRegisters / 2 / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
-        return;
+        const SplitSink spectrum = stages.spare();
+        stages.run<sixteenFirstSmallest> (source, spectrum);
+        separateGroups (spectrum.re, spectrum.im, real, imaginary, 0, MirroredPass::groups (m));
     }
-
-    const SplitSink spectrum = stages.spare();
-    stages.run (source, spectrum);
-    separateGroups (spectrum.re, spectrum.im, real, imaginary, 0, MirroredPass::groups (m));
+    else if (size == inRegistersSize)
+        InRegisters<inRegistersSize / 2 / lanes>::forward (source, real, imaginary, registerTwiddles.get(), cosines.get(), sines.get());
+    else if (m == stagesInRegisters)
+        separateAfterStages<stagesInRegisters / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
+    else
+        separateAfterStages<stagesInRegisters / 2 / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
 }
 
 void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
@@ -1281,7 +1279,7 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
 
     // The first stage reads the spectrum from the second buffers and writes the first ones.
     combineGroups (real, imaginary, scale, 0, MirroredPass::groups (m));
-    stages.run (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { output });
+    stages.run<2 * sixteenFirstSmallest> (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { output });
 }
 
 int Avx512RealFFT::getPassCount (bool inverse) const noexcept
@@ -1335,7 +1333,7 @@ void Avx512RealFFT::forwardGroups (int pass, std::size_t first, std::size_t end,
     }
     else if (pass < getPassCount (false) - 1)
     {
-        withLengthFixed (m, [&] (auto length)
+        withLengthFixed<slicedSmallestSize / 2> (m, [&] (auto length)
         {
             constexpr std::size_t fixed = decltype (length)::value;
             if (zeroPadded)
@@ -1372,7 +1370,7 @@ void Avx512RealFFT::inverseGroups (int pass, std::size_t first, std::size_t end,
     if (pass > 0)
     {
         const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-        withLengthFixed (m, [&] (auto length)
+        withLengthFixed<slicedSmallestSize / 2> (m, [&] (auto length)
         {
             stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { output });
         });
