@@ -710,32 +710,36 @@ namespace
         }
     }
 
-    constexpr std::size_t wideTwiddleValues = 14;   // w^k for k = 1 .. 7, real and imaginary
+    constexpr std::size_t wideTwiddleValues = 14;   // w^k for k = 1 .. 7, real and imaginary (1 .. 3 at radix 4)
 
-    /** A radix-8 stage of the given length, with a stride of at least 16: groups first .. end - 1
-        of its m/128 groups of 8 vectors, stride/16 of them for each p. */
+    /** A radix-8 or radix-4 stage of the given length, with a stride of at least 16: groups
+        first .. end - 1 of its m/(16 radix) groups of radix vectors, stride/16 of them for each p. */
+    template <std::size_t radix>
     __attribute__ ((target ("avx512f"), always_inline)) inline
     void wideStage (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles,
                     std::size_t first, std::size_t end) noexcept
     {
-        const std::size_t eighth = length / 8, step = eighth * stride, groupsPerTurn = stride / lanes;
+        const std::size_t part = length / radix, step = part * stride, groupsPerTurn = stride / lanes;
 
-        for (std::size_t p = first / groupsPerTurn; p < eighth && p * groupsPerTurn < end; ++p)
+        for (std::size_t p = first / groupsPerTurn; p < part && p * groupsPerTurn < end; ++p)
         {
-            const std::size_t in = p * stride, out = 8 * p * stride;
+            const std::size_t in = p * stride, out = radix * p * stride;
             const float* turn = twiddles + p * wideTwiddleValues;
             const std::size_t qFirst = p * groupsPerTurn < first ? (first - p * groupsPerTurn) * lanes : 0;
             const std::size_t qEnd = std::min (stride, (end - p * groupsPerTurn) * lanes);
             for (std::size_t q = qFirst; q < qEnd; q += lanes)
             {
-                Complex x[8];
+                Complex x[radix];
                 #pragma GCC unroll 16
-                for (std::size_t k = 0; k < 8; ++k)
+                for (std::size_t k = 0; k < radix; ++k)
                     x[k] = loadSplit (xr, xi, in + k * step + q);
-                butterfly8 (x);
+                if constexpr (radix == 8)
+                    butterfly8 (x);
+                else
+                    butterfly4 (x[0], x[1], x[2], x[3]);
                 storeSplit (yr, yi, out + q, x[0]);
                 #pragma GCC unroll 16
-                for (std::size_t k = 1; k < 8; ++k)
+                for (std::size_t k = 1; k < radix; ++k)
                     storeSplit (yr, yi, out + k * stride + q, multiply (x[k], _mm512_set1_ps (turn[2 * k - 2]), _mm512_set1_ps (turn[2 * k - 1])));
             }
         }
@@ -774,11 +778,28 @@ namespace
         }
     }
 
-    /** Whether what is left of the transform, of this length, takes a radix-8 stage before the
-        last one: a last stage of radix 16 saves a pass where the length comes down to 16. */
+    /** Whether what is left of the transform, of this length, takes a radix-8 or radix-4 stage
+        before the last one: a last stage of radix 16 saves a pass where the length comes down to 16. */
     constexpr bool takesWideStage (std::size_t length) noexcept
     {
         return length > 8 && length != 16;
+    }
+
+    /** The radix of that stage: 8, or 4 where that leaves a last stage of radix 8 rather than 4,
+        which has fewer twiddles before it and more work for each value it loads and stores. */
+    constexpr std::size_t wideRadix (std::size_t length) noexcept
+    {
+        return length == 32 ? 4 : 8;
+    }
+
+    __attribute__ ((target ("avx512f"), always_inline)) inline
+    void wideStageOfLength (const float* xr, const float* xi, float* yr, float* yi, std::size_t length, std::size_t stride, const float* twiddles,
+                            std::size_t first, std::size_t end) noexcept
+    {
+        if (wideRadix (length) == 4)
+            wideStage<4> (xr, xi, yr, yi, length, stride, twiddles, first, end);
+        else
+            wideStage<8> (xr, xi, yr, yi, length, stride, twiddles, first, end);
     }
 
     constexpr std::size_t largestLength = Avx512RealFFT::largestSize / 2;
@@ -823,7 +844,7 @@ namespace
         SplitSink spare() const noexcept
         {
             std::size_t wideStages = 0;
-            for (std::size_t length = m / 16; takesWideStage (length); length /= 8)
+            for (std::size_t length = m / 16; takesWideStage (length); length /= wideRadix (length))
                 ++wideStages;
             const bool lastReadsFirst = (wideStages % 2 == 0) == startsWithSixteen();
             return lastReadsFirst ? SplitSink { secondReal, secondImaginary } : SplitSink { firstReal, firstImaginary };
@@ -883,10 +904,10 @@ namespace
 
             const float* twiddles = wideTwiddles;
             std::size_t length = m / 16, stride = 16;
-            for (; takesWideStage (length); length /= 8, stride *= 8)
+            for (; takesWideStage (length); stride *= wideRadix (length), length /= wideRadix (length))
             {
-                wideStage (xr, xi, yr, yi, length, stride, twiddles, 0, m / 8 / lanes);
-                twiddles += wideTwiddleValues * (length / 8);
+                wideStageOfLength (xr, xi, yr, yi, length, stride, twiddles, 0, m / wideRadix (length) / lanes);
+                twiddles += wideTwiddleValues * (length / wideRadix (length));
                 std::swap (xr, yr);   // this output is the next stage's input
                 std::swap (xi, yi);
             }
@@ -897,11 +918,11 @@ namespace
         /** Groups of vectors in the last stage, of the given length. */
         std::size_t lastGroups (std::size_t length) const noexcept { return m / length / lanes; }
 
-        /** How many radix-8 stages come between the first stage and the last. */
+        /** How many radix-8 or radix-4 stages come between the first stage and the last. */
         int wideStageCount() const noexcept
         {
             int count = 0;
-            for (std::size_t length = m / 16; takesWideStage (length); length /= 8)
+            for (std::size_t length = m / 16; takesWideStage (length); length /= wideRadix (length))
                 ++count;
             return count;
         }
@@ -934,14 +955,14 @@ namespace
             float* yi = secondImaginary;
             const float* twiddles = wideTwiddles;
             std::size_t length = m / 16, stride = 16;
-            for (int wide = 1; takesWideStage (length); ++wide, length /= 8, stride *= 8)
+            for (int wide = 1; takesWideStage (length); ++wide, stride *= wideRadix (length), length /= wideRadix (length))
             {
                 if (wide == stage)
                 {
-                    wideStage (xr, xi, yr, yi, length, stride, twiddles, first, end);
+                    wideStageOfLength (xr, xi, yr, yi, length, stride, twiddles, first, end);
                     return;
                 }
-                twiddles += wideTwiddleValues * (length / 8);
+                twiddles += wideTwiddleValues * (length / wideRadix (length));
                 std::swap (xr, yr);
                 std::swap (xi, yi);
             }
@@ -952,14 +973,7 @@ namespace
         /** Groups of vectors in a stage, as runStageGroups counts them. */
         std::size_t groupsOfStage (int stage) const noexcept
         {
-            if (stage == 0)
-                return m / 16 / lanes;
-            if (stage <= wideStageCount())
-                return m / 8 / lanes;
-            std::size_t length = m / 16;
-            while (takesWideStage (length))
-                length /= 8;
-            return lastGroups (length);
+            return m / radixOfStage (stage) / lanes;
         }
 
         /** The radix of a stage. */
@@ -967,11 +981,10 @@ namespace
         {
             if (stage == 0)
                 return 16;
-            if (stage <= wideStageCount())
-                return 8;
             std::size_t length = m / 16;
-            while (takesWideStage (length))
-                length /= 8;
+            for (int wide = 1; takesWideStage (length); ++wide, length /= wideRadix (length))
+                if (wide == stage)
+                    return wideRadix (length);
             return length;
         }
 
@@ -1202,11 +1215,11 @@ bool Avx512RealFFT::setSize (std::size_t n)
     }
 
     float* wide = wideTwiddles.get();
-    for (std::size_t length = m / 16, stride = 16; takesWideStage (length); length /= 8, stride *= 8)
+    for (std::size_t length = m / 16, stride = 16; takesWideStage (length); stride *= wideRadix (length), length /= wideRadix (length))
     {
-        for (std::size_t p = 0; p < length / 8; ++p, wide += wideTwiddleValues)
+        for (std::size_t p = 0; p < length / wideRadix (length); ++p, wide += wideTwiddleValues)
         {
-            for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t k = 1; k < wideRadix (length); ++k)
             {
                 wide[2 * k - 2] = roots.real (k * p * stride);
                 wide[2 * k - 1] = roots.imaginary (k * p * stride);
