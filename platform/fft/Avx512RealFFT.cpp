@@ -18,8 +18,9 @@
 // Below that, two radix-4 stages of strides 1 and 4 interleave their outputs with two rounds of
 // two-source permutes instead. The later stages, of stride 16 or more, run 16 values of q per
 // vector with twiddles broadcast per p; they are radix-8, as fewer passes over the data save loads
-// and stores, and the last one is radix-2, 4, 8 or 16 as the length requires. Every length is
-// compiled on its own, so that strides and offsets are constants.
+// and stores (radix-4 where that leaves radix 8 rather than 4 for the last), and the last one is
+// radix-2, 4, 8 or 16 as the length requires. Every length is compiled on its own, so that strides
+// and offsets are constants.
 //
 // An inverse transform is a forward one on swapped real and imaginary parts, swapped back.
 
