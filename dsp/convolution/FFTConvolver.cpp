@@ -276,12 +276,7 @@ void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const flo
     // inputs and all the responses are read where they lie, chunk-major: the chunks of one bin
     // range then follow one another, a few streams that the prefetchers keep up with.
     using Split = SpectrumMultiplyAccumulate::Split;
-    const auto partitionOf = [] (const PartitionedSpectra& spectra, int partition)
-    {
-        const float* real = spectra.chunk (0, partition);
-        return Split { real, real + spectra.getImaginaryOffset(), spectra.getChunkStride() };
-    };
-
+    const auto partitionOf = SpectrumMultiplyAccumulate::partitionOf;
     Split inputs[mostBlocksAhead], responses[mostBlocksAhead];
     inputs[0] = { newestReal, newestImaginary };
     responses[0] = partitionOf (responseSpectra, 0);

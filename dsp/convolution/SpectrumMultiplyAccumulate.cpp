@@ -853,12 +853,6 @@ void SpectrumMultiplyAccumulate::finishAndSumAhead (SplitComplexBuffer& output,
                                                     Path path) noexcept
 {
     const int partitions = responses.getPartitionCount();
-    const auto partitionOf = [] (const PartitionedSpectra& spectra, int partition)
-    {
-        const float* real = spectra.chunk (0, partition);
-        return Split { real, real + spectra.getImaginaryOffset(), spectra.getChunkStride() };
-    };
-
     Split a[mostBlocksAhead], b[mostBlocksAhead];
     for (int i = 0; i < blocks; ++i)
     {

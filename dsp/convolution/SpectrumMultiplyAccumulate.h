@@ -93,6 +93,13 @@ public:
         std::size_t chunkStride = PartitionedSpectra::chunkBins;
     };
 
+    /** One partition of chunk-major spectra, where it lies. */
+    static Split partitionOf (const PartitionedSpectra& spectra, int partition) noexcept
+    {
+        const float* real = spectra.chunk (0, partition);
+        return { real, real + spectra.getImaginaryOffset(), spectra.getChunkStride() };
+    }
+
     /** A run of chunks of 16 bins and how many products addProductsToChunks() adds there. */
     struct ChunkProducts
     {

@@ -206,7 +206,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
         aSplit[i] = { a[i].real(), a[i].imaginary() };
         bSplit[i] = { b[i].real(), b[i].imaginary() };
         bStore.store (i, b[i].real(), b[i].imaginary());
-        bChunks[i] = { bStore.chunk (0, i), bStore.chunk (0, i) + bStore.getImaginaryOffset(), bStore.getChunkStride() };
+        bChunks[i] = SpectrumMultiplyAccumulate::partitionOf (bStore, i);
     }
 
     for (std::size_t c = 0; c < std::size (cases); ++c)
