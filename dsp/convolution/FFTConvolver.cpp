@@ -273,8 +273,8 @@ template <typename Sample>
 void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept
 {
     // Products of the newest input first, then of the blocks before it, nearest first. The older
-    // inputs and all the responses are read where they lie, chunk-major: the chunks of one bin
-    // range then follow one another, a few streams that the prefetchers keep up with.
+    // inputs and the responses are read where they lie in the chunk-major spectra, so that no
+    // copies of them are kept, nor held in the caches beside the originals.
     using Split = SpectrumMultiplyAccumulate::Split;
     const auto partitionOf = SpectrumMultiplyAccumulate::partitionOf;
     Split inputs[mostBlocksAhead], responses[mostBlocksAhead];
