@@ -145,11 +145,6 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         shareStarts[phase] = blocksAhead > 0 ? std::min (phase, blocksAhead) * chunks / blocksAhead : 0;
     for (int i = 0; i < mostBlocksAhead; ++i)
         aheadSums[i].resize (i < blocksAhead ? complexSize : 0);
-    for (int i = 0; i + 1 < mostBlocksAhead; ++i)
-    {
-        recentSpectra[i].resize (i + 1 < blocksAhead ? complexSize : 0);
-        nearResponses[i].resize (i + 1 < blocksAhead ? complexSize : 0);
-    }
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
@@ -165,11 +160,6 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         fftProcessor.forwardSplit (fftBuffer.get(), headResponse.real(), headResponse.imaginary());
         SpectrumMultiplyAccumulate::pack (headResponse, blockSize);
         responseSpectra.store (j, headResponse.real(), headResponse.imaginary());
-        if (j >= 1 && j < blocksAhead)
-        {
-            copy (nearResponses[j - 1].real(), headResponse.real(), complexSize);
-            copy (nearResponses[j - 1].imaginary(), headResponse.imaginary(), complexSize);
-        }
     }
 
     tailCount = plan.tailCount;
@@ -181,8 +171,6 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     outputSpectrum.resize (complexSize);
     for (auto& sum : aheadSums)
         sum.clear();
-    for (auto& spectrum : recentSpectra)
-        spectrum.clear();
     aheadPhase = 0;
     current = 0;
     fill = 0;
@@ -272,8 +260,6 @@ void FFTConvolver<Sample>::reset() noexcept
     newestSpectrum.clear();
     for (auto& sum : aheadSums)
         sum.clear();
-    for (auto& spectrum : recentSpectra)
-        spectrum.clear();
     aheadPhase = 0;
     preSummedSpectrum.clear();
     outputSpectrum.clear();
@@ -286,15 +272,18 @@ void FFTConvolver<Sample>::reset() noexcept
 template <typename Sample>
 void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept
 {
-    // Products of the newest input first, then of the blocks before it, nearest first.
+    // Products of the newest input first, then of the blocks before it, nearest first. The older
+    // inputs and the responses are read where they lie in the chunk-major spectra, so that no
+    // copies of them are kept, nor held in the caches beside the originals.
     using Split = SpectrumMultiplyAccumulate::Split;
+    const auto partitionOf = SpectrumMultiplyAccumulate::partitionOf;
     Split inputs[mostBlocksAhead], responses[mostBlocksAhead];
     inputs[0] = { newestReal, newestImaginary };
-    responses[0] = { headResponse.real(), headResponse.imaginary() };
+    responses[0] = partitionOf (responseSpectra, 0);
     for (int i = 1; i < blocksAhead; ++i)
     {
-        inputs[i] = { recentSpectra[i - 1].real(), recentSpectra[i - 1].imaginary() };
-        responses[i] = { nearResponses[i - 1].real(), nearResponses[i - 1].imaginary() };
+        inputs[i] = partitionOf (inputSpectra, current + i < headPartitions ? current + i : current + i - headPartitions);
+        responses[i] = partitionOf (responseSpectra, i);
     }
 
     // The share of chunks summed s + 1 blocks ago holds the partitions from s + 1 on: it lacks
@@ -310,7 +299,14 @@ void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const flo
 
     if (wholeBlock)
     {
-        SpectrumMultiplyAccumulate::addProductsToChunksAndStore (outputSpectrum, sum, inputs, responses, ranges, blocksAhead, inputSpectra, current);
+        // The share made L blocks ago, which lacks the most products, is this block's to sum
+        // ahead: the walk that does so finishes it on the way, from the inputs and responses it
+        // loads anyway.
+        SpectrumMultiplyAccumulate::addProductsToChunksAndStore (outputSpectrum, sum, inputs, responses, ranges, blocksAhead - 1, inputSpectra, current);
+        SplitComplexBuffer* sums[mostBlocksAhead];
+        aheadTargets (sums);
+        SpectrumMultiplyAccumulate::finishAndSumAhead (outputSpectrum, sum, inputs[0], sums, blocksAhead, responseSpectra, inputSpectra, current,
+                                                       shareStarts[aheadPhase], shareStarts[aheadPhase + 1]);
         return;
     }
 
@@ -322,24 +318,28 @@ void FFTConvolver<Sample>::addNewestProducts (const float* newestReal, const flo
 }
 
 template <typename Sample>
-void FFTConvolver<Sample>::sumAhead() noexcept
+void FFTConvolver<Sample>::aheadTargets (SplitComplexBuffer** sums) noexcept
 {
     // This block's sum is used: its buffer takes the one L blocks on, and this block's share of
     // chunks goes into each of the next L.
-    SplitComplexBuffer* sums[mostBlocksAhead];
     for (int s = 0; s < blocksAhead; ++s)
     {
         const int phase = aheadPhase + 1 + s;
         sums[s] = &aheadSums[phase < blocksAhead ? phase : phase - blocksAhead];
     }
+}
 
-    SpectrumMultiplyAccumulate::sumAhead (sums, blocksAhead, responseSpectra, inputSpectra, current,
-                                          shareStarts[aheadPhase], shareStarts[aheadPhase + 1]);
+template <typename Sample>
+void FFTConvolver<Sample>::finishBlockAhead (bool shareSummed) noexcept
+{
+    if (! shareSummed)
+    {
+        SplitComplexBuffer* sums[mostBlocksAhead];
+        aheadTargets (sums);
+        SpectrumMultiplyAccumulate::sumAhead (sums, blocksAhead, responseSpectra, inputSpectra, current,
+                                              shareStarts[aheadPhase], shareStarts[aheadPhase + 1]);
+    }
 
-    // The spectra move one place older, the oldest buffer taking the next block's spectrum.
-    for (int i = blocksAhead - 2; i > 0; --i)
-        recentSpectra[i].swap (recentSpectra[i - 1]);
-    recentSpectra[0].swap (newestSpectrum);
     aheadPhase = aheadPhase + 1 < blocksAhead ? aheadPhase + 1 : 0;
 }
 
@@ -413,8 +413,9 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             fill = 0;
             std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
 
+            // A block in one piece summed its share ahead with its products.
             if (blocksAhead > 0)
-                sumAhead();
+                finishBlockAhead (piece == blockSize);
 
             current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
 

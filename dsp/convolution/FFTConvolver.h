@@ -88,7 +88,8 @@ private:
     void scheduleTails();
     void correctTailSchedules (Sample* silence, int blocks);
     void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;
-    void sumAhead() noexcept;
+    void aheadTargets (SplitComplexBuffer** sums) noexcept;
+    void finishBlockAhead (bool shareSummed) noexcept;
 
     /** The second half of the last whole block's transform, added to the next block's first half. */
     Sample* overlap() noexcept { return lastTransform.get() + blockSize; }
@@ -116,8 +117,6 @@ private:
     int aheadPhase = 0;                                         // the current block's number modulo L
     int shareStarts[mostBlocksAhead + 1] = {};                  // the first chunk of each phase's share, then the chunk count
     SplitComplexBuffer aheadSums[mostBlocksAhead];              // the older partitions' sum of block j at j modulo L
-    SplitComplexBuffer recentSpectra[mostBlocksAhead - 1];      // the last whole blocks' spectra, newest first
-    SplitComplexBuffer nearResponses[mostBlocksAhead - 1];      // partitions 1 .. L - 1
 
     AlignedArray<Sample> fftBuffer;
     OouraFFTProcessor fftProcessor;

@@ -377,6 +377,76 @@ namespace
         }
     }
 
+    /** The walk of sumAheadAvx512 over one chunk, which first finishes this block's sum there: the
+        walk loads inputs 0 .. L - 1 and, but for partition 0, the responses they meet in this sum,
+        so the sum's last products cost little more than their arithmetic. The newest input comes
+        from its own arrays and goes into the ring on the way. */
+    template <int blocks>
+    __attribute__ ((target ("avx512f")))
+    void finishAndSumAheadAvx512 (const float* responses, float* inputs, std::size_t chunkStride, int partitions, int newest,
+                                  const float* newestReal, const float* newestImaginary, const float* sumReal, const float* sumImaginary,
+                                  float* outReal, float* outImaginary, SplitComplexBuffer* const* sums, int firstChunk, int endChunk) noexcept
+    {
+        float* real[blocks];
+        float* imaginary[blocks];
+        for (int s = 0; s < blocks; ++s)
+        {
+            real[s] = sums[s]->real();
+            imaginary[s] = sums[s]->imaginary();
+        }
+
+        const int last = partitions - 1, endWhole = partitions - blocks;
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const auto offset = static_cast<std::size_t> (c) * chunkStride;
+            const auto bins = static_cast<std::size_t> (c) * chunkBins;
+            const float* h = responses + offset;
+            float* x = inputs + offset;
+
+            ChunkValues newestInput { _mm512_load_ps (newestReal + bins), _mm512_load_ps (newestImaginary + bins) };
+            __asm__ ("" : "+v"(newestInput.real), "+v"(newestInput.imaginary));
+            float* newestSlot = x + slotOffset (newest, 0, partitions);
+            _mm512_store_ps (newestSlot, newestInput.real);
+            _mm512_store_ps (newestSlot + chunkBins, newestInput.imaginary);
+
+            __m512 outputReal = _mm512_load_ps (sumReal + bins), outputImaginary = _mm512_load_ps (sumImaginary + bins);
+            AheadSums<blocks> ahead;
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+            {
+                ahead.sums[s] = noProducts();
+                ahead.window[s] = load (h + static_cast<std::size_t> (s) * chunkValues, chunkBins);
+            }
+
+            // Input k meets partition k in this block's sum, held where the window starts before it moves on.
+#pragma GCC unroll 4
+            for (int k = 0; k < blocks; ++k)
+            {
+                const ChunkValues input = k == 0 ? newestInput : load (x + slotOffset (newest, k, partitions), chunkBins);
+                const ChunkValues& response = ahead.window[0];
+                outputReal = _mm512_fnmadd_ps (input.imaginary, response.imaginary, _mm512_fmadd_ps (input.real, response.real, outputReal));
+                outputImaginary = _mm512_fmadd_ps (input.imaginary, response.real, _mm512_fmadd_ps (input.real, response.imaginary, outputImaginary));
+                if (k < endWhole)
+                    ahead.template take<false> (h, input, k, partitions);
+                else
+                    ahead.template take<true> (h, input, k, partitions);
+            }
+
+            _mm512_store_ps (outReal + bins, outputReal);
+            _mm512_store_ps (outImaginary + bins, outputImaginary);
+
+            int k = blocks;
+            for (; k < endWhole; ++k)
+                ahead.template take<false> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
+            for (; k < last; ++k)
+                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
+
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+                storeChunk (ahead.sums[s], noProducts(), real[s] + bins, imaginary[s] + bins, c == 0);
+        }
+    }
+
     constexpr int fewestForLoops = 9;   // partition counts below this take the unrolled kernels
 
     constexpr RangeKernel fewChunkKernels[fewestForLoops] = {
@@ -432,6 +502,12 @@ namespace
         }
     }
 
+    /** Where chunk c of a spectrum's real or imaginary values starts. */
+    inline const float* chunkAt (const float* values, std::size_t chunkStride, int c) noexcept
+    {
+        return values + static_cast<std::size_t> (c) * chunkStride;
+    }
+
     /** The arrays of up to mostBlocksAhead products, in a local copy that the stores of a sum cannot alias. */
     struct ProductArrays
     {
@@ -440,6 +516,7 @@ namespace
         const float* aImaginary[most];
         const float* bReal[most];
         const float* bImaginary[most];
+        std::size_t aStride[most], bStride[most];
 
         ProductArrays (const SpectrumMultiplyAccumulate::Split* a, const SpectrumMultiplyAccumulate::Split* b, int count) noexcept
         {
@@ -450,6 +527,8 @@ namespace
                 aImaginary[i] = used ? a[i].imaginary : nullptr;
                 bReal[i] = used ? b[i].real : nullptr;
                 bImaginary[i] = used ? b[i].imaginary : nullptr;
+                aStride[i] = used ? a[i].chunkStride : 0;
+                bStride[i] = used ? b[i].chunkStride : 0;
             }
         }
     };
@@ -478,11 +557,14 @@ namespace
             }
 
             __m512 real = _mm512_loadu_ps (sumReal + bin), imag = _mm512_loadu_ps (sumImaginary + bin);
+            const int c = bin / chunkBins;
 #pragma GCC unroll 4
             for (int i = 0; i < count; ++i)
             {
-                const __m512 aReal = _mm512_loadu_ps (arrays.aReal[i] + bin), aImag = _mm512_loadu_ps (arrays.aImaginary[i] + bin);
-                const __m512 bReal = _mm512_loadu_ps (arrays.bReal[i] + bin), bImag = _mm512_loadu_ps (arrays.bImaginary[i] + bin);
+                const __m512 aReal = _mm512_loadu_ps (chunkAt (arrays.aReal[i], arrays.aStride[i], c));
+                const __m512 aImag = _mm512_loadu_ps (chunkAt (arrays.aImaginary[i], arrays.aStride[i], c));
+                const __m512 bReal = _mm512_loadu_ps (chunkAt (arrays.bReal[i], arrays.bStride[i], c));
+                const __m512 bImag = _mm512_loadu_ps (chunkAt (arrays.bImaginary[i], arrays.bStride[i], c));
                 real = _mm512_fnmadd_ps (aImag, bImag, _mm512_fmadd_ps (aReal, bReal, real));
                 imag = _mm512_fmadd_ps (aImag, bReal, _mm512_fmadd_ps (aReal, bImag, imag));
             }
@@ -698,21 +780,24 @@ namespace
             addProductsToRangesAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, ranges, rangeCount, ring);
         else
         {
-            // One product at a time, each after the first added to what the last one wrote.
+            // One product at a time, each after the first added to what the last one wrote, a chunk
+            // at a time, as the spectra may lie in chunks apart.
             auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
             for (int r = 0; r < rangeCount; ++r)
+            for (int c = ranges[r].firstChunk; c < ranges[r].endChunk; ++c)
             {
-                const int first = ranges[r].firstChunk * chunkBins, bins = (ranges[r].endChunk - ranges[r].firstChunk) * chunkBins;
-                if (ranges[r].count == 0 && &output != &sum && bins > 0)
+                const int first = c * chunkBins;
+                if (ranges[r].count == 0 && &output != &sum)
                 {
-                    std::copy (sum.real() + first, sum.real() + first + bins, output.real() + first);
-                    std::copy (sum.imaginary() + first, sum.imaginary() + first + bins, output.imaginary() + first);
+                    std::copy (sum.real() + first, sum.real() + first + chunkBins, output.real() + first);
+                    std::copy (sum.imaginary() + first, sum.imaginary() + first + chunkBins, output.imaginary() + first);
                 }
 
                 const SplitComplexBuffer* from = &sum;
-                for (int i = 0; i < ranges[r].count && bins > 0; ++i, from = &output)
+                for (int i = 0; i < ranges[r].count; ++i, from = &output)
                     kernel (output.real() + first, output.imaginary() + first, from->real() + first, from->imaginary() + first,
-                            a[i].real + first, a[i].imaginary + first, b[i].real + first, b[i].imaginary + first, bins);
+                            chunkAt (a[i].real, a[i].chunkStride, c), chunkAt (a[i].imaginary, a[i].chunkStride, c),
+                            chunkAt (b[i].real, b[i].chunkStride, c), chunkAt (b[i].imaginary, b[i].chunkStride, c), chunkBins);
             }
         }
 
@@ -753,6 +838,55 @@ void SpectrumMultiplyAccumulate::addProductsToChunksAndStore (SplitComplexBuffer
 
     ring.store (partition, a[0].real, a[0].imaginary);
     addProductsToRuns (output, sum, a, b, ranges, rangeCount, {}, path);
+}
+
+void SpectrumMultiplyAccumulate::finishAndSumAhead (SplitComplexBuffer& output,
+                                                    const SplitComplexBuffer& sum,
+                                                    Split newestInput,
+                                                    SplitComplexBuffer* const* sums,
+                                                    int blocks,
+                                                    const PartitionedSpectra& responses,
+                                                    PartitionedSpectra& inputs,
+                                                    int newest,
+                                                    int firstChunk,
+                                                    int endChunk,
+                                                    Path path) noexcept
+{
+    const int partitions = responses.getPartitionCount();
+    Split a[mostBlocksAhead], b[mostBlocksAhead];
+    for (int i = 0; i < blocks; ++i)
+    {
+        a[i] = i == 0 ? newestInput : partitionOf (inputs, newest + i < partitions ? newest + i : newest + i - partitions);
+        b[i] = partitionOf (responses, i);
+    }
+
+    const ChunkProducts range { firstChunk, endChunk, blocks };
+    if (path != Path::avx512 || partitions <= blocks || inputs.getLayout() != PartitionedSpectra::Layout::chunkMajor
+        || inputs.getBins() % chunkBins != 0 || firstChunk >= endChunk)
+    {
+        addProductsToChunksAndStore (output, sum, a, b, &range, 1, inputs, newest, path);
+        sumAhead (sums, blocks, responses, inputs, newest, firstChunk, endChunk, path);
+        return;
+    }
+
+    // Bin 0 packs two real bins, which the vectors treat as one complex bin: it is worked out
+    // apart and written over what they leave there.
+    float binZeroReal = sum.real()[0], binZeroImaginary = sum.imaginary()[0];
+    for (int i = 0; i < blocks && firstChunk == 0; ++i)
+    {
+        binZeroReal += a[i].real[0] * b[i].real[0];
+        binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
+    }
+
+    const auto kernel = blocks == 2 ? finishAndSumAheadAvx512<2> : blocks == 3 ? finishAndSumAheadAvx512<3> : finishAndSumAheadAvx512<4>;
+    kernel (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest, newestInput.real, newestInput.imaginary,
+            sum.real(), sum.imaginary(), output.real(), output.imaginary(), sums, firstChunk, endChunk);
+
+    if (firstChunk == 0)
+    {
+        output.real()[0] = binZeroReal;
+        output.imaginary()[0] = binZeroImaginary;
+    }
 }
 
 void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,

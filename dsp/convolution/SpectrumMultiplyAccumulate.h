@@ -84,12 +84,21 @@ public:
                             int bins,
                             Path path = fastestPath()) noexcept;
 
-    /** A packed spectrum as two arrays, wherever it lies. */
+    /** A packed spectrum wherever it lies: two arrays, or the chunks of one partition of a
+        chunk-major PartitionedSpectra, whose chunk c starts chunkStride * c values on. */
     struct Split
     {
         const float* real;
         const float* imaginary;
+        std::size_t chunkStride = PartitionedSpectra::chunkBins;
     };
+
+    /** One partition of chunk-major spectra, where it lies. */
+    static Split partitionOf (const PartitionedSpectra& spectra, int partition) noexcept
+    {
+        const float* real = spectra.chunk (0, partition);
+        return { real, real + spectra.getImaginaryOffset(), spectra.getChunkStride() };
+    }
 
     /** A run of chunks of 16 bins and how many products addProductsToChunks() adds there. */
     struct ChunkProducts
@@ -112,7 +121,7 @@ public:
 
     /** The same, storing a[0] into one partition of a ring on the way, as PartitionedSpectra::store()
         does: a block's new spectrum goes into a chunk-major ring in the pass that reads it for its
-        products. The runs must cover every chunk. */
+        products. a[0] must be two arrays; it is stored at least in every chunk of the runs. */
     static void addProductsToChunksAndStore (SplitComplexBuffer& output,
                                              const SplitComplexBuffer& sum,
                                              const Split* a,
@@ -131,4 +140,21 @@ public:
                             const SplitComplexBuffer& b,
                             int bins,
                             Path path = fastestPath()) noexcept;
+
+    /** A block's last share of its sum made ahead finished, and the next L = blocks blocks' shares
+        made, for chunks firstChunk .. endChunk - 1 in one walk: output = sum + the products of
+        partitions 0 .. L - 1 with inputs 0 .. L - 1 there (newestInput, then the ring's slots after
+        newest), newestInput stored into slot newest of the chunk-major ring, then what sumAhead()
+        gives. Output may be neither sum nor one of the sums ahead. */
+    static void finishAndSumAhead (SplitComplexBuffer& output,
+                                   const SplitComplexBuffer& sum,
+                                   Split newestInput,
+                                   SplitComplexBuffer* const* sums,
+                                   int blocks,
+                                   const PartitionedSpectra& responses,
+                                   PartitionedSpectra& inputs,
+                                   int newest,
+                                   int firstChunk,
+                                   int endChunk,
+                                   Path path = fastestPath()) noexcept;
 };

@@ -193,8 +193,11 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
                            { { 0, 2, 4 }, { 2, 4, 3 }, { 4, 5, 2 }, { 5, 6, 1 } },
                            { { 4, 6, 3 }, { 0, 4, 1 } } };
 
+    // The responses as arrays, or where they lie in chunk-major spectra, chunks apart.
     SplitComplexBuffer sum, a[most], b[most];
-    SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most];
+    PartitionedSpectra bStore;
+    bStore.resize (most, bins);
+    SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most], bChunks[most];
     fillWithNoise (sum, bins + 1, 12);
     for (int i = 0; i < most; ++i)
     {
@@ -202,18 +205,23 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
         fillWithNoise (b[i], bins + 1, static_cast<std::uint32_t> (50 + i));
         aSplit[i] = { a[i].real(), a[i].imaginary() };
         bSplit[i] = { b[i].real(), b[i].imaginary() };
+        bStore.store (i, b[i].real(), b[i].imaginary());
+        bChunks[i] = SpectrumMultiplyAccumulate::partitionOf (bStore, i);
     }
 
     for (std::size_t c = 0; c < std::size (cases); ++c)
     for (bool stores : { false, true })
     for (bool overSum : { false, true })
+    for (bool inChunks : { false, true })
     for (Path path : supportedPaths())
     {
         const auto& runs = cases[c];
         if (stores && c < 3)
             continue;
 
-        SCOPED_TRACE (testing::Message() << "case " << c << " stores " << stores << " over the sum " << overSum << " path " << static_cast<int> (path));
+        SCOPED_TRACE (testing::Message() << "case " << c << " stores " << stores << " over the sum " << overSum << " responses in chunks " << inChunks
+                                         << " path " << static_cast<int> (path));
+        const auto* responses = inChunks ? bChunks : bSplit;
         SplitComplexBuffer copy, output;
         fillWithNoise (copy, bins + 1, 12);
         fillWithNoise (output, bins + 1, 13);
@@ -222,9 +230,9 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
         PartitionedSpectra ring;
         ring.resize (3, bins);
         if (stores)
-            SpectrumMultiplyAccumulate::addProductsToChunksAndStore (result, copy, aSplit, bSplit, runs.data(), static_cast<int> (runs.size()), ring, 1, path);
+            SpectrumMultiplyAccumulate::addProductsToChunksAndStore (result, copy, aSplit, responses, runs.data(), static_cast<int> (runs.size()), ring, 1, path);
         else
-            SpectrumMultiplyAccumulate::addProductsToChunks (result, copy, aSplit, bSplit, runs.data(), static_cast<int> (runs.size()), path);
+            SpectrumMultiplyAccumulate::addProductsToChunks (result, copy, aSplit, responses, runs.data(), static_cast<int> (runs.size()), path);
 
         for (int bin = 0; bin < bins; ++bin)
         {
@@ -255,6 +263,70 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
             const int bin = 16 * chunk + k;
             ASSERT_EQ (values[k], partition == 1 ? a[0].real()[bin] : 0.0f) << bin;
             ASSERT_EQ (values[ring.getImaginaryOffset() + static_cast<std::size_t> (k)], partition == 1 ? a[0].imaginary()[bin] : 0.0f) << bin;
+        }
+    }
+}
+
+TEST (SpectrumMultiplyAccumulate, EveryPathFinishesABlocksOldestShareInTheWalkThatSumsAhead)
+{
+    constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
+    constexpr int bins = 48;   // three chunks
+    for (int count : { 3, 5, 9, 17 })
+    for (int blocks = 2; blocks <= most && blocks < count; ++blocks)
+    for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
+    for (int firstChunk : { 0, 1 })
+    for (int newest : { 0, count - 1 })
+    for (Path path : supportedPaths())
+    {
+        SCOPED_TRACE (testing::Message() << "count " << count << " blocks " << blocks << " layout " << static_cast<int> (layout) << " first chunk "
+                                         << firstChunk << " newest " << newest << " path " << static_cast<int> (path));
+        RingOfSpectra ring (count, bins, layout, 5);
+        auto& [responses, inputs, responseStore, inputStore] = ring;
+
+        // As in the convolver, the sum of this block takes the share of the block L on.
+        SplitComplexBuffer newestInput, output, sums[most];
+        SplitComplexBuffer* pointers[most];
+        fillWithNoise (newestInput, bins + 1, 90);
+        fillWithNoise (output, bins + 1, 91);
+        for (int s = 0; s < blocks; ++s)
+        {
+            fillWithNoise (sums[s], bins + 1, static_cast<std::uint32_t> (92 + s));
+            pointers[s] = &sums[s];
+        }
+        SplitComplexBuffer sum;
+        fillWithNoise (sum, bins + 1, static_cast<std::uint32_t> (92 + blocks - 1));
+        const std::vector<float> untouched (output.real(), output.real() + bins);
+
+        SpectrumMultiplyAccumulate::finishAndSumAhead (output, *pointers[blocks - 1], { newestInput.real(), newestInput.imaginary() }, pointers, blocks,
+                                                       responseStore, inputStore, newest, firstChunk, bins / 16, path);
+
+        const auto inputAt = [&] (int slot) -> const SplitComplexBuffer& { return slot == newest ? newestInput : inputs[slot]; };
+        for (int bin = 0; bin < bins; ++bin)
+        {
+            if (bin < 16 * firstChunk)
+            {
+                ASSERT_EQ (output.real()[bin], untouched[static_cast<std::size_t> (bin)]) << bin;
+                continue;
+            }
+
+            auto expected = binOf (sum, bin);
+            for (int i = 0; i < blocks; ++i)
+                expected += packedProduct (responses[i], inputAt ((newest + i) % count), bin);
+            ASSERT_NEAR (output.real()[bin], expected.real(), 1e-5) << bin;
+            ASSERT_NEAR (output.imaginary()[bin], expected.imag(), 1e-5) << bin;
+
+            for (int s = 0; s < blocks; ++s)
+            {
+                std::complex<double> ahead;
+                for (int i = s + 1; i < count; ++i)
+                    ahead += packedProduct (responses[i], inputAt ((newest + i - s - 1 + count) % count), bin);
+                ASSERT_NEAR (sums[s].real()[bin], ahead.real(), 1e-5) << bin << " ahead " << s;
+                ASSERT_NEAR (sums[s].imaginary()[bin], ahead.imag(), 1e-5) << bin << " ahead " << s;
+            }
+
+            const float* stored = inputStore.chunk (bin / 16, newest) + bin % 16;
+            ASSERT_EQ (stored[0], newestInput.real()[bin]) << bin;
+            ASSERT_EQ (stored[inputStore.getImaginaryOffset()], newestInput.imaginary()[bin]) << bin;
         }
     }
 }
