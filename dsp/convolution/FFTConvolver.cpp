@@ -400,9 +400,16 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         }
 
         SpectrumMultiplyAccumulate::unpack (outputSpectrum, blockSize);
-        fftProcessor.inverseSplit (fftBuffer.get(), outputSpectrum.real(), outputSpectrum.imaginary());
-
-        SampleArrays::add (fftBuffer.get() + fill, overlap() + fill, output + done, piece);
+        if (piece == blockSize)
+        {
+            // A whole block: the samples go straight to the output and to the next overlap.
+            fftProcessor.inverseSplitAdding (outputSpectrum.real(), outputSpectrum.imaginary(), overlap(), output + done, fftBuffer.get() + blockSize);
+        }
+        else
+        {
+            fftProcessor.inverseSplit (fftBuffer.get(), outputSpectrum.real(), outputSpectrum.imaginary());
+            SampleArrays::add (fftBuffer.get() + fill, overlap() + fill, output + done, piece);
+        }
 
         for (int t = 0; t < tailCount; ++t)
             tails[t].addOutput (output + done, fill, piece);

@@ -93,6 +93,11 @@ void OouraFFTProcessor::inverseSplit (float* output, const float* real, const fl
     floats.transform.inverse (real, imaginary, output, scale);
 }
 
+void OouraFFTProcessor::inverseSplitAdding (const float* real, const float* imaginary, const float* addend, float* firstHalf, float* secondHalf)
+{
+    floats.transform.inverseAdding (real, imaginary, scale, addend, firstHalf, secondHalf);
+}
+
 void OouraFFTProcessor::inverseSplit (double* output, const double* real, const double* imaginary)
 {
     doubles.transform.inverse (real, imaginary, output, static_cast<double> (scale));

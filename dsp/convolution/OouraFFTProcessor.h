@@ -43,6 +43,10 @@ public:
         for such a block; only the n/2 samples are read and the zeros' work is skipped. */
     void forwardSplitZeroPadded (const float* input, float* real, float* imaginary);
 
+    /** inverseSplit() for an overlap-add: firstHalf gets the first n/2 samples plus addend's,
+        secondHalf the other n/2, with no pass over the whole transform where the platform can. */
+    void inverseSplitAdding (const float* real, const float* imaginary, const float* addend, float* firstHalf, float* secondHalf);
+
     /** Reads an interleaved spectrum of n + 2 values and writes the n samples over it. */
     void inverseInPlace (float* data);
     void inverse (float* output, const float* input);

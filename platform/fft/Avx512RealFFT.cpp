@@ -220,14 +220,41 @@ namespace
         __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept { storeSplit (re, im, index, value); }
     };
 
+    /** Where an inverse's samples go: as they are. */
+    struct PlainSamples
+    {
+        float* samples;
+
+        __attribute__ ((target ("avx512f"))) void put (std::size_t at, __m512 value) const noexcept { _mm512_storeu_ps (samples + at, value); }
+    };
+
+    /** Where an inverse's samples go for an overlap-add: the first half plus the addend to one
+        place, the second half to another, so that no pass over a whole transform follows. Every
+        vector lies in one half, as half is a multiple of 16. */
+    struct OverlapAddedSamples
+    {
+        float* firstHalf;
+        const float* addend;
+        float* secondHalf;
+        std::size_t half;
+
+        __attribute__ ((target ("avx512f"))) void put (std::size_t at, __m512 value) const noexcept
+        {
+            if (at < half)
+                _mm512_storeu_ps (firstHalf + at, _mm512_add_ps (value, _mm512_loadu_ps (addend + at)));
+            else
+                _mm512_storeu_ps (secondHalf + (at - half), value);
+        }
+    };
+
     /** Writes the samples of a real signal from an inverse run on swapped parts: the imaginary
         part is the even sample, the real part the odd one. Values in pair order interleave with
         in-lane shuffles. */
-    template <bool inPairOrder = false>
+    template <bool inPairOrder = false, typename Destination = PlainSamples>
     struct SwappedPairedSamplesSink
     {
         static constexpr bool pairOrdered = inPairOrder;
-        float* samples;
+        Destination samples;
 
         __attribute__ ((target ("avx512f"))) void store (std::size_t index, Complex value) const noexcept
         {
@@ -235,15 +262,15 @@ namespace
             {
                 // The masked forms with every lane set, as in transpose16.
                 constexpr __mmask16 all = 0xffff;
-                _mm512_storeu_ps (samples + 2 * index, _mm512_mask_unpacklo_ps (value.im, all, value.im, value.re));
-                _mm512_storeu_ps (samples + 2 * index + lanes, _mm512_mask_unpackhi_ps (value.im, all, value.im, value.re));
+                samples.put (2 * index, _mm512_mask_unpacklo_ps (value.im, all, value.im, value.re));
+                samples.put (2 * index + lanes, _mm512_mask_unpackhi_ps (value.im, all, value.im, value.re));
                 return;
             }
 
             const __m512i low = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
             const __m512i high = _mm512_setr_epi32 (8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-            _mm512_storeu_ps (samples + 2 * index, _mm512_permutex2var_ps (value.im, low, value.re));
-            _mm512_storeu_ps (samples + 2 * index + lanes, _mm512_permutex2var_ps (value.im, high, value.re));
+            samples.put (2 * index, _mm512_permutex2var_ps (value.im, low, value.re));
+            samples.put (2 * index + lanes, _mm512_permutex2var_ps (value.im, high, value.re));
         }
     };
 
@@ -487,15 +514,16 @@ namespace
             separate (z, real, imaginary, cosines, sines);
         }
 
+        template <typename Destination>
         __attribute__ ((target ("avx512f")))
-        static void inverse (const float* real, const float* imaginary, float* output, float scale, const float* twiddles, const float* cosines, const float* sines) noexcept
+        static void inverse (const float* real, const float* imaginary, Destination output, float scale, const float* twiddles, const float* cosines, const float* sines) noexcept
         {
             Complex z[V];
             combine (real, imaginary, scale, cosines, sines, z);
             transform (z, twiddles);
             #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
-                SwappedPairedSamplesSink<> { output }.store (v * lanes, z[v]);
+                SwappedPairedSamplesSink<false, Destination> { output }.store (v * lanes, z[v]);
         }
     };
 
@@ -1127,13 +1155,13 @@ namespace
         InRegisters<V>::separate (z, real, imaginary, cosines, sines);
     }
 
-    template <int V>
+    template <int V, typename Destination>
     __attribute__ ((target ("avx512f")))
-    void combineBeforeStages (const Stages& stages, const float* real, const float* imaginary, float* output, float scale, const float* cosines, const float* sines) noexcept
+    void combineBeforeStages (const Stages& stages, const float* real, const float* imaginary, Destination output, float scale, const float* cosines, const float* sines) noexcept
     {
         Complex z[V];
         InRegisters<V>::combine (real, imaginary, scale, cosines, sines, z);
-        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink<V * lanes >= sixteenFirstSmallest> { output });
+        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink<V * lanes >= sixteenFirstSmallest, Destination> { output });
     }
 }
 
@@ -1272,6 +1300,17 @@ void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imagin
 
 void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
 {
+    inverseTo (real, imaginary, PlainSamples { output }, scale);
+}
+
+void Avx512RealFFT::inverseAdding (const float* real, const float* imaginary, float scale, const float* addend, float* firstHalf, float* secondHalf) noexcept
+{
+    inverseTo (real, imaginary, OverlapAddedSamples { firstHalf, addend, secondHalf, size / 2 }, scale);
+}
+
+template <typename Destination>
+void Avx512RealFFT::inverseTo (const float* real, const float* imaginary, Destination output, float scale) noexcept
+{
     const std::size_t m = size / 2;
     if (size == inRegistersSize)
     {
@@ -1293,7 +1332,7 @@ void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* o
 
     // The first stage reads the spectrum from the second buffers and writes the first ones.
     combineGroups (real, imaginary, scale, 0, MirroredPass::groups (m));
-    stages.run<2 * sixteenFirstSmallest> (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { output });
+    stages.run<2 * sixteenFirstSmallest> (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true, Destination> { output });
 }
 
 int Avx512RealFFT::getPassCount (bool inverse) const noexcept
@@ -1386,7 +1425,7 @@ void Avx512RealFFT::inverseGroups (int pass, std::size_t first, std::size_t end,
         const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
         withLengthFixed<slicedSmallestSize / 2> (m, [&] (auto length)
         {
-            stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { output });
+            stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { PlainSamples { output } });
         });
         return;
     }

@@ -44,6 +44,10 @@ public:
 
     void inverse (const float* real, const float* imaginary, float* output, float scale) noexcept;
 
+    /** inverse() for an overlap-add, with no pass over the whole transform after it: firstHalf
+        gets its first n/2 samples plus addend's, secondHalf the other n/2. */
+    void inverseAdding (const float* real, const float* imaginary, float scale, const float* addend, float* firstHalf, float* secondHalf) noexcept;
+
     // The transform as passes over the buffers, each made of groups that do not depend on each
     // other, so that a caller can spread one transform over many calls: from slicedSmallestSize on.
     // Forward, the first pass reads the input (and only it: it copies the sample pairs, so it
@@ -71,6 +75,9 @@ public:
 private:
     void separateGroups (const float* zr, const float* zi, float* real, float* imaginary, std::size_t first, std::size_t end) noexcept;
     void combineGroups (const float* real, const float* imaginary, float scale, std::size_t first, std::size_t end) noexcept;
+
+    template <typename Destination>
+    void inverseTo (const float* real, const float* imaginary, Destination output, float scale) noexcept;
 
     template <typename Source>
     void forwardFrom (Source source, float* real, float* imaginary) noexcept;

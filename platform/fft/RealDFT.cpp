@@ -252,5 +252,28 @@ void RealDFT<Sample>::inverse (const Sample* real, const Sample* imaginary, Samp
     std::memcpy (output, plans->samples.get(), size * sizeof (Sample));
 }
 
+template <typename Sample>
+void RealDFT<Sample>::inverseAdding (const Sample* real, const Sample* imaginary, Sample scale, const Sample* addend, Sample* firstHalf, Sample* secondHalf) noexcept
+{
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        if (vectorised != nullptr)
+        {
+            vectorised->inverseAdding (real, imaginary, scale, addend, firstHalf, secondHalf);
+            return;
+        }
+    }
+
+    if (plans == nullptr)
+        return;
+
+    auto* samples = plans->samples.get();
+    inverse (real, imaginary, samples, scale);
+    const auto half = size / 2;
+    for (std::size_t i = 0; i < half; ++i)
+        firstHalf[i] = samples[i] + addend[i];
+    std::memcpy (secondHalf, samples + half, half * sizeof (Sample));
+}
+
 template class RealDFT<float>;
 template class RealDFT<double>;

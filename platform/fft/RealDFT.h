@@ -65,6 +65,11 @@ public:
         n/2 are ignored; the spectrum is left untouched and may overlap the output. */
     void inverse (const Sample* real, const Sample* imaginary, Sample* output, Sample scale) noexcept;
 
+    /** inverse() for an overlap-add: firstHalf gets the first n/2 samples plus addend's, secondHalf
+        the other n/2. Where the path can, the samples go there as they are made, with no pass over
+        the whole transform after it. None of the three may overlap the spectrum or each other. */
+    void inverseAdding (const Sample* real, const Sample* imaginary, Sample scale, const Sample* addend, Sample* firstHalf, Sample* secondHalf) noexcept;
+
 private:
     struct Plans;
 

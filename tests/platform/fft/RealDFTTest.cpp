@@ -131,6 +131,42 @@ TEST_P (RealDFTPaths, InverseOfForwardReturnsTheSamplesAndLeavesTheSpectrum)
     }
 }
 
+TEST_P (RealDFTPaths, InverseAddingEqualsInverseThenAddAtAnyAlignment)
+{
+    for (const std::size_t n : sizes())
+    {
+        for (const std::size_t offset : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 3 } })
+        {
+            SCOPED_TRACE (testing::Message() << "n " << n << ", offset " << offset);
+            RealDFT<float> dft;
+            ASSERT_TRUE (dft.setSize (n, GetParam()));
+
+            const auto input = makeNoise (static_cast<int> (n), 4);
+            const auto addend = makeNoise (static_cast<int> (n / 2), 5);
+            std::vector<float> real (n / 2 + 1), imaginary (n / 2 + 1);
+            dft.forward (input.data(), real.data(), imaginary.data());
+
+            std::vector<float> whole (n);
+            dft.inverse (real.data(), imaginary.data(), whole.data(), 0.25f);
+
+            // Two halves and an addend that start anywhere, one buffer each, guarded on both sides.
+            const std::size_t half = n / 2;
+            std::vector<float> addendAt (half + offset + 1, 0.0f), firstAt (half + offset + 1, 7.0f), secondAt (half + offset + 1, 7.0f);
+            std::copy (addend.begin(), addend.end(), addendAt.begin() + static_cast<std::ptrdiff_t> (offset));
+            dft.inverseAdding (real.data(), imaginary.data(), 0.25f, addendAt.data() + offset, firstAt.data() + offset, secondAt.data() + offset);
+
+            for (std::size_t i = 0; i < half; ++i)
+            {
+                ASSERT_EQ (firstAt[offset + i], whole[i] + addend[i]) << "sample " << i;
+                ASSERT_EQ (secondAt[offset + i], whole[half + i]) << "sample " << half + i;
+            }
+            for (std::size_t i = 0; i < offset; ++i)
+                ASSERT_TRUE (firstAt[i] == 7.0f && secondAt[i] == 7.0f);
+            ASSERT_TRUE (firstAt.back() == 7.0f && secondAt.back() == 7.0f);
+        }
+    }
+}
+
 TEST_P (RealDFTPaths, AcceptsAnyAlignmentAndOverlap)
 {
     for (const std::size_t n : { std::size_t (64), std::size_t (128), std::size_t (2048) })
@@ -188,6 +224,7 @@ TEST_P (RealDFTPaths, TransformsAllocateNothing)
         dft.forward (input.data(), real.data(), imaginary.data());
         dft.forwardZeroPadded (input.data(), real.data(), imaginary.data());
         dft.inverse (real.data(), imaginary.data(), output.data(), 1.0f / 1024);
+        dft.inverseAdding (real.data(), imaginary.data(), 1.0f / 1024, input.data(), output.data(), output.data() + 512);
     });
     EXPECT_EQ (counted, 0);
 }
