@@ -122,7 +122,7 @@ private:
     OouraFFTProcessor fftProcessor;
     SplitComplexBuffer preSummedSpectrum;
     SplitComplexBuffer outputSpectrum;
-    AlignedArray<Sample> lastTransform;   // 2B: the last whole block's transform, kept by swapping buffers
+    AlignedArray<Sample> lastTransform;   // 2B: the last whole block's transform, kept by swapping buffers; its second half is what is read
     AlignedArray<Sample> inputBuffer;   // 2B: the current block, then B zeros, ready to transform
     PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic;
     std::unique_ptr<TailSegment[]> tails;
