@@ -533,6 +533,92 @@ namespace
         }
     };
 
+    // A run's products summed in registers a chunk at a time, reading each spectrum where its
+    // chunks lie: a call per chunk and product would cost more than the products themselves.
+
+    void addProductsToChunksSse2 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                                  const ProductArrays& arrays, const SpectrumMultiplyAccumulate::ChunkProducts& range) noexcept
+    {
+        // Half a chunk at a time: a whole one would not leave SSE2's sixteen registers enough room.
+        constexpr int vectors = 2, bins = 4 * vectors;
+        for (int c = range.firstChunk; c < range.endChunk; ++c)
+            for (int half = 0; half < chunkBins; half += bins)
+            {
+                const int first = c * chunkBins + half;
+                __m128 real[vectors], imag[vectors];
+#pragma GCC unroll 4
+                for (int v = 0; v < vectors; ++v)
+                {
+                    real[v] = _mm_load_ps (sumReal + first + 4 * v);
+                    imag[v] = _mm_load_ps (sumImaginary + first + 4 * v);
+                }
+
+                for (int i = 0; i < range.count; ++i)
+                {
+                    const float* ar = chunkAt (arrays.aReal[i], arrays.aStride[i], c) + half;
+                    const float* ai = chunkAt (arrays.aImaginary[i], arrays.aStride[i], c) + half;
+                    const float* br = chunkAt (arrays.bReal[i], arrays.bStride[i], c) + half;
+                    const float* bi = chunkAt (arrays.bImaginary[i], arrays.bStride[i], c) + half;
+#pragma GCC unroll 4
+                    for (int v = 0; v < vectors; ++v)
+                    {
+                        const __m128 aReal = _mm_load_ps (ar + 4 * v), aImag = _mm_load_ps (ai + 4 * v);
+                        const __m128 bReal = _mm_load_ps (br + 4 * v), bImag = _mm_load_ps (bi + 4 * v);
+                        real[v] = _mm_add_ps (real[v], _mm_sub_ps (_mm_mul_ps (aReal, bReal), _mm_mul_ps (aImag, bImag)));
+                        imag[v] = _mm_add_ps (imag[v], _mm_add_ps (_mm_mul_ps (aReal, bImag), _mm_mul_ps (aImag, bReal)));
+                    }
+                }
+
+#pragma GCC unroll 4
+                for (int v = 0; v < vectors; ++v)
+                {
+                    _mm_store_ps (outReal + first + 4 * v, real[v]);
+                    _mm_store_ps (outImaginary + first + 4 * v, imag[v]);
+                }
+            }
+    }
+
+    __attribute__ ((target ("avx2,fma")))
+    void addProductsToChunksAvx2 (float* outReal, float* outImaginary, const float* sumReal, const float* sumImaginary,
+                                  const ProductArrays& arrays, const SpectrumMultiplyAccumulate::ChunkProducts& range) noexcept
+    {
+        constexpr int vectors = chunkBins / 8;
+        for (int c = range.firstChunk; c < range.endChunk; ++c)
+        {
+            const int first = c * chunkBins;
+            __m256 real[vectors], imag[vectors];
+#pragma GCC unroll 4
+            for (int v = 0; v < vectors; ++v)
+            {
+                real[v] = _mm256_load_ps (sumReal + first + 8 * v);
+                imag[v] = _mm256_load_ps (sumImaginary + first + 8 * v);
+            }
+
+            for (int i = 0; i < range.count; ++i)
+            {
+                const float* ar = chunkAt (arrays.aReal[i], arrays.aStride[i], c);
+                const float* ai = chunkAt (arrays.aImaginary[i], arrays.aStride[i], c);
+                const float* br = chunkAt (arrays.bReal[i], arrays.bStride[i], c);
+                const float* bi = chunkAt (arrays.bImaginary[i], arrays.bStride[i], c);
+    #pragma GCC unroll 4
+            for (int v = 0; v < vectors; ++v)
+                {
+                    const __m256 aReal = _mm256_load_ps (ar + 8 * v), aImag = _mm256_load_ps (ai + 8 * v);
+                    const __m256 bReal = _mm256_load_ps (br + 8 * v), bImag = _mm256_load_ps (bi + 8 * v);
+                    real[v] = _mm256_fnmadd_ps (aImag, bImag, _mm256_fmadd_ps (aReal, bReal, real[v]));
+                    imag[v] = _mm256_fmadd_ps (aImag, bReal, _mm256_fmadd_ps (aReal, bImag, imag[v]));
+                }
+            }
+
+#pragma GCC unroll 4
+            for (int v = 0; v < vectors; ++v)
+            {
+                _mm256_store_ps (outReal + first + 8 * v, real[v]);
+                _mm256_store_ps (outImaginary + first + 8 * v, imag[v]);
+            }
+        }
+    }
+
     /** Where a pass that adds products also stores the first product's input: a chunk-major ring's
         partition, or nowhere. */
     struct RingStore
@@ -780,25 +866,9 @@ namespace
             addProductsToRangesAvx512 (output.real(), output.imaginary(), sum.real(), sum.imaginary(), a, b, ranges, rangeCount, ring);
         else
         {
-            // One product at a time, each after the first added to what the last one wrote, a chunk
-            // at a time, as the spectra may lie in chunks apart.
-            auto* kernel = path == Path::baseline ? addProductSse2 : addProductAvx2;
+            auto* kernel = path == Path::baseline ? addProductsToChunksSse2 : addProductsToChunksAvx2;
             for (int r = 0; r < rangeCount; ++r)
-            for (int c = ranges[r].firstChunk; c < ranges[r].endChunk; ++c)
-            {
-                const int first = c * chunkBins;
-                if (ranges[r].count == 0 && &output != &sum)
-                {
-                    std::copy (sum.real() + first, sum.real() + first + chunkBins, output.real() + first);
-                    std::copy (sum.imaginary() + first, sum.imaginary() + first + chunkBins, output.imaginary() + first);
-                }
-
-                const SplitComplexBuffer* from = &sum;
-                for (int i = 0; i < ranges[r].count; ++i, from = &output)
-                    kernel (output.real() + first, output.imaginary() + first, from->real() + first, from->imaginary() + first,
-                            chunkAt (a[i].real, a[i].chunkStride, c), chunkAt (a[i].imaginary, a[i].chunkStride, c),
-                            chunkAt (b[i].real, b[i].chunkStride, c), chunkAt (b[i].imaginary, b[i].chunkStride, c), chunkBins);
-            }
+                kernel (output.real(), output.imaginary(), sum.real(), sum.imaginary(), ProductArrays (a, b, ranges[r].count), ranges[r]);
         }
 
         if (binZeroCount > 0)
