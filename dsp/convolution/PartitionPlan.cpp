@@ -1,9 +1,7 @@
 #include "dsp/convolution/PartitionPlan.h"
 
-#include "dsp/convolution/OouraFFTProcessor.h"
 #include "dsp/convolution/PartitionedSpectra.h"
 #include "dsp/convolution/PlanTimer.h"
-#include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 #include "dsp/convolution/TailProducts.h"
 #include "dsp/convolution/TailSegment.h"
 
@@ -22,12 +20,11 @@ namespace
     constexpr int fewestPartitionsForTails = 32;
     constexpr int largestTailSize = 16384;
     constexpr std::size_t sizeSlots = 32;
+    constexpr int headSizes[] = { 4, 8, 16, 32 };   // partitions in the heads of plans with tails
     constexpr int timedCandidates = 3;   // at most, of the plans with tails estimated cheapest
 
-    // Estimates of close plans swap places when timed, but plans with tails are never timed much
-    // dearer against the uniform plan than their estimates say: those further off are not timed.
+    // Estimates of close plans swap places when timed: those further off the best are not timed.
     constexpr double closeToBestEstimate = 1.1;
-    constexpr double closeToUniformEstimate = 1.25;
 
     // Of the uniform plan's time, for tails to be taken: plans timed in turns as the convolver runs
     // them keep their order within a few per cent from one preparation to the next.
@@ -61,43 +58,6 @@ namespace
     class MeasuredCosts
     {
     public:
-        double multiplyAccumulate()
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            if (productCost == 0)
-            {
-                constexpr int partitions = 64, bins = 256;
-                PartitionedSpectra responses, inputs;
-                responses.resize (partitions, bins);
-                inputs.resize (partitions, bins);
-                SplitComplexBuffer sum;
-                sum.resize (bins + 1);
-                productCost = fastestOf (20, [&] { SpectrumMultiplyAccumulate::sumPartitions (sum, responses, inputs, 0, 0); })
-                            / (partitions * bins);
-            }
-            return productCost;
-        }
-
-        /** A forward and an inverse transform of n samples, whole. */
-        double wholeTransforms (int n)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            double& cost = whole[slotOf (n)];
-            if (cost == 0)
-            {
-                OouraFFTProcessor processor (static_cast<std::size_t> (n));
-                auto samples = allocateAligned<float> (static_cast<std::size_t> (n));
-                SplitComplexBuffer spectrum;
-                spectrum.resize (n / 2 + 1);
-                cost = fastestOf (20, [&]
-                {
-                    processor.forwardSplit (samples.get(), spectrum.real(), spectrum.imaginary());
-                    processor.inverseSplit (samples.get(), spectrum.real(), spectrum.imaginary());
-                });
-            }
-            return cost;
-        }
-
         /** Per partition and bin, building the far sums of two L-blocks in one walk, over a ring
             that has left the first-level cache as a tail's does. */
         double farPairProducts()
@@ -147,8 +107,7 @@ namespace
 
     private:
         std::mutex mutex;   // convolvers may be prepared on several threads of a host at once
-        double productCost = 0, farPairCost = 0;
-        double whole[sizeSlots] = {};
+        double farPairCost = 0;
         double nearest[sizeSlots][sizeSlots] = {};
     };
 
@@ -158,16 +117,11 @@ namespace
         return costs;
     }
 
-    double headCost (int blockSize, int partitions)
-    {
-        auto& costs = measuredCosts();
-        return (costs.wholeTransforms (2 * blockSize) + partitions * (blockSize + 1.0) * costs.multiplyAccumulate()) / blockSize;
-    }
-
     double tailCost (int size, int partitions, int blockSize)
     {
         // What a tail costs besides its far products is timed on a tail of its nearest partitions
-        // alone; the far ones are built two L-blocks at a time.
+        // alone; the far ones are built two L-blocks at a time. Amid the head's work a tail costs
+        // more, as the two evict each other's data from the nearer caches: this is a lower bound.
         auto& costs = measuredCosts();
         const int far = std::max (0, partitions - TailSegment::nearestPartitions);
         return costs.nearestTail (size, blockSize) + far * (size + 1.0) * costs.farPairProducts() / (2.0 * size);
@@ -176,6 +130,51 @@ namespace
     int partitionsFor (int samples, int size)
     {
         return static_cast<int> ((static_cast<long long> (samples) + size - 1) / size);
+    }
+
+    /** Timers of plans as the convolver runs them. A plan of a head alone covers only its
+        partitions. */
+    std::vector<std::unique_ptr<PlanTimer>> timersOf (const std::vector<PartitionPlan>& plans, int length, int blockSize)
+    {
+        std::vector<std::unique_ptr<PlanTimer>> timers;
+        for (const auto& plan : plans)
+        {
+            const int covered = plan.tailCount == 0 ? std::min (length, plan.headPartitions * blockSize) : length;
+            timers.push_back (std::make_unique<PlanTimer> (plan, covered, blockSize));
+        }
+        return timers;
+    }
+
+    std::vector<PlanTimer*> turnsOf (const std::vector<std::unique_ptr<PlanTimer>>& timers)
+    {
+        std::vector<PlanTimer*> turns;
+        for (const auto& timer : timers)
+            turns.push_back (timer.get());
+        return turns;
+    }
+
+    /** Per output sample, by partition count, the uniform plan and the heads of the plans with
+        tails, each alone as the convolver runs it: its transforms, and its sums, which are made
+        ahead for several blocks at once where the ring has left the nearest cache. */
+    std::map<int, double> headCosts (int length, int blockSize)
+    {
+        std::vector<PartitionPlan> heads (1);
+        heads.front().headPartitions = partitionsFor (length, blockSize);
+        for (int partitions : headSizes)
+        {
+            if (partitions * blockSize < length)
+            {
+                heads.emplace_back();
+                heads.back().headPartitions = partitions;
+            }
+        }
+
+        const auto timers = timersOf (heads, length, blockSize);
+        const auto times = PlanTimer::nanosecondsPerSample (turnsOf (timers), PlanTimer::estimating);
+        std::map<int, double> costs;
+        for (std::size_t i = 0; i < heads.size(); ++i)
+            costs[heads[i].headPartitions] = times[i];
+        return costs;
     }
 
     /** A head of headPartitions, then segments as large as their start allows (up to cap), each
@@ -205,9 +204,11 @@ namespace
         return true;
     }
 
-    double costOf (const PartitionPlan& plan, int blockSize)
+    /** The head as it runs, plus the tails alone: the uniform plan's cost, and a lower bound of
+        any other's. */
+    double costOf (const PartitionPlan& plan, int blockSize, const std::map<int, double>& heads)
     {
-        double cost = headCost (blockSize, plan.headPartitions);
+        double cost = heads.at (plan.headPartitions);
         for (int t = 0; t < plan.tailCount; ++t)
             cost += tailCost (plan.tails[t].size, plan.tails[t].partitions, blockSize);
         return cost;
@@ -224,10 +225,10 @@ namespace
     }
 
     /** The plans with tails for a response, cheapest estimate first, each layout once. */
-    std::vector<PartitionPlan> plansWithTails (int length, int blockSize)
+    std::vector<PartitionPlan> plansWithTails (int length, int blockSize, const std::map<int, double>& heads)
     {
         std::vector<PartitionPlan> plans;
-        for (int headPartitions : { 4, 8, 16, 32 })
+        for (int headPartitions : headSizes)
         {
             for (int perSegment : { 2, 4, 8, 16 })
             {
@@ -237,7 +238,7 @@ namespace
                     if (headPartitions * blockSize >= length || ! layOut (candidate, length, blockSize, headPartitions, perSegment, cap))
                         continue;
 
-                    candidate.nanosecondsPerSample = costOf (candidate, blockSize);
+                    candidate.nanosecondsPerSample = costOf (candidate, blockSize, heads);
                     if (std::none_of (plans.begin(), plans.end(), [&] (const PartitionPlan& p) { return sameLayout (p, candidate); }))
                         plans.push_back (candidate);
                 }
@@ -271,33 +272,50 @@ namespace
 
             Timed result;
             result.uniform.headPartitions = partitionsFor (length, blockSize);
+            const auto heads = headCosts (length, blockSize);
+            result.uniform.nanosecondsPerSample = heads.at (result.uniform.headPartitions);
             result.fastest = result.uniform;
 
             // Estimates rank the plans; the few best are timed beside the uniform one, and that
-            // decides. Where even the best estimate is far off the uniform plan, it stands untimed
+            // decides. A plan whose estimate, a lower bound, exceeds the uniform plan's time is
+            // slower than it and is not timed; where none is left, the uniform plan stands untimed
             // for a plan with tails.
-            const auto plans = plansWithTails (length, blockSize);
+            const auto plans = plansWithTails (length, blockSize, heads);
             if (! plans.empty())
                 result.fastest = plans.front();
 
             std::vector<PartitionPlan> contenders { result.uniform };
-            const double uniformEstimate = costOf (result.uniform, blockSize);
             for (std::size_t i = 0; i < plans.size() && i < timedCandidates; ++i)
             {
                 if (plans[i].nanosecondsPerSample > closeToBestEstimate * plans.front().nanosecondsPerSample
-                    || plans[i].nanosecondsPerSample > closeToUniformEstimate * uniformEstimate)
+                    || plans[i].nanosecondsPerSample > result.uniform.nanosecondsPerSample)
                     break;
                 contenders.push_back (plans[i]);
             }
 
-            std::vector<std::unique_ptr<PlanTimer>> timers;
-            std::vector<PlanTimer*> turns;
-            for (const auto& plan : contenders)
+            if (contenders.size() == 1)
             {
-                timers.push_back (std::make_unique<PlanTimer> (plan, length, blockSize));
-                turns.push_back (timers.back().get());
+                timed.emplace (key, result);
+                return result;
             }
-            const auto times = PlanTimer::nanosecondsPerSample (turns);
+
+            // A plan already slower than the uniform one after the first runs is left out of the
+            // rest, which decide between the others.
+            const auto timers = timersOf (contenders, length, blockSize);
+            auto times = PlanTimer::nanosecondsPerSample (turnsOf (timers), PlanTimer::estimating);
+            std::vector<std::size_t> close { 0 };
+            for (std::size_t i = 1; i < contenders.size(); ++i)
+                if (times[i] <= times.front())
+                    close.push_back (i);
+            if (close.size() > 1)
+            {
+                std::vector<PlanTimer*> turns;
+                for (auto i : close)
+                    turns.push_back (timers[i].get());
+                const auto closeTimes = PlanTimer::nanosecondsPerSample (turns, PlanTimer::deciding - PlanTimer::estimating);
+                for (std::size_t c = 0; c < close.size(); ++c)
+                    times[close[c]] = closeTimes[c];
+            }
 
             result.uniform.nanosecondsPerSample = times.front();
             for (std::size_t i = 1; i < contenders.size(); ++i)

@@ -6,10 +6,12 @@
     far less per sample than hundreds of small partitions do.
 
     The plan is chosen by what it costs on this machine, so it follows the processor and caches it
-    runs on rather than a fixed table: estimates from measured transforms, multiply-accumulates and tails
-    rank the plans, and the uniform plan and the best few others are then timed whole (PlanTimer),
-    once per process, response length and block size, on the thread that prepares convolvers.
-    Tails are taken only where they run clearly faster than the uniform plan. A segment of
+    runs on rather than a fixed table: the uniform plan and the heads of the others are timed briefly
+    as the convolver runs them, and with the costs of tails measured alone rank the plans. As a tail
+    only costs more amid the head's work, a plan estimated dearer than the uniform plan is never
+    timed; the best few others are timed whole beside the uniform plan (PlanTimer), those that fall
+    behind it dropped early, once per process, response length and block size, on the thread that
+    prepares convolvers. Tails are taken only where they run clearly faster than the uniform plan. A segment of
     partition size L starts at least 2L into the response, where its evenly spread work is ready
     in time.
 */

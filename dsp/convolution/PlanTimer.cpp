@@ -6,7 +6,6 @@
 
 namespace
 {
-    constexpr int timedRuns = 48;
     constexpr int fewestBlocksPerRun = 32;
 
     // Silence, which a threshold of 0 keeps whole: the products cost the same whatever it holds.
@@ -43,25 +42,25 @@ double PlanTimer::timeRun() noexcept
     return elapsed / (static_cast<double> (blocks) * blockSize);
 }
 
-std::vector<double> PlanTimer::nanosecondsPerSample (const std::vector<PlanTimer*>& timers)
+std::vector<double> PlanTimer::nanosecondsPerSample (const std::vector<PlanTimer*>& timers, int runs)
 {
-    std::vector<std::vector<double>> runs (timers.size());
-    for (int run = 0; run <= timedRuns; ++run)
+    for (int run = 0; run <= runs; ++run)
     {
-        for (std::size_t t = 0; t < timers.size(); ++t)
+        for (auto* timer : timers)
         {
-            const double time = timers[t]->timeRun();
+            const double time = timer->timeRun();
             if (run > 0)   // the first one warms the caches
-                runs[t].push_back (time);
+                timer->times.push_back (time);
         }
     }
 
     // The lower quartile: a busy machine only ever adds time, and can do so for whole stretches.
     std::vector<double> quartiles;
-    for (auto& times : runs)
+    for (auto* timer : timers)
     {
-        const auto quartile = times.begin() + static_cast<std::ptrdiff_t> (times.size() / 4);
-        std::nth_element (times.begin(), quartile, times.end());
+        auto sorted = timer->times;
+        const auto quartile = sorted.begin() + static_cast<std::ptrdiff_t> (sorted.size() / 4);
+        std::nth_element (sorted.begin(), quartile, sorted.end());
         quartiles.push_back (*quartile);
     }
     return quartiles;

@@ -23,9 +23,13 @@ class PlanTimer : private Uncopyable
 public:
     PlanTimer (const PartitionPlan& plan, int length, int blockSize);
 
-    /** The plans' times per output sample in ns, each the lower quartile of many runs of its
-        whole period; the plans take turns, so that a busy machine slows them alike. */
-    static std::vector<double> nanosecondsPerSample (const std::vector<PlanTimer*>& timers);
+    /** Runs more runs of each plan's whole period, the plans taking turns so that a busy machine
+        slows them alike, and gives their times per output sample in ns: each the lower quartile
+        of all the runs of its plan so far. */
+    static std::vector<double> nanosecondsPerSample (const std::vector<PlanTimer*>& timers, int runs);
+
+    /** Runs that tell what a plan costs, and all the runs of plans that are compared closely. */
+    static constexpr int estimating = 16, deciding = 48;
 
 private:
     double timeRun() noexcept;
@@ -33,4 +37,5 @@ private:
     int blockSize = 0, period = 1;
     FFTConvolver<float> convolver;
     AlignedArray<float> block, output;
+    std::vector<double> times;   // of the runs so far
 };
