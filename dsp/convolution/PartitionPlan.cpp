@@ -117,14 +117,29 @@ namespace
         return costs;
     }
 
+    /** A tail's products beyond its nearest partitions, which are built two L-blocks at a time. */
+    double farProductsCost (int size, int partitions)
+    {
+        const int far = std::max (0, partitions - TailSegment::nearestPartitions);
+        return far * (size + 1.0) * measuredCosts().farPairProducts() / (2.0 * size);
+    }
+
     double tailCost (int size, int partitions, int blockSize)
     {
         // What a tail costs besides its far products is timed on a tail of its nearest partitions
-        // alone; the far ones are built two L-blocks at a time. Amid the head's work a tail costs
-        // more, as the two evict each other's data from the nearer caches: this is a lower bound.
-        auto& costs = measuredCosts();
-        const int far = std::max (0, partitions - TailSegment::nearestPartitions);
-        return costs.nearestTail (size, blockSize) + far * (size + 1.0) * costs.farPairProducts() / (2.0 * size);
+        // alone. Amid the head's work a tail costs more, as the two evict each other's data from
+        // the nearer caches: this is a lower bound.
+        return measuredCosts().nearestTail (size, blockSize) + farProductsCost (size, partitions);
+    }
+
+    /** A closer lower bound of a plan's time than its estimate: its nearer work timed as it will
+        run, amid the head's, and its far products. */
+    double nearerWorkCost (const PartitionPlan& plan, int blockSize)
+    {
+        double cost = PlanTimer::headWithNearestTails (plan, blockSize);
+        for (int t = 0; t < plan.tailCount; ++t)
+            cost += farProductsCost (plan.tails[t].size, plan.tails[t].partitions);
+        return cost;
     }
 
     int partitionsFor (int samples, int size)
@@ -277,9 +292,9 @@ namespace
             result.fastest = result.uniform;
 
             // Estimates rank the plans; the few best are timed beside the uniform one, and that
-            // decides. A plan whose estimate, a lower bound, exceeds the uniform plan's time is
-            // slower than it and is not timed; where none is left, the uniform plan stands untimed
-            // for a plan with tails.
+            // decides. A plan whose estimate or nearer work, lower bounds both, exceeds the uniform
+            // plan's time is slower than it and is not timed; where none is left, the uniform plan
+            // stands untimed for a plan with tails.
             const auto plans = plansWithTails (length, blockSize, heads);
             if (! plans.empty())
                 result.fastest = plans.front();
@@ -290,7 +305,8 @@ namespace
                 if (plans[i].nanosecondsPerSample > closeToBestEstimate * plans.front().nanosecondsPerSample
                     || plans[i].nanosecondsPerSample > result.uniform.nanosecondsPerSample)
                     break;
-                contenders.push_back (plans[i]);
+                if (nearerWorkCost (plans[i], blockSize) <= result.uniform.nanosecondsPerSample)
+                    contenders.push_back (plans[i]);
             }
 
             if (contenders.size() == 1)

@@ -1,7 +1,10 @@
 #include "dsp/convolution/PlanTimer.h"
 
+#include "dsp/convolution/TailSegment.h"
+
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace
@@ -64,4 +67,41 @@ std::vector<double> PlanTimer::nanosecondsPerSample (const std::vector<PlanTimer
         quartiles.push_back (*quartile);
     }
     return quartiles;
+}
+
+double PlanTimer::headWithNearestTails (const PartitionPlan& plan, int blockSize)
+{
+    PartitionPlan headAlone;
+    headAlone.headPartitions = plan.headPartitions;
+    PlanTimer head (headAlone, plan.headPartitions * blockSize, blockSize);
+
+    constexpr int nearest = TailSegment::nearestPartitions;
+    auto tails = std::make_unique<TailSegment[]> (static_cast<std::size_t> (plan.tailCount));
+    for (int t = 0; t < plan.tailCount; ++t)
+    {
+        const int size = plan.tails[t].size, length = (2 + nearest) * size;
+        tails[t].prepare (silentResponse (length).data(), length, 2 * size, size, std::min (nearest, plan.tails[t].partitions), blockSize);
+        head.period = std::max (head.period, size / blockSize);
+    }
+
+    // The fastest run: what is left out only adds time.
+    const int blocks = (fewestBlocksPerRun + head.period - 1) / head.period * head.period;
+    double fastest = 0;
+    for (int run = 0; run <= estimating; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int b = 0; b < blocks; ++b)
+        {
+            head.convolver.process (head.block.get(), head.output.get(), blockSize);
+            for (int t = 0; t < plan.tailCount; ++t)
+            {
+                tails[t].addOutput (head.output.get(), 0, blockSize);
+                tails[t].blockDone (head.block.get());
+            }
+        }
+        const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        if (run == 1 || (run > 1 && elapsed < fastest))   // the first one warms the caches
+            fastest = elapsed;
+    }
+    return fastest / (static_cast<double> (blocks) * blockSize);
 }

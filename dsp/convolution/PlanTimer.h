@@ -31,6 +31,13 @@ public:
     /** Runs that tell what a plan costs, and all the runs of plans that are compared closely. */
     static constexpr int estimating = 16, deciding = 48;
 
+    /** A lower bound of a plan's time per output sample that is close and quick to take, as it
+        builds no convolver with tails: the plan's head as the convolver runs it and, beside it
+        block by block, each tail with its nearest partitions only, so that they share the caches
+        as they will. The tails' farther partitions, and the regrouping of their units by what
+        they take there, are left out. */
+    static double headWithNearestTails (const PartitionPlan& plan, int blockSize);
+
 private:
     double timeRun() noexcept;
 
