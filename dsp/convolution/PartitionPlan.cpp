@@ -294,7 +294,7 @@ namespace
             // Estimates rank the plans; the few best are timed beside the uniform one, and that
             // decides. A plan whose estimate or nearer work, lower bounds both, exceeds the uniform
             // plan's time is slower than it and is not timed; where none is left, the uniform plan
-            // stands untimed for a plan with tails.
+            // stands on its brief timing.
             const auto plans = plansWithTails (length, blockSize, heads);
             if (! plans.empty())
                 result.fastest = plans.front();

@@ -6,14 +6,15 @@
     far less per sample than hundreds of small partitions do.
 
     The plan is chosen by what it costs on this machine, so it follows the processor and caches it
-    runs on rather than a fixed table: the uniform plan and the heads of the others are timed briefly
-    as the convolver runs them, and with the costs of tails measured alone rank the plans. As a tail
-    only costs more amid the head's work, a plan estimated dearer than the uniform plan is never
-    timed; the best few others are timed whole beside the uniform plan (PlanTimer), those that fall
-    behind it dropped early, once per process, response length and block size, on the thread that
-    prepares convolvers. Tails are taken only where they run clearly faster than the uniform plan. A segment of
-    partition size L starts at least 2L into the response, where its evenly spread work is ready
-    in time.
+    runs on rather than a fixed table, once per process, response length and block size, on the
+    thread that prepares convolvers. The uniform plan and the heads of the others are timed briefly
+    as the convolver runs them; with the costs of tails measured alone they rank the plans. A tail
+    only costs more amid the head's work, so a plan whose estimate exceeds the uniform plan's time
+    is never timed, nor one whose head, run with its tails' nearest partitions beside it, already
+    takes longer. The best few others are timed whole beside the uniform plan (PlanTimer), those
+    that fall behind it dropped early. Tails are taken only where they run clearly faster than the
+    uniform plan. A segment of partition size L starts at least 2L into the response, where its
+    evenly spread work is ready in time.
 */
 struct PartitionPlan
 {

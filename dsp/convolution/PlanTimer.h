@@ -12,9 +12,9 @@
     with the plan processes block after block on one thread, so that the head's and the tails'
     data share the caches as they do in a host, and the code timed is the code that will run.
 
-    Estimates from the costs of single transforms and products rank plans well but miss what a
-    tail's bookkeeping and the caches it shares with the head add, which decides between close
-    plans; the plan chosen is the one that ran fastest here.
+    Estimates from a plan's head and its tails timed apart rank plans well but miss what the
+    caches the tails share with the head add, which decides between close plans; the plan chosen
+    is the one that ran fastest here.
 
     Building one allocates, plans transforms and times the tails' units: main thread only.
 */
