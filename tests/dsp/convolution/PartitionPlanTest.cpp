@@ -87,7 +87,8 @@ TEST (PartitionPlan, ShortResponsesLargeBlocksAndTheUniformChoiceKeepOneUniformH
 
 TEST (PartitionPlan, AutomaticTakesTheTimedPlanWithTailsOrTheUniformOneAndSticksToIt)
 {
-    for (int blockSize : { 32, 128 })
+    // At 256 the plans with tails are slower, and often none is timed whole.
+    for (int blockSize : { 32, 128, 256 })
     {
         SCOPED_TRACE (blockSize);
         constexpr int length = 20000;
@@ -99,6 +100,7 @@ TEST (PartitionPlan, AutomaticTakesTheTimedPlanWithTailsOrTheUniformOneAndSticks
         if (chosen.tailCount == 0)
         {
             EXPECT_EQ (chosen.headPartitions, partitionsFor (length, blockSize));
+            EXPECT_GT (chosen.nanosecondsPerSample, 0.0);   // the uniform plan is always timed, if only briefly
             continue;
         }
 
