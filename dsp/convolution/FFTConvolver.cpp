@@ -26,6 +26,12 @@ namespace
     constexpr int mostPartitionsInSlots = 6;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
+    // Up to this many partitions, a whole block sums the older ones first and then runs the
+    // transforms and the newest product in one call; with more, the forward transform goes first
+    // and runs beside the sum. Fused, 8 partitions of 32-256 bins ran 4-15 % faster, split, 16
+    // to 64 partitions of 32-128 bins 6-12 % faster.
+    constexpr int mostPartitionsFused = 8;
+
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
     {
@@ -168,6 +174,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize);
 
     preSummedSpectrum.resize (complexSize);
+    preSummedSpectrum.clear();   // a head of one partition adds its product to it without summing into it
     outputSpectrum.resize (complexSize);
     for (auto& sum : aheadSums)
         sum.clear();
@@ -371,6 +378,34 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             copy (inputBuffer.get() + fill, input + done, piece);
         }
 
+        // A whole block with the ring in slots and nothing summed ahead: the transform adds the
+        // newest product where the spectrum is in registers. Where the older partitions' sum is
+        // long, it runs between the newest block's forward transform and the rest, whose work then
+        // overlaps it; otherwise the forward's last pass, the product and the inverse's first
+        // pass run as one, after the sum.
+        if (piece == blockSize && transformsIntoRing && blocksAhead == 0)
+        {
+            const float* block = wholeBlockInPlace ? input + done : inputBuffer.get();
+            const PackedBlockSpectra<float> spectra { inputSpectra.slotReal (current), inputSpectra.slotImaginary (current), headResponse.real(),
+                                                      headResponse.imaginary(), preSummedSpectrum.real(), preSummedSpectrum.imaginary() };
+            if (headPartitions > mostPartitionsFused)
+            {
+                fftProcessor.forwardSplitZeroPadded (block, spectra.newestReal, spectra.newestImaginary);
+                SpectrumMultiplyAccumulate::pack (spectra.newestReal, spectra.newestImaginary, blockSize);
+                SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
+                fftProcessor.inverseSplitAddingProduct (spectra, overlap(), output + done, fftBuffer.get() + blockSize);
+            }
+            else
+            {
+                if (headPartitions > 1)
+                    SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
+                fftProcessor.convolveBlock (block, spectra, overlap(), output + done, fftBuffer.get() + blockSize);
+            }
+            finishPiece (output + done, piece);
+            done += piece;
+            continue;
+        }
+
         // The newest slot is no older partition's input: it may take every piece's spectrum.
         float* newestReal = transformsIntoRing ? inputSpectra.slotReal (current) : newestSpectrum.real();
         float* newestImaginary = transformsIntoRing ? inputSpectra.slotImaginary (current) : newestSpectrum.imaginary();
@@ -411,26 +446,31 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             SampleArrays::add (fftBuffer.get() + fill, overlap() + fill, output + done, piece);
         }
 
-        for (int t = 0; t < tailCount; ++t)
-            tails[t].addOutput (output + done, fill, piece);
-
-        fill += piece;
-        if (fill == blockSize)
-        {
-            fill = 0;
-            std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
-
-            // A block in one piece summed its share ahead with its products.
-            if (blocksAhead > 0)
-                finishBlockAhead (piece == blockSize);
-
-            current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
-
-            for (int t = 0; t < tailCount; ++t)
-                tails[t].blockDone (inputBuffer.get());
-        }
-
+        finishPiece (output + done, piece);
         done += piece;
+    }
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::finishPiece (Sample* output, int piece) noexcept
+{
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].addOutput (output, fill, piece);
+
+    fill += piece;
+    if (fill == blockSize)
+    {
+        fill = 0;
+        std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
+
+        // A block in one piece summed its share ahead with its products.
+        if (blocksAhead > 0)
+            finishBlockAhead (piece == blockSize);
+
+        current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
+
+        for (int t = 0; t < tailCount; ++t)
+            tails[t].blockDone (inputBuffer.get());
     }
 }
 

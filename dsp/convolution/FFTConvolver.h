@@ -90,6 +90,7 @@ private:
     void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;
     void aheadTargets (SplitComplexBuffer** sums) noexcept;
     void finishBlockAhead (bool shareSummed) noexcept;
+    void finishPiece (Sample* output, int piece) noexcept;
 
     /** The second half of the last whole block's transform, added to the next block's first half. */
     Sample* overlap() noexcept { return lastTransform.get() + blockSize; }
