@@ -141,6 +141,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     responseSpectra.resize (headPartitions, blockSize);
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
+    secondResponse.resize (headPartitions == 2 ? complexSize : 0);
 
     // A chunk-major ring is read once for as many blocks as the sums ahead can hold, each block
     // taking an equal share of the chunks: never more blocks ahead than chunks, nor than older
@@ -166,6 +167,11 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         fftProcessor.forwardSplit (fftBuffer.get(), headResponse.real(), headResponse.imaginary());
         SpectrumMultiplyAccumulate::pack (headResponse, blockSize);
         responseSpectra.store (j, headResponse.real(), headResponse.imaginary());
+        if (j == 1 && headPartitions == 2)
+        {
+            copy (secondResponse.real(), headResponse.real(), complexSize);
+            copy (secondResponse.imaginary(), headResponse.imaginary(), complexSize);
+        }
     }
 
     tailCount = plan.tailCount;
@@ -175,6 +181,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
 
     preSummedSpectrum.resize (complexSize);
     preSummedSpectrum.clear();   // a head of one partition adds its product to it without summing into it
+    olderSummed = false;
     outputSpectrum.resize (complexSize);
     for (auto& sum : aheadSums)
         sum.clear();
@@ -269,6 +276,7 @@ void FFTConvolver<Sample>::reset() noexcept
         sum.clear();
     aheadPhase = 0;
     preSummedSpectrum.clear();
+    olderSummed = false;
     outputSpectrum.clear();
     for (int t = 0; t < tailCount; ++t)
         tails[t].reset();
@@ -386,7 +394,7 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         if (piece == blockSize && transformsIntoRing && blocksAhead == 0)
         {
             const float* block = wholeBlockInPlace ? input + done : inputBuffer.get();
-            const PackedBlockSpectra<float> spectra { inputSpectra.slotReal (current), inputSpectra.slotImaginary (current), headResponse.real(),
+            PackedBlockSpectra<float> spectra { inputSpectra.slotReal (current), inputSpectra.slotImaginary (current), headResponse.real(),
                                                       headResponse.imaginary(), preSummedSpectrum.real(), preSummedSpectrum.imaginary() };
             if (headPartitions > mostPartitionsFused)
             {
@@ -397,14 +405,26 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             }
             else
             {
-                if (headPartitions > 1)
+                // A head of two partitions makes the next block's older sum, its newest product
+                // with partition 1, in the same pass, over this block's.
+                if (headPartitions > 1 && ! olderSummed)
                     SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
+                olderSummed = headPartitions == 2;
+                if (olderSummed)
+                {
+                    spectra.nextResponseReal = secondResponse.real();
+                    spectra.nextResponseImaginary = secondResponse.imaginary();
+                    spectra.nextOlderReal = preSummedSpectrum.real();
+                    spectra.nextOlderImaginary = preSummedSpectrum.imaginary();
+                }
                 fftProcessor.convolveBlock (block, spectra, overlap(), output + done, fftBuffer.get() + blockSize);
             }
             finishPiece (output + done, piece);
             done += piece;
             continue;
         }
+
+        olderSummed = false;
 
         // The newest slot is no older partition's input: it may take every piece's spectrum.
         float* newestReal = transformsIntoRing ? inputSpectra.slotReal (current) : newestSpectrum.real();

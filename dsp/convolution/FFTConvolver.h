@@ -109,6 +109,8 @@ private:
     bool transformsIntoRing = false;      // the ring is in slots and its newest one holds the current block as received so far
     SplitComplexBuffer newestSpectrum;    // otherwise the current block's spectrum, stored once the block is whole
     SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
+    SplitComplexBuffer secondResponse;    // partition 1 of a head of two, whose whole blocks make the next block's older sum
+    bool olderSummed = false;             // the pre-summed spectrum holds the older partitions' sum of the block to come
 
     // A chunk-major ring has left the nearest cache: each block then sums a share of the chunks of
     // the next L blocks' sums, the block s + 1 on from partition s + 1 on, reading the ring once

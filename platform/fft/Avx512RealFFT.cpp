@@ -539,12 +539,18 @@ namespace
                                            Complex (&out)[V]) noexcept
         {
             Complex sum[V];
+            const Complex none { _mm512_setzero_ps(), _mm512_setzero_ps() };
             #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
             {
                 const Complex h = loadSplit (spectra.responseReal, spectra.responseImaginary, v * lanes);
                 const Complex older = loadSplit (spectra.olderReal, spectra.olderImaginary, v * lanes);
                 sum[v] = productAdded (x[v], h, older, v == 0);
+                if (spectra.nextOlderReal != nullptr)
+                {
+                    const Complex next = loadSplit (spectra.nextResponseReal, spectra.nextResponseImaginary, v * lanes);
+                    storeSplit (spectra.nextOlderReal, spectra.nextOlderImaginary, v * lanes, productAdded (x[v], next, none, v == 0));
+                }
             }
 
             const Complex end { _mm512_set1_ps (_mm512_cvtss_f32 (sum[0].im)), _mm512_setzero_ps() };
@@ -1239,28 +1245,41 @@ namespace
     };
     /** The mirrored pass of the forward, the product and the mirrored pass of the inverse in one
         walk over k: from Z of the newest input (in[m] = in[0]) to Z times 2 scale of the block's
-        spectrum, with the newest spectrum stored packed on the way. Bins k and m - k of every
-        spectrum come out together, so the sum for the inverse never leaves the registers. out may
-        be in. Bin 0 of out is left to the caller. */
-    template <std::size_t m>
+        spectrum, with the newest spectrum stored packed on the way, and, with makesNextOlder, its
+        product with the next response. Bins k and m - k of every spectrum come out together, so
+        the sum for the inverse never leaves the registers. out may be in. */
+    template <std::size_t m, bool makesNextOlder>
     __attribute__ ((target ("avx512f")))
     void convolvePairs (const float* inReal, const float* inImaginary, const PackedBlockSpectra<float>& spectra, float* outReal, float* outImaginary,
                         const float* cosines, const float* sines, float scale) noexcept
     {
         const __m512 half = _mm512_set1_ps (0.5f), inverseScale = _mm512_set1_ps (scale), negativeScale = _mm512_set1_ps (-scale);
+        const Complex none { _mm512_setzero_ps(), _mm512_setzero_ps() };
         const float* hr = spectra.responseReal;
         const float* hi = spectra.responseImaginary;
         const float* olderReal = spectra.olderReal;
         const float* olderImaginary = spectra.olderImaginary;
+        const float* nextReal = spectra.nextResponseReal;
+        const float* nextImaginary = spectra.nextResponseImaginary;
         float* newestReal = spectra.newestReal;
         float* newestImaginary = spectra.newestImaginary;
+        float* nextOlderReal = spectra.nextOlderReal;
+        float* nextOlderImaginary = spectra.nextOlderImaginary;
+
+        // Bin 0, the two real bins DC and Nyquist: the sums of the even and the odd samples give
+        // them, each multiplied on its own; worked out first, as the pass may write over its inputs.
+        const float evenSum = inReal[0], oddSum = inImaginary[0];
+        const float newestDC = evenSum + oddSum, newestNyquist = evenSum - oddSum;
+        const float sumDC = olderReal[0] + newestDC * hr[0], sumNyquist = olderImaginary[0] + newestNyquist * hi[0];
 
         // Lane 0 of the mirrored vectors at k = 0 is bin m, which no packed spectrum holds: its
         // results are never stored.
-        Mirror mirrorReal { _mm512_set1_ps (inReal[0]) }, mirrorImaginary { _mm512_set1_ps (inImaginary[0]) };
+        Mirror mirrorReal { _mm512_set1_ps (evenSum) }, mirrorImaginary { _mm512_set1_ps (oddSum) };
         Mirror responseReal { _mm512_setzero_ps() }, responseImaginary { _mm512_setzero_ps() };
         Mirror sumReal { _mm512_setzero_ps() }, sumImaginary { _mm512_setzero_ps() };
+        Mirror nextResponseReal { _mm512_setzero_ps() }, nextResponseImaginary { _mm512_setzero_ps() };
         MirrorWriter newestBackReal { _mm512_setzero_ps() }, newestBackImaginary { _mm512_setzero_ps() };
+        MirrorWriter nextBackReal { _mm512_setzero_ps() }, nextBackImaginary { _mm512_setzero_ps() };
         MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
         for (std::size_t k = 0; k < m / 2; k += lanes)
         {
@@ -1269,7 +1288,7 @@ namespace
             const __m512 cosine = _mm512_load_ps (cosines + k), sine = _mm512_load_ps (sines + k);
             PairedBins x = pairedBins (a, b, _mm512_mul_ps (half, cosine), _mm512_mul_ps (half, sine), half);
 
-            // The Nyquist bin, the difference of the even and the odd samples' sums, packed into bin 0.
+            // The Nyquist bin packed into bin 0.
             const __mmask16 binZero = k == 0 ? 1 : 0;
             x.front.im = _mm512_mask_sub_ps (x.front.im, binZero, a.re, a.im);
             storeSplit (newestReal, newestImaginary, k, x.front);
@@ -1279,6 +1298,14 @@ namespace
             const Complex front = productAdded (x.front, loadSplit (hr, hi, k), loadSplit (olderReal, olderImaginary, k), false);
             const Complex back = productAdded (x.back, { responseReal.next (hr, m, k), responseImaginary.next (hi, m, k) },
                                                { sumReal.next (olderReal, m, k), sumImaginary.next (olderImaginary, m, k) }, false);
+            if constexpr (makesNextOlder)
+            {
+                storeSplit (nextOlderReal, nextOlderImaginary, k, productAdded (x.front, loadSplit (nextReal, nextImaginary, k), none, false));
+                const Complex nextBack = productAdded (x.back, { nextResponseReal.next (nextReal, m, k), nextResponseImaginary.next (nextImaginary, m, k) }, none, false);
+                nextBackReal.put (nextOlderReal, m, k, 0, nextBack.re);
+                nextBackImaginary.put (nextOlderImaginary, m, k, 0, nextBack.im);
+            }
+
             const PairedBins y = pairedBins (front, back, _mm512_mul_ps (negativeScale, cosine), _mm512_mul_ps (inverseScale, sine), inverseScale);
             storeSplit (outReal, outImaginary, k, y.front);
             backReal.put (outReal, m, k, 0, y.back.re);
@@ -1293,17 +1320,35 @@ namespace
         newestBackImaginary.finish (newestImaginary, m, middleImaginary);
         backReal.finish (outReal, m, 2 * scale * productReal);
         backImaginary.finish (outImaginary, m, -2 * scale * productImaginary);
+        if constexpr (makesNextOlder)
+        {
+            nextBackReal.finish (nextOlderReal, m, middleReal * nextReal[m / 2] - middleImaginary * nextImaginary[m / 2]);
+            nextBackImaginary.finish (nextOlderImaginary, m, middleReal * nextImaginary[m / 2] + middleImaginary * nextReal[m / 2]);
+            nextOlderReal[0] = newestDC * nextReal[0];
+            nextOlderImaginary[0] = newestNyquist * nextImaginary[0];
+        }
+
+        newestReal[m] = newestNyquist;
+        newestImaginary[m] = 0;
+        outReal[0] = scale * (sumDC + sumNyquist);
+        outImaginary[0] = scale * (sumDC - sumNyquist);
     }
 
     /** The older sum plus the newest spectrum times the response, unpacked: m + 1 bins. */
     __attribute__ ((target ("avx512f")))
     void sumProducts (const PackedBlockSpectra<float>& spectra, float* real, float* imaginary, std::size_t m) noexcept
     {
+        const Complex none { _mm512_setzero_ps(), _mm512_setzero_ps() };
         for (std::size_t k = 0; k < m; k += lanes)
         {
             const Complex x = loadSplit (spectra.newestReal, spectra.newestImaginary, k);
             const Complex h = loadSplit (spectra.responseReal, spectra.responseImaginary, k);
             storeSplit (real, imaginary, k, productAdded (x, h, loadSplit (spectra.olderReal, spectra.olderImaginary, k), k == 0));
+            if (spectra.nextOlderReal != nullptr)
+            {
+                const Complex next = loadSplit (spectra.nextResponseReal, spectra.nextResponseImaginary, k);
+                storeSplit (spectra.nextOlderReal, spectra.nextOlderImaginary, k, productAdded (x, next, none, k == 0));
+            }
         }
         real[m] = imaginary[0];
         imaginary[0] = 0;
@@ -1550,16 +1595,12 @@ void Avx512RealFFT::convolveBlock (const float* input, const PackedBlockSpectra<
     stages.run<sixteenFirstSmallest> (ZeroPaddedSamplesSource<true> { { input } }, spectrum);
     withLengthFixed<sixteenFirstSmallest> (m, [&] (auto length)
     {
-        convolvePairs<decltype (length)::value> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines.get(), sines.get(), scale);
+        constexpr std::size_t fixed = decltype (length)::value;
+        if (spectra.nextOlderReal != nullptr)
+            convolvePairs<fixed, true> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines.get(), sines.get(), scale);
+        else
+            convolvePairs<fixed, false> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines.get(), sines.get(), scale);
     });
-
-    // Bin 0: the two real bins, each multiplied on its own, unpacked for the inverse.
-    const float dc = spectra.olderReal[0] + spectra.newestReal[0] * spectra.responseReal[0];
-    const float nyquist = spectra.olderImaginary[0] + spectra.newestImaginary[0] * spectra.responseImaginary[0];
-    spectra.newestReal[m] = spectra.newestImaginary[0];
-    spectra.newestImaginary[m] = 0;
-    secondReal[0] = scale * (dc + nyquist);
-    secondImaginary[0] = scale * (dc - nyquist);
     stages.run<sixteenFirstSmallest> (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true, OverlapAddedSamples> { output });
 }
 

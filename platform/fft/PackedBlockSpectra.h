@@ -19,4 +19,11 @@ struct PackedBlockSpectra
     const Sample* responseImaginary;
     const Sample* olderReal;
     const Sample* olderImaginary;
+
+    // A response of two partitions: the newest spectrum times the second one is the next block's
+    // older sum, which the call makes too where these are set. It may go where the older sum was.
+    const Sample* nextResponseReal = nullptr;
+    const Sample* nextResponseImaginary = nullptr;
+    Sample* nextOlderReal = nullptr;
+    Sample* nextOlderImaginary = nullptr;
 };

@@ -335,6 +335,20 @@ void RealDFT<Sample>::inverseAddingProduct (const PackedBlockSpectra<Sample>& sp
     imaginary[0] = 0;
     imaginary[m] = 0;
 
+    // The next block's older sum may go where this one's was: it is made once that is read.
+    if (spectra.nextOlderReal != nullptr)
+    {
+        const Sample* nr = spectra.nextResponseReal;
+        const Sample* ni = spectra.nextResponseImaginary;
+        for (std::size_t k = 1; k < m; ++k)
+        {
+            spectra.nextOlderReal[k] = newestReal[k] * nr[k] - newestImaginary[k] * ni[k];
+            spectra.nextOlderImaginary[k] = newestReal[k] * ni[k] + newestImaginary[k] * nr[k];
+        }
+        spectra.nextOlderReal[0] = newestReal[0] * nr[0];
+        spectra.nextOlderImaginary[0] = newestImaginary[0] * ni[0];
+    }
+
     inverseAdding (real, imaginary, scale, addend, firstHalf, secondHalf);
 }
 

@@ -204,15 +204,33 @@ TEST_P (RealDFTPaths, ConvolveBlockAndItsInverseHalfEqualTheirStepsAtEverySize)
             peak = std::max ({ peak, std::abs (static_cast<double> (expectedFirst[i])), std::abs (static_cast<double> (expectedSecond[i])) });
         const double tolerance = 1.0e-6 * std::log2 (static_cast<double> (n)) * peak;
 
-        // Every output guarded behind its end; the input once apart and once in the first half.
-        for (const bool inputInFirstHalf : { false, true })
+        // The next block's older sum for a response of two partitions, in double precision.
+        const auto nextResponseReal = makeNoise (static_cast<int> (m), 12), nextResponseImaginary = makeNoise (static_cast<int> (m), 13);
+        std::vector<double> nextReal (m), nextImaginary (m);
+        for (std::size_t k = 1; k < m; ++k)
         {
-            SCOPED_TRACE (inputInFirstHalf ? "input in the first half" : "input apart");
+            const double xr = expectedReal[k], xi = expectedImaginary[k], hr = nextResponseReal[k], hi = nextResponseImaginary[k];
+            nextReal[k] = xr * hr - xi * hi;
+            nextImaginary[k] = xr * hi + xi * hr;
+        }
+        nextReal[0] = static_cast<double> (expectedReal[0]) * nextResponseReal[0];
+        nextImaginary[0] = static_cast<double> (expectedImaginary[0]) * nextResponseImaginary[0];
+
+        // Every output guarded behind its end; the input apart, in the first half, and the next
+        // older sum made where the older one was read.
+        enum class Variant { inputApart, inputInFirstHalf, nextOlderInPlace };
+        for (const Variant variant : { Variant::inputApart, Variant::inputInFirstHalf, Variant::nextOlderInPlace })
+        {
+            SCOPED_TRACE (testing::Message() << "variant " << static_cast<int> (variant));
             std::vector<float> newestReal (m + 2, 7.0f), newestImaginary (m + 2, 7.0f), first (m + 1, 7.0f), second (m + 1, 7.0f);
+            std::vector<float> sharedReal (olderReal), sharedImaginary (olderImaginary);
             std::copy (input.begin(), input.end(), first.begin());
-            const PackedBlockSpectra<float> spectra { newestReal.data(), newestImaginary.data(), responseReal.data(), responseImaginary.data(),
-                                                      olderReal.data(), olderImaginary.data() };
-            dft.convolveBlock (inputInFirstHalf ? first.data() : input.data(), spectra, scale, addend.data(), first.data(), second.data());
+            PackedBlockSpectra<float> spectra { newestReal.data(), newestImaginary.data(), responseReal.data(), responseImaginary.data(),
+                                                sharedReal.data(), sharedImaginary.data() };
+            if (variant == Variant::nextOlderInPlace)
+                spectra = { newestReal.data(), newestImaginary.data(), responseReal.data(), responseImaginary.data(), sharedReal.data(), sharedImaginary.data(),
+                            nextResponseReal.data(), nextResponseImaginary.data(), sharedReal.data(), sharedImaginary.data() };
+            dft.convolveBlock (variant == Variant::inputInFirstHalf ? first.data() : input.data(), spectra, scale, addend.data(), first.data(), second.data());
 
             for (std::size_t k = 0; k <= m; ++k)
             {
@@ -225,6 +243,13 @@ TEST_P (RealDFTPaths, ConvolveBlockAndItsInverseHalfEqualTheirStepsAtEverySize)
                 ASSERT_NEAR (second[i], expectedSecond[i], tolerance) << "sample " << m + i;
             }
             ASSERT_TRUE (newestReal[m + 1] == 7.0f && newestImaginary[m + 1] == 7.0f && first[m] == 7.0f && second[m] == 7.0f);
+
+            for (std::size_t k = 0; variant == Variant::nextOlderInPlace && k < m; ++k)
+            {
+                const double bin = std::abs (nextReal[k]) + std::abs (nextImaginary[k]);
+                ASSERT_NEAR (sharedReal[k], nextReal[k], 1.0e-6 * bin + 1.0e-12) << "bin " << k;
+                ASSERT_NEAR (sharedImaginary[k], nextImaginary[k], 1.0e-6 * bin + 1.0e-12) << "bin " << k;
+            }
         }
 
         // The inverse half alone, from the newest spectrum stored.
