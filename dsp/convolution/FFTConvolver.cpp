@@ -26,10 +26,9 @@ namespace
     constexpr int mostPartitionsInSlots = 6;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
-    // Up to this many partitions, a whole block sums the older ones first and then runs the
-    // transforms and the newest product in one call; with more, the forward transform goes first
-    // and runs beside the sum. Fused, 8 partitions of 32-256 bins ran 4-15 % faster, split, 16
-    // to 64 partitions of 32-128 bins 6-12 % faster.
+    // Up to this many partitions a whole block runs its transforms and the newest product in one
+    // call: 2-8 partitions of 32-1024 bins ran 5-20 % faster. With more, the sum dominates and
+    // comes out level or up to 10 % slower, as the forward transform no longer runs beside it.
     constexpr int mostPartitionsFused = 8;
 
     template <typename Sample>
@@ -386,39 +385,27 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             copy (inputBuffer.get() + fill, input + done, piece);
         }
 
-        // A whole block with the ring in slots and nothing summed ahead: the transform adds the
-        // newest product where the spectrum is in registers. Where the older partitions' sum is
-        // long, it runs between the newest block's forward transform and the rest, whose work then
-        // overlaps it; otherwise the forward's last pass, the product and the inverse's first
-        // pass run as one, after the sum.
-        if (piece == blockSize && transformsIntoRing && blocksAhead == 0)
+        // A whole block with the ring in slots, nothing summed ahead and few partitions: the older
+        // partitions' sum first, then the forward's last pass, the newest product and the
+        // inverse's first pass run as one, with the spectrum in registers. A head of two makes
+        // the next block's older sum, its newest product with partition 1, in the same pass.
+        if (piece == blockSize && transformsIntoRing && blocksAhead == 0 && headPartitions <= mostPartitionsFused)
         {
-            const float* block = wholeBlockInPlace ? input + done : inputBuffer.get();
-            PackedBlockSpectra<float> spectra { inputSpectra.slotReal (current), inputSpectra.slotImaginary (current), headResponse.real(),
-                                                      headResponse.imaginary(), preSummedSpectrum.real(), preSummedSpectrum.imaginary() };
-            if (headPartitions > mostPartitionsFused)
-            {
-                fftProcessor.forwardSplitZeroPadded (block, spectra.newestReal, spectra.newestImaginary);
-                SpectrumMultiplyAccumulate::pack (spectra.newestReal, spectra.newestImaginary, blockSize);
+            if (headPartitions > 1 && ! olderSummed)
                 SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
-                fftProcessor.inverseSplitAddingProduct (spectra, overlap(), output + done, fftBuffer.get() + blockSize);
-            }
-            else
+
+            PackedBlockSpectra<float> spectra { inputSpectra.slotReal (current), inputSpectra.slotImaginary (current), headResponse.real(),
+                                                headResponse.imaginary(), preSummedSpectrum.real(), preSummedSpectrum.imaginary() };
+            olderSummed = headPartitions == 2;
+            if (olderSummed)
             {
-                // A head of two partitions makes the next block's older sum, its newest product
-                // with partition 1, in the same pass, over this block's.
-                if (headPartitions > 1 && ! olderSummed)
-                    SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
-                olderSummed = headPartitions == 2;
-                if (olderSummed)
-                {
-                    spectra.nextResponseReal = secondResponse.real();
-                    spectra.nextResponseImaginary = secondResponse.imaginary();
-                    spectra.nextOlderReal = preSummedSpectrum.real();
-                    spectra.nextOlderImaginary = preSummedSpectrum.imaginary();
-                }
-                fftProcessor.convolveBlock (block, spectra, overlap(), output + done, fftBuffer.get() + blockSize);
+                spectra.nextResponseReal = secondResponse.real();
+                spectra.nextResponseImaginary = secondResponse.imaginary();
+                spectra.nextOlderReal = preSummedSpectrum.real();
+                spectra.nextOlderImaginary = preSummedSpectrum.imaginary();
             }
+
+            fftProcessor.convolveBlock (wholeBlockInPlace ? input + done : inputBuffer.get(), spectra, overlap(), output + done, fftBuffer.get() + blockSize);
             finishPiece (output + done, piece);
             done += piece;
             continue;

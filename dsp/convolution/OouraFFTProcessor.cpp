@@ -107,8 +107,3 @@ void OouraFFTProcessor::inverseSplit (double* output, const double* real, const 
 {
     doubles.transform.inverse (real, imaginary, output, static_cast<double> (scale));
 }
-
-void OouraFFTProcessor::inverseSplitAddingProduct (const PackedBlockSpectra<float>& spectra, const float* addend, float* firstHalf, float* secondHalf)
-{
-    floats.transform.inverseAddingProduct (spectra, scale, addend, firstHalf, secondHalf);
-}

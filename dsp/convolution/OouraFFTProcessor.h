@@ -52,9 +52,6 @@ public:
         overlap-add, with the passes fused where the platform can. */
     void convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, const float* addend, float* firstHalf, float* secondHalf);
 
-    /** convolveBlock()'s second half, for a newest spectrum already stored and packed. */
-    void inverseSplitAddingProduct (const PackedBlockSpectra<float>& spectra, const float* addend, float* firstHalf, float* secondHalf);
-
     /** Reads an interleaved spectrum of n + 2 values and writes the n samples over it. */
     void inverseInPlace (float* data);
     void inverse (float* output, const float* input);

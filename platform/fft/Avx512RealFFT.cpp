@@ -561,29 +561,6 @@ namespace
                 std::swap (out[v].re, out[v].im);
         }
 
-        /** The same from the newest spectrum stored. */
-        __attribute__ ((target ("avx512f")))
-        static inline void combineProduct (const PackedBlockSpectra<float>& spectra, float scale, const float* cosines, const float* sines, Complex (&out)[V]) noexcept
-        {
-            Complex x[V];
-            #pragma GCC unroll 16
-            for (int v = 0; v < V; ++v)
-                x[v] = loadSplit (spectra.newestReal, spectra.newestImaginary, v * lanes);
-            combineProduct (x, spectra, scale, cosines, sines, out);
-        }
-
-        __attribute__ ((target ("avx512f")))
-        static void inverseProduct (const PackedBlockSpectra<float>& spectra, float scale, const OverlapAddedSamples output,
-                                    const float* twiddles, const float* cosines, const float* sines) noexcept
-        {
-            Complex z[V];
-            combineProduct (spectra, scale, cosines, sines, z);
-            transform (z, twiddles);
-            #pragma GCC unroll 16
-            for (int v = 0; v < V; ++v)
-                SwappedPairedSamplesSink<false, OverlapAddedSamples> { output }.store (v * lanes, z[v]);
-        }
-
         /** A convolver's whole block at the length held whole in registers. */
         __attribute__ ((target ("avx512f")))
         static void convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, float scale, const OverlapAddedSamples output,
@@ -1334,27 +1311,6 @@ namespace
         outImaginary[0] = scale * (sumDC - sumNyquist);
     }
 
-    /** The older sum plus the newest spectrum times the response, unpacked: m + 1 bins. */
-    __attribute__ ((target ("avx512f")))
-    void sumProducts (const PackedBlockSpectra<float>& spectra, float* real, float* imaginary, std::size_t m) noexcept
-    {
-        const Complex none { _mm512_setzero_ps(), _mm512_setzero_ps() };
-        for (std::size_t k = 0; k < m; k += lanes)
-        {
-            const Complex x = loadSplit (spectra.newestReal, spectra.newestImaginary, k);
-            const Complex h = loadSplit (spectra.responseReal, spectra.responseImaginary, k);
-            storeSplit (real, imaginary, k, productAdded (x, h, loadSplit (spectra.olderReal, spectra.olderImaginary, k), k == 0));
-            if (spectra.nextOlderReal != nullptr)
-            {
-                const Complex next = loadSplit (spectra.nextResponseReal, spectra.nextResponseImaginary, k);
-                storeSplit (spectra.nextOlderReal, spectra.nextOlderImaginary, k, productAdded (x, next, none, k == 0));
-            }
-        }
-        real[m] = imaginary[0];
-        imaginary[0] = 0;
-        imaginary[m] = 0;
-    }
-
     // Where the stages keep the values in registers, the pair pass takes Z from there instead of
     // in a pass over memory of its own.
 
@@ -1376,16 +1332,6 @@ namespace
         stages.runOfLength<V * lanes> (ZeroPaddedSamplesSource<> { { input } }, RegisterSink { z });
         InRegisters<V>::convolve (z, spectra, scale, cosines, sines, sum);
         stages.runOfLength<V * lanes> (RegisterSource { sum }, SwappedPairedSamplesSink<false, OverlapAddedSamples> { output });
-    }
-
-    template <int V>
-    __attribute__ ((target ("avx512f")))
-    void inverseProductInRegisters (const Stages& stages, const PackedBlockSpectra<float>& spectra, float scale, const OverlapAddedSamples output,
-                                    const float* cosines, const float* sines) noexcept
-    {
-        Complex z[V];
-        InRegisters<V>::combineProduct (spectra, scale, cosines, sines, z);
-        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink<V * lanes >= sixteenFirstSmallest, OverlapAddedSamples> { output });
     }
 
     template <int V, typename Destination>
@@ -1602,31 +1548,6 @@ void Avx512RealFFT::convolveBlock (const float* input, const PackedBlockSpectra<
             convolvePairs<fixed, false> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines.get(), sines.get(), scale);
     });
     stages.run<sixteenFirstSmallest> (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true, OverlapAddedSamples> { output });
-}
-
-void Avx512RealFFT::inverseAddingProduct (const PackedBlockSpectra<float>& spectra, float scale, const float* addend, float* firstHalf, float* secondHalf) noexcept
-{
-    const std::size_t m = size / 2;
-    const OverlapAddedSamples output { firstHalf, addend, secondHalf, m };
-    if (size == inRegistersSize)
-    {
-        InRegisters<inRegistersSize / 2 / lanes>::inverseProduct (spectra, scale, output, registerTwiddles.get(), cosines.get(), sines.get());
-        return;
-    }
-
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
-    if (m == sixteenFirstSmallest)
-        inverseProductInRegisters<sixteenFirstSmallest / lanes> (stages, spectra, scale, output, cosines.get(), sines.get());
-    else if (m == stagesInRegisters)
-        inverseProductInRegisters<stagesInRegisters / lanes> (stages, spectra, scale, output, cosines.get(), sines.get());
-    else if (m < stagesInRegisters)
-        inverseProductInRegisters<stagesInRegisters / 2 / lanes> (stages, spectra, scale, output, cosines.get(), sines.get());
-    else
-    {
-        // The sum goes to the first buffers, which the inverse reads only in its combining pass.
-        sumProducts (spectra, firstReal, firstImaginary, m);
-        inverseTo (firstReal, firstImaginary, output, scale);
-    }
 }
 
 int Avx512RealFFT::getPassCount (bool inverse) const noexcept

@@ -54,10 +54,6 @@ public:
         memory above. */
     void convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, float scale, const float* addend, float* firstHalf, float* secondHalf) noexcept;
 
-    /** RealDFT::inverseAddingProduct(): the product in the combining pass where the spectrum is
-        held in registers (to n = 512), before an ordinary inverse above. */
-    void inverseAddingProduct (const PackedBlockSpectra<float>& spectra, float scale, const float* addend, float* firstHalf, float* secondHalf) noexcept;
-
     // The transform as passes over the buffers, each made of groups that do not depend on each
     // other, so that a caller can spread one transform over many calls: from slicedSmallestSize on.
     // Forward, the first pass reads the input (and only it: it copies the sample pairs, so it

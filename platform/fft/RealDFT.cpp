@@ -295,30 +295,12 @@ void RealDFT<Sample>::convolveBlock (const Sample* input, const PackedBlockSpect
         return;
 
     // In steps: the newest spectrum packed, the sum unpacked for the inverse.
-    forwardZeroPadded (input, spectra.newestReal, spectra.newestImaginary);
-    spectra.newestImaginary[0] = spectra.newestReal[size / 2];
-    inverseAddingProduct (spectra, scale, addend, firstHalf, secondHalf);
-}
-
-template <typename Sample>
-void RealDFT<Sample>::inverseAddingProduct (const PackedBlockSpectra<Sample>& spectra, Sample scale, const Sample* addend, Sample* firstHalf,
-                                            Sample* secondHalf) noexcept
-{
-    if constexpr (std::is_same_v<Sample, float>)
-    {
-        if (vectorised != nullptr)
-        {
-            vectorised->inverseAddingProduct (spectra, scale, addend, firstHalf, secondHalf);
-            return;
-        }
-    }
-
-    if (plans == nullptr)
-        return;
-
     const auto m = size / 2;
     const Sample* newestReal = spectra.newestReal;
     const Sample* newestImaginary = spectra.newestImaginary;
+    forwardZeroPadded (input, spectra.newestReal, spectra.newestImaginary);
+    spectra.newestImaginary[0] = spectra.newestReal[m];
+
     const Sample* hr = spectra.responseReal;
     const Sample* hi = spectra.responseImaginary;
     const Sample* olderReal = spectra.olderReal;

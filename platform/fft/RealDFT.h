@@ -82,10 +82,6 @@ public:
     void convolveBlock (const Sample* input, const PackedBlockSpectra<Sample>& spectra, Sample scale, const Sample* addend,
                         Sample* firstHalf, Sample* secondHalf) noexcept;
 
-    /** The second half of convolveBlock(), for a newest spectrum already stored: the inverse of
-        the older sum plus the newest times the response, written as inverseAdding() writes it. */
-    void inverseAddingProduct (const PackedBlockSpectra<Sample>& spectra, Sample scale, const Sample* addend, Sample* firstHalf, Sample* secondHalf) noexcept;
-
 private:
     struct Plans;
 

@@ -167,7 +167,7 @@ TEST_P (RealDFTPaths, InverseAddingEqualsInverseThenAddAtAnyAlignment)
     }
 }
 
-TEST_P (RealDFTPaths, ConvolveBlockAndItsInverseHalfEqualTheirStepsAtEverySize)
+TEST_P (RealDFTPaths, ConvolveBlockEqualsItsStepsAtEverySize)
 {
     for (const std::size_t n : sizes())
     {
@@ -252,17 +252,6 @@ TEST_P (RealDFTPaths, ConvolveBlockAndItsInverseHalfEqualTheirStepsAtEverySize)
             }
         }
 
-        // The inverse half alone, from the newest spectrum stored.
-        std::vector<float> first (m + 1, 7.0f), second (m + 1, 7.0f);
-        const PackedBlockSpectra<float> stored { expectedReal.data(), expectedImaginary.data(), responseReal.data(), responseImaginary.data(),
-                                                 olderReal.data(), olderImaginary.data() };
-        dft.inverseAddingProduct (stored, scale, addend.data(), first.data(), second.data());
-        for (std::size_t i = 0; i < m; ++i)
-        {
-            ASSERT_NEAR (first[i], expectedFirst[i], tolerance) << "sample " << i;
-            ASSERT_NEAR (second[i], expectedSecond[i], tolerance) << "sample " << m + i;
-        }
-        ASSERT_TRUE (first[m] == 7.0f && second[m] == 7.0f);
     }
 }
 
@@ -326,7 +315,6 @@ TEST_P (RealDFTPaths, TransformsAllocateNothing)
         dft.inverseAdding (real.data(), imaginary.data(), 1.0f / 1024, input.data(), output.data(), output.data() + 512);
         const PackedBlockSpectra<float> spectra { real.data(), imaginary.data(), input.data(), input.data() + 512, input.data(), input.data() + 512 };
         dft.convolveBlock (input.data(), spectra, 1.0f / 1024, input.data(), output.data(), output.data() + 512);
-        dft.inverseAddingProduct (spectra, 1.0f / 1024, input.data(), output.data(), output.data() + 512);
     });
     EXPECT_EQ (counted, 0);
 }
