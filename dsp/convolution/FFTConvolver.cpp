@@ -26,10 +26,14 @@ namespace
     constexpr int mostPartitionsInSlots = 6;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
-    // Up to this many partitions a whole block runs its transforms and the newest product in one
-    // call: 2-8 partitions of 32-1024 bins ran 5-20 % faster. With more, the sum dominates and
-    // comes out level or up to 10 % slower, as the forward transform no longer runs beside it.
+    // A whole block runs its transforms and the newest product in one call where no long sum of
+    // the older partitions has to come first: with one or two partitions (the pass makes the next
+    // block's sum of two itself; 0.80-0.93 of the steps' time), and with up to eight from this
+    // block size on, where the transforms' passes go over memory (0.90-0.94). Smaller blocks with
+    // three to eight partitions ran 0.93-1.13 of the steps fused, 16-64 partitions 1.00-1.10:
+    // the forward transform then no longer runs beside the sum.
     constexpr int mostPartitionsFused = 8;
+    constexpr int smallestBlockFusedAfterSum = 256;
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
@@ -141,6 +145,8 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
     secondResponse.resize (headPartitions == 2 ? complexSize : 0);
+    fusesWholeBlocks = transformsIntoRing
+                    && (headPartitions <= 2 || (headPartitions <= mostPartitionsFused && blockSize >= smallestBlockFusedAfterSum));
 
     // A chunk-major ring is read once for as many blocks as the sums ahead can hold, each block
     // taking an equal share of the chunks: never more blocks ahead than chunks, nor than older
@@ -385,11 +391,11 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             copy (inputBuffer.get() + fill, input + done, piece);
         }
 
-        // A whole block with the ring in slots, nothing summed ahead and few partitions: the older
-        // partitions' sum first, then the forward's last pass, the newest product and the
-        // inverse's first pass run as one, with the spectrum in registers. A head of two makes
-        // the next block's older sum, its newest product with partition 1, in the same pass.
-        if (piece == blockSize && transformsIntoRing && blocksAhead == 0 && headPartitions <= mostPartitionsFused)
+        // A whole block of a head of few partitions: the older partitions' sum first, then the
+        // forward's last pass, the newest product and the inverse's first pass run as one, with
+        // the spectrum in registers. A head of two makes the next block's older sum, its newest
+        // product with partition 1, in the same pass.
+        if (piece == blockSize && fusesWholeBlocks)
         {
             if (headPartitions > 1 && ! olderSummed)
                 SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);

@@ -109,6 +109,7 @@ private:
     bool transformsIntoRing = false;      // the ring is in slots and its newest one holds the current block as received so far
     SplitComplexBuffer newestSpectrum;    // otherwise the current block's spectrum, stored once the block is whole
     SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
+    bool fusesWholeBlocks = false;        // whole blocks take the transforms and the newest product in one call
     SplitComplexBuffer secondResponse;    // partition 1 of a head of two, whose whole blocks make the next block's older sum
     bool olderSummed = false;             // the pre-summed spectrum holds the older partitions' sum of the block to come
 

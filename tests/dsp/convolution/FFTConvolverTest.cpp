@@ -125,9 +125,9 @@ TEST (FFTConvolver, EveryLayoutOfTheInputRingGivesTheLinearConvolution)
     // Few partitions, many small ones and many large ones: the ring of input spectra takes each
     // transform in place in the first two and a copy of it in the others, which read it once for
     // four blocks (eight partitions, a dozen, 47) or, with chunks for two blocks only, for two.
-    // Whole blocks of up to eight partitions in slots run the transforms and the newest product in
-    // one call, with the values in registers (32-128) or in one pass over memory (256 on); two
-    // partitions make the next block's older sum there too.
+    // Whole blocks of one or two partitions, or of up to eight from B = 256 on, run the transforms
+    // and the newest product in one call, with the values in registers (32-128) or in one pass
+    // over memory (256 on); two partitions make the next block's older sum there too.
     struct Case
     {
         int length, blockSize;
