@@ -26,6 +26,15 @@ namespace
     constexpr int mostPartitionsInSlots = 6;
     constexpr int mostValuesInSlots = 2048;   // partitions times bins: 16 KB of spectra
 
+    // A whole block runs its transforms and the newest product in one call where no long sum of
+    // the older partitions has to come first: with one or two partitions (the pass makes the next
+    // block's sum of two itself; 0.80-0.93 of the steps' time), and with up to eight from this
+    // block size on, where the transforms' passes go over memory (0.90-0.94). Smaller blocks with
+    // three to eight partitions ran 0.93-1.13 of the steps fused, 16-64 partitions 1.00-1.10:
+    // the forward transform then no longer runs beside the sum.
+    constexpr int mostPartitionsFused = 8;
+    constexpr int smallestBlockFusedAfterSum = 256;
+
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
     {
@@ -135,6 +144,9 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     responseSpectra.resize (headPartitions, blockSize);
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
+    secondResponse.resize (headPartitions == 2 ? complexSize : 0);
+    fusesWholeBlocks = transformsIntoRing
+                    && (headPartitions <= 2 || (headPartitions <= mostPartitionsFused && blockSize >= smallestBlockFusedAfterSum));
 
     // A chunk-major ring is read once for as many blocks as the sums ahead can hold, each block
     // taking an equal share of the chunks: never more blocks ahead than chunks, nor than older
@@ -160,6 +172,11 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         fftProcessor.forwardSplit (fftBuffer.get(), headResponse.real(), headResponse.imaginary());
         SpectrumMultiplyAccumulate::pack (headResponse, blockSize);
         responseSpectra.store (j, headResponse.real(), headResponse.imaginary());
+        if (j == 1 && headPartitions == 2)
+        {
+            copy (secondResponse.real(), headResponse.real(), complexSize);
+            copy (secondResponse.imaginary(), headResponse.imaginary(), complexSize);
+        }
     }
 
     tailCount = plan.tailCount;
@@ -168,6 +185,8 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize);
 
     preSummedSpectrum.resize (complexSize);
+    preSummedSpectrum.clear();   // a head of one partition adds its product to it without summing into it
+    olderSummed = false;
     outputSpectrum.resize (complexSize);
     for (auto& sum : aheadSums)
         sum.clear();
@@ -262,6 +281,7 @@ void FFTConvolver<Sample>::reset() noexcept
         sum.clear();
     aheadPhase = 0;
     preSummedSpectrum.clear();
+    olderSummed = false;
     outputSpectrum.clear();
     for (int t = 0; t < tailCount; ++t)
         tails[t].reset();
@@ -371,6 +391,34 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             copy (inputBuffer.get() + fill, input + done, piece);
         }
 
+        // A whole block of a head of few partitions: the older partitions' sum first, then the
+        // forward's last pass, the newest product and the inverse's first pass run as one, with
+        // the spectrum in registers. A head of two makes the next block's older sum, its newest
+        // product with partition 1, in the same pass.
+        if (piece == blockSize && fusesWholeBlocks)
+        {
+            if (headPartitions > 1 && ! olderSummed)
+                SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
+
+            PackedBlockSpectra<float> spectra { inputSpectra.slotReal (current), inputSpectra.slotImaginary (current), headResponse.real(),
+                                                headResponse.imaginary(), preSummedSpectrum.real(), preSummedSpectrum.imaginary() };
+            olderSummed = headPartitions == 2;
+            if (olderSummed)
+            {
+                spectra.nextResponseReal = secondResponse.real();
+                spectra.nextResponseImaginary = secondResponse.imaginary();
+                spectra.nextOlderReal = preSummedSpectrum.real();
+                spectra.nextOlderImaginary = preSummedSpectrum.imaginary();
+            }
+
+            fftProcessor.convolveBlock (wholeBlockInPlace ? input + done : inputBuffer.get(), spectra, overlap(), output + done, fftBuffer.get() + blockSize);
+            finishPiece (output + done, piece);
+            done += piece;
+            continue;
+        }
+
+        olderSummed = false;
+
         // The newest slot is no older partition's input: it may take every piece's spectrum.
         float* newestReal = transformsIntoRing ? inputSpectra.slotReal (current) : newestSpectrum.real();
         float* newestImaginary = transformsIntoRing ? inputSpectra.slotImaginary (current) : newestSpectrum.imaginary();
@@ -411,26 +459,31 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             SampleArrays::add (fftBuffer.get() + fill, overlap() + fill, output + done, piece);
         }
 
-        for (int t = 0; t < tailCount; ++t)
-            tails[t].addOutput (output + done, fill, piece);
-
-        fill += piece;
-        if (fill == blockSize)
-        {
-            fill = 0;
-            std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
-
-            // A block in one piece summed its share ahead with its products.
-            if (blocksAhead > 0)
-                finishBlockAhead (piece == blockSize);
-
-            current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
-
-            for (int t = 0; t < tailCount; ++t)
-                tails[t].blockDone (inputBuffer.get());
-        }
-
+        finishPiece (output + done, piece);
         done += piece;
+    }
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::finishPiece (Sample* output, int piece) noexcept
+{
+    for (int t = 0; t < tailCount; ++t)
+        tails[t].addOutput (output, fill, piece);
+
+    fill += piece;
+    if (fill == blockSize)
+    {
+        fill = 0;
+        std::swap (fftBuffer, lastTransform);   // its second half is the next block's overlap
+
+        // A block in one piece summed its share ahead with its products.
+        if (blocksAhead > 0)
+            finishBlockAhead (piece == blockSize);
+
+        current = (current == 0 ? headPartitions : current) - 1;   // the next block takes the oldest slot
+
+        for (int t = 0; t < tailCount; ++t)
+            tails[t].blockDone (inputBuffer.get());
     }
 }
 

@@ -90,6 +90,7 @@ private:
     void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;
     void aheadTargets (SplitComplexBuffer** sums) noexcept;
     void finishBlockAhead (bool shareSummed) noexcept;
+    void finishPiece (Sample* output, int piece) noexcept;
 
     /** The second half of the last whole block's transform, added to the next block's first half. */
     Sample* overlap() noexcept { return lastTransform.get() + blockSize; }
@@ -108,6 +109,9 @@ private:
     bool transformsIntoRing = false;      // the ring is in slots and its newest one holds the current block as received so far
     SplitComplexBuffer newestSpectrum;    // otherwise the current block's spectrum, stored once the block is whole
     SplitComplexBuffer headResponse;      // partition 0, multiplied with every piece
+    bool fusesWholeBlocks = false;        // whole blocks take the transforms and the newest product in one call
+    SplitComplexBuffer secondResponse;    // partition 1 of a head of two, whose whole blocks make the next block's older sum
+    bool olderSummed = false;             // the pre-summed spectrum holds the older partitions' sum of the block to come
 
     // A chunk-major ring has left the nearest cache: each block then sums a share of the chunks of
     // the next L blocks' sums, the block s + 1 on from partition s + 1 on, reading the ring once

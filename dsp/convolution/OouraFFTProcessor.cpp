@@ -98,6 +98,11 @@ void OouraFFTProcessor::inverseSplitAdding (const float* real, const float* imag
     floats.transform.inverseAdding (real, imaginary, scale, addend, firstHalf, secondHalf);
 }
 
+void OouraFFTProcessor::convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, const float* addend, float* firstHalf, float* secondHalf)
+{
+    floats.transform.convolveBlock (input, spectra, scale, addend, firstHalf, secondHalf);
+}
+
 void OouraFFTProcessor::inverseSplit (double* output, const double* real, const double* imaginary)
 {
     doubles.transform.inverse (real, imaginary, output, static_cast<double> (scale));

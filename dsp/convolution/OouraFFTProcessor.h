@@ -47,6 +47,11 @@ public:
         secondHalf the other n/2, with no pass over the whole transform where the platform can. */
     void inverseSplitAdding (const float* real, const float* imaginary, const float* addend, float* firstHalf, float* secondHalf);
 
+    /** A convolver's whole block in one call on packed spectra, as RealDFT::convolveBlock() does it:
+        the newest block's spectrum stored, times the response, plus the older sum, inverted for an
+        overlap-add, with the passes fused where the platform can. */
+    void convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, const float* addend, float* firstHalf, float* secondHalf);
+
     /** Reads an interleaved spectrum of n + 2 values and writes the n samples over it. */
     void inverseInPlace (float* data);
     void inverse (float* output, const float* input);

@@ -331,6 +331,20 @@ namespace
                  { _mm512_fmsub_ps (scale, sumReal, turnedReal), _mm512_fnmadd_ps (scale, sumImaginary, turnedImaginary) } };
     }
 
+    /** older + x h for packed spectra; where holdsBinZero, lane 0 is bin 0, whose real and
+        imaginary parts are the two real bins DC and Nyquist, each multiplied on its own. */
+    __attribute__ ((target ("avx512f"), always_inline)) inline Complex productAdded (Complex x, Complex h, Complex older, bool holdsBinZero) noexcept
+    {
+        const __m512 crossed = _mm512_mul_ps (x.im, h.im);
+        Complex result { _mm512_fmadd_ps (x.re, h.re, _mm512_sub_ps (older.re, crossed)), _mm512_fmadd_ps (x.re, h.im, _mm512_fmadd_ps (x.im, h.re, older.im)) };
+        if (holdsBinZero)
+        {
+            result.re = _mm512_mask_blend_ps (static_cast<__mmask16> (0xfffe), _mm512_fmadd_ps (x.re, h.re, older.re), result.re);
+            result.im = _mm512_mask_blend_ps (static_cast<__mmask16> (0xfffe), _mm512_add_ps (older.im, crossed), result.im);
+        }
+        return result;
+    }
+
     /** The small lengths, m = 16 V values in V vectors, run whole in registers: at these sizes
         every pass over memory would wait on the one before it. The transform is radix-2 Stockham
         in the same order as the stages above: stage s (= 1, 2 .. m/2) pairs values i and i + m/2,
@@ -500,6 +514,69 @@ namespace
             #pragma GCC unroll 16
             for (int v = 0; v < V; ++v)
                 std::swap (z[v].re, z[v].im);
+        }
+
+        /** From Z of the newest input to Z times 2 scale of the block's spectrum, swapped for the
+            inverse: the newest spectrum stored packed, times the response, plus the older sum. */
+        __attribute__ ((target ("avx512f")))
+        static inline void convolve (const Complex (&z)[V], const PackedBlockSpectra<float>& spectra, float scale, const float* cosines, const float* sines,
+                                     Complex (&out)[V]) noexcept
+        {
+            Complex x[V];
+            pairPass (z, z[0], x, cosines, sines, 1.0f, 0.5f);
+            x[0].im = _mm512_mask_sub_ps (x[0].im, 1, z[0].re, z[0].im);   // the Nyquist bin, packed into bin 0
+            #pragma GCC unroll 16
+            for (int v = 0; v < V; ++v)
+                storeSplit (spectra.newestReal, spectra.newestImaginary, v * lanes, x[v]);
+            spectra.newestReal[m] = _mm512_cvtss_f32 (x[0].im);
+            spectra.newestImaginary[m] = 0;
+            combineProduct (x, spectra, scale, cosines, sines, out);
+        }
+
+        /** Z times 2 scale, swapped for the inverse, of the older sum plus x times the response. */
+        __attribute__ ((target ("avx512f")))
+        static inline void combineProduct (const Complex (&x)[V], const PackedBlockSpectra<float>& spectra, float scale, const float* cosines, const float* sines,
+                                           Complex (&out)[V]) noexcept
+        {
+            Complex sum[V];
+            const Complex none { _mm512_setzero_ps(), _mm512_setzero_ps() };
+            #pragma GCC unroll 16
+            for (int v = 0; v < V; ++v)
+            {
+                const Complex h = loadSplit (spectra.responseReal, spectra.responseImaginary, v * lanes);
+                const Complex older = loadSplit (spectra.olderReal, spectra.olderImaginary, v * lanes);
+                sum[v] = productAdded (x[v], h, older, v == 0);
+                if (spectra.nextOlderReal != nullptr)
+                {
+                    const Complex next = loadSplit (spectra.nextResponseReal, spectra.nextResponseImaginary, v * lanes);
+                    storeSplit (spectra.nextOlderReal, spectra.nextOlderImaginary, v * lanes, productAdded (x[v], next, none, v == 0));
+                }
+            }
+
+            const Complex end { _mm512_set1_ps (_mm512_cvtss_f32 (sum[0].im)), _mm512_setzero_ps() };
+            sum[0].im = _mm512_maskz_mov_ps (static_cast<__mmask16> (0xfffe), sum[0].im);
+            pairPass (sum, end, out, cosines, sines, -1.0f, scale);
+            #pragma GCC unroll 16
+            for (int v = 0; v < V; ++v)
+                std::swap (out[v].re, out[v].im);
+        }
+
+        /** A convolver's whole block at the length held whole in registers. */
+        __attribute__ ((target ("avx512f")))
+        static void convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, float scale, const OverlapAddedSamples output,
+                                   const float* twiddles, const float* cosines, const float* sines) noexcept
+        {
+            Complex z[V], sum[V];
+            const ZeroPaddedSamplesSource<> source { { input } };
+            #pragma GCC unroll 16
+            for (int v = 0; v < half; ++v)
+                z[v] = source.load (v * lanes);
+            transform<true> (z, twiddles);
+            convolve (z, spectra, scale, cosines, sines, sum);
+            transform (sum, twiddles);
+            #pragma GCC unroll 16
+            for (int v = 0; v < V; ++v)
+                SwappedPairedSamplesSink<false, OverlapAddedSamples> { output }.store (v * lanes, sum[v]);
         }
 
         template <typename Source>
@@ -1143,6 +1220,97 @@ namespace
             backImaginary.finish (outImaginary, m, -2 * factor * inImaginary[m / 2]);
         }
     };
+    /** The mirrored pass of the forward, the product and the mirrored pass of the inverse in one
+        walk over k: from Z of the newest input (in[m] = in[0]) to Z times 2 scale of the block's
+        spectrum, with the newest spectrum stored packed on the way, and, with makesNextOlder, its
+        product with the next response. Bins k and m - k of every spectrum come out together, so
+        the sum for the inverse never leaves the registers. out may be in. */
+    template <std::size_t m, bool makesNextOlder>
+    __attribute__ ((target ("avx512f")))
+    void convolvePairs (const float* inReal, const float* inImaginary, const PackedBlockSpectra<float>& spectra, float* outReal, float* outImaginary,
+                        const float* cosines, const float* sines, float scale) noexcept
+    {
+        const __m512 half = _mm512_set1_ps (0.5f), inverseScale = _mm512_set1_ps (scale), negativeScale = _mm512_set1_ps (-scale);
+        const Complex none { _mm512_setzero_ps(), _mm512_setzero_ps() };
+        const float* hr = spectra.responseReal;
+        const float* hi = spectra.responseImaginary;
+        const float* olderReal = spectra.olderReal;
+        const float* olderImaginary = spectra.olderImaginary;
+        const float* nextReal = spectra.nextResponseReal;
+        const float* nextImaginary = spectra.nextResponseImaginary;
+        float* newestReal = spectra.newestReal;
+        float* newestImaginary = spectra.newestImaginary;
+        float* nextOlderReal = spectra.nextOlderReal;
+        float* nextOlderImaginary = spectra.nextOlderImaginary;
+
+        // Bin 0, the two real bins DC and Nyquist: the sums of the even and the odd samples give
+        // them, each multiplied on its own; worked out first, as the pass may write over its inputs.
+        const float evenSum = inReal[0], oddSum = inImaginary[0];
+        const float newestDC = evenSum + oddSum, newestNyquist = evenSum - oddSum;
+        const float sumDC = olderReal[0] + newestDC * hr[0], sumNyquist = olderImaginary[0] + newestNyquist * hi[0];
+
+        // Lane 0 of the mirrored vectors at k = 0 is bin m, which no packed spectrum holds: its
+        // results are never stored.
+        Mirror mirrorReal { _mm512_set1_ps (evenSum) }, mirrorImaginary { _mm512_set1_ps (oddSum) };
+        Mirror responseReal { _mm512_setzero_ps() }, responseImaginary { _mm512_setzero_ps() };
+        Mirror sumReal { _mm512_setzero_ps() }, sumImaginary { _mm512_setzero_ps() };
+        Mirror nextResponseReal { _mm512_setzero_ps() }, nextResponseImaginary { _mm512_setzero_ps() };
+        MirrorWriter newestBackReal { _mm512_setzero_ps() }, newestBackImaginary { _mm512_setzero_ps() };
+        MirrorWriter nextBackReal { _mm512_setzero_ps() }, nextBackImaginary { _mm512_setzero_ps() };
+        MirrorWriter backReal { _mm512_setzero_ps() }, backImaginary { _mm512_setzero_ps() };
+        for (std::size_t k = 0; k < m / 2; k += lanes)
+        {
+            const Complex a { _mm512_loadu_ps (inReal + k), _mm512_loadu_ps (inImaginary + k) };
+            const Complex b { mirrorReal.next (inReal, m, k), mirrorImaginary.next (inImaginary, m, k) };
+            const __m512 cosine = _mm512_load_ps (cosines + k), sine = _mm512_load_ps (sines + k);
+            PairedBins x = pairedBins (a, b, _mm512_mul_ps (half, cosine), _mm512_mul_ps (half, sine), half);
+
+            // The Nyquist bin packed into bin 0.
+            const __mmask16 binZero = k == 0 ? 1 : 0;
+            x.front.im = _mm512_mask_sub_ps (x.front.im, binZero, a.re, a.im);
+            storeSplit (newestReal, newestImaginary, k, x.front);
+            newestBackReal.put (newestReal, m, k, 0, x.back.re);
+            newestBackImaginary.put (newestImaginary, m, k, 0, x.back.im);
+
+            const Complex front = productAdded (x.front, loadSplit (hr, hi, k), loadSplit (olderReal, olderImaginary, k), false);
+            const Complex back = productAdded (x.back, { responseReal.next (hr, m, k), responseImaginary.next (hi, m, k) },
+                                               { sumReal.next (olderReal, m, k), sumImaginary.next (olderImaginary, m, k) }, false);
+            if constexpr (makesNextOlder)
+            {
+                storeSplit (nextOlderReal, nextOlderImaginary, k, productAdded (x.front, loadSplit (nextReal, nextImaginary, k), none, false));
+                const Complex nextBack = productAdded (x.back, { nextResponseReal.next (nextReal, m, k), nextResponseImaginary.next (nextImaginary, m, k) }, none, false);
+                nextBackReal.put (nextOlderReal, m, k, 0, nextBack.re);
+                nextBackImaginary.put (nextOlderImaginary, m, k, 0, nextBack.im);
+            }
+
+            const PairedBins y = pairedBins (front, back, _mm512_mul_ps (negativeScale, cosine), _mm512_mul_ps (inverseScale, sine), inverseScale);
+            storeSplit (outReal, outImaginary, k, y.front);
+            backReal.put (outReal, m, k, 0, y.back.re);
+            backImaginary.put (outImaginary, m, k, 0, y.back.im);
+        }
+
+        // At k = m/2, c = 0 and s = -1: the forward gives conj Z, the inverse 2 scale conj of the sum.
+        const float middleReal = inReal[m / 2], middleImaginary = -inImaginary[m / 2];
+        const float productReal = olderReal[m / 2] + (middleReal * hr[m / 2] - middleImaginary * hi[m / 2]);
+        const float productImaginary = olderImaginary[m / 2] + (middleReal * hi[m / 2] + middleImaginary * hr[m / 2]);
+        newestBackReal.finish (newestReal, m, middleReal);
+        newestBackImaginary.finish (newestImaginary, m, middleImaginary);
+        backReal.finish (outReal, m, 2 * scale * productReal);
+        backImaginary.finish (outImaginary, m, -2 * scale * productImaginary);
+        if constexpr (makesNextOlder)
+        {
+            nextBackReal.finish (nextOlderReal, m, middleReal * nextReal[m / 2] - middleImaginary * nextImaginary[m / 2]);
+            nextBackImaginary.finish (nextOlderImaginary, m, middleReal * nextImaginary[m / 2] + middleImaginary * nextReal[m / 2]);
+            nextOlderReal[0] = newestDC * nextReal[0];
+            nextOlderImaginary[0] = newestNyquist * nextImaginary[0];
+        }
+
+        newestReal[m] = newestNyquist;
+        newestImaginary[m] = 0;
+        outReal[0] = scale * (sumDC + sumNyquist);
+        outImaginary[0] = scale * (sumDC - sumNyquist);
+    }
+
     // Where the stages keep the values in registers, the pair pass takes Z from there instead of
     // in a pass over memory of its own.
 
@@ -1153,6 +1321,17 @@ namespace
         Complex z[V];
         stages.runOfLength<V * lanes> (source, RegisterSink { z });
         InRegisters<V>::separate (z, real, imaginary, cosines, sines);
+    }
+
+    template <int V>
+    __attribute__ ((target ("avx512f")))
+    void convolveInRegisters (const Stages& stages, const float* input, const PackedBlockSpectra<float>& spectra, float scale, const OverlapAddedSamples output,
+                              const float* cosines, const float* sines) noexcept
+    {
+        Complex z[V], sum[V];
+        stages.runOfLength<V * lanes> (ZeroPaddedSamplesSource<> { { input } }, RegisterSink { z });
+        InRegisters<V>::convolve (z, spectra, scale, cosines, sines, sum);
+        stages.runOfLength<V * lanes> (RegisterSource { sum }, SwappedPairedSamplesSink<false, OverlapAddedSamples> { output });
     }
 
     template <int V, typename Destination>
@@ -1333,6 +1512,42 @@ void Avx512RealFFT::inverseTo (const float* real, const float* imaginary, Destin
     // The first stage reads the spectrum from the second buffers and writes the first ones.
     combineGroups (real, imaginary, scale, 0, MirroredPass::groups (m));
     stages.run<2 * sixteenFirstSmallest> (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true, Destination> { output });
+}
+
+void Avx512RealFFT::convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, float scale, const float* addend, float* firstHalf,
+                                   float* secondHalf) noexcept
+{
+    const std::size_t m = size / 2;
+    const OverlapAddedSamples output { firstHalf, addend, secondHalf, m };
+    if (size == inRegistersSize)
+    {
+        InRegisters<inRegistersSize / 2 / lanes>::convolveBlock (input, spectra, scale, output, registerTwiddles.get(), cosines.get(), sines.get());
+        return;
+    }
+
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    if (m <= stagesInRegisters)
+    {
+        if (m == stagesInRegisters)
+            convolveInRegisters<stagesInRegisters / lanes> (stages, input, spectra, scale, output, cosines.get(), sines.get());
+        else
+            convolveInRegisters<stagesInRegisters / 2 / lanes> (stages, input, spectra, scale, output, cosines.get(), sines.get());
+        return;
+    }
+
+    // The forward leaves Z where the inverse's first stage does not read, or in the buffers it
+    // reads, which the pass then overwrites in place.
+    const SplitSink spectrum = stages.spare();
+    stages.run<sixteenFirstSmallest> (ZeroPaddedSamplesSource<true> { { input } }, spectrum);
+    withLengthFixed<sixteenFirstSmallest> (m, [&] (auto length)
+    {
+        constexpr std::size_t fixed = decltype (length)::value;
+        if (spectra.nextOlderReal != nullptr)
+            convolvePairs<fixed, true> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines.get(), sines.get(), scale);
+        else
+            convolvePairs<fixed, false> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines.get(), sines.get(), scale);
+    });
+    stages.run<sixteenFirstSmallest> (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true, OverlapAddedSamples> { output });
 }
 
 int Avx512RealFFT::getPassCount (bool inverse) const noexcept

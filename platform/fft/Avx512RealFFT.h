@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fft/PackedBlockSpectra.h"
 #include "platform/memory/AlignedMemory.h"
 
 #include <cstddef>
@@ -47,6 +48,11 @@ public:
     /** inverse() for an overlap-add, with no pass over the whole transform after it: firstHalf
         gets its first n/2 samples plus addend's, secondHalf the other n/2. */
     void inverseAdding (const float* real, const float* imaginary, float scale, const float* addend, float* firstHalf, float* secondHalf) noexcept;
+
+    /** RealDFT::convolveBlock(): the forward's separating pass, the product and the inverse's
+        combining pass run as one, on values in registers up to n = 256 and in one pass over
+        memory above. */
+    void convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, float scale, const float* addend, float* firstHalf, float* secondHalf) noexcept;
 
     // The transform as passes over the buffers, each made of groups that do not depend on each
     // other, so that a caller can spread one transform over many calls: from slicedSmallestSize on.

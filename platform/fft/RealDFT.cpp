@@ -64,10 +64,12 @@ struct RealDFT<Sample>::Plans
     Plans (std::size_t n)
         : samples (allocateAligned<Sample> (n)),
           spectrum (allocateAligned<Complex> (n / 2)),
+          blockReal (allocateAligned<Sample> (n / 2 + 1)),
+          blockImaginary (allocateAligned<Sample> (n / 2 + 1)),
           cosines (allocateAligned<Sample> (n / 2 + 1)),
           sines (allocateAligned<Sample> (n / 2 + 1))
     {
-        if (samples == nullptr || spectrum == nullptr || cosines == nullptr || sines == nullptr)
+        if (samples == nullptr || spectrum == nullptr || blockReal == nullptr || blockImaginary == nullptr || cosines == nullptr || sines == nullptr)
             return;
 
         SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
@@ -90,6 +92,7 @@ struct RealDFT<Sample>::Plans
     // The plans were made on these arrays; caller buffers aligned like them are used directly.
     AlignedArray<Sample> samples;
     AlignedArray<Complex> spectrum;   // the complex transform of the sample pairs
+    AlignedArray<Sample> blockReal, blockImaginary;   // the spectrum convolveBlock() takes back
     AlignedArray<Sample> cosines, sines;
     typename Library::Plan forward = nullptr;
     typename Library::Plan inverse = nullptr;
@@ -273,6 +276,62 @@ void RealDFT<Sample>::inverseAdding (const Sample* real, const Sample* imaginary
     for (std::size_t i = 0; i < half; ++i)
         firstHalf[i] = samples[i] + addend[i];
     std::memcpy (secondHalf, samples + half, half * sizeof (Sample));
+}
+
+template <typename Sample>
+void RealDFT<Sample>::convolveBlock (const Sample* input, const PackedBlockSpectra<Sample>& spectra, Sample scale, const Sample* addend,
+                                     Sample* firstHalf, Sample* secondHalf) noexcept
+{
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        if (vectorised != nullptr)
+        {
+            vectorised->convolveBlock (input, spectra, scale, addend, firstHalf, secondHalf);
+            return;
+        }
+    }
+
+    if (plans == nullptr)
+        return;
+
+    // In steps: the newest spectrum packed, the sum unpacked for the inverse.
+    const auto m = size / 2;
+    const Sample* newestReal = spectra.newestReal;
+    const Sample* newestImaginary = spectra.newestImaginary;
+    forwardZeroPadded (input, spectra.newestReal, spectra.newestImaginary);
+    spectra.newestImaginary[0] = spectra.newestReal[m];
+
+    const Sample* hr = spectra.responseReal;
+    const Sample* hi = spectra.responseImaginary;
+    const Sample* olderReal = spectra.olderReal;
+    const Sample* olderImaginary = spectra.olderImaginary;
+    Sample* real = plans->blockReal.get();
+    Sample* imaginary = plans->blockImaginary.get();
+    for (std::size_t k = 1; k < m; ++k)
+    {
+        real[k] = olderReal[k] + (newestReal[k] * hr[k] - newestImaginary[k] * hi[k]);
+        imaginary[k] = olderImaginary[k] + (newestReal[k] * hi[k] + newestImaginary[k] * hr[k]);
+    }
+    real[0] = olderReal[0] + newestReal[0] * hr[0];
+    real[m] = olderImaginary[0] + newestImaginary[0] * hi[0];
+    imaginary[0] = 0;
+    imaginary[m] = 0;
+
+    // The next block's older sum may go where this one's was: it is made once that is read.
+    if (spectra.nextOlderReal != nullptr)
+    {
+        const Sample* nr = spectra.nextResponseReal;
+        const Sample* ni = spectra.nextResponseImaginary;
+        for (std::size_t k = 1; k < m; ++k)
+        {
+            spectra.nextOlderReal[k] = newestReal[k] * nr[k] - newestImaginary[k] * ni[k];
+            spectra.nextOlderImaginary[k] = newestReal[k] * ni[k] + newestImaginary[k] * nr[k];
+        }
+        spectra.nextOlderReal[0] = newestReal[0] * nr[0];
+        spectra.nextOlderImaginary[0] = newestImaginary[0] * ni[0];
+    }
+
+    inverseAdding (real, imaginary, scale, addend, firstHalf, secondHalf);
 }
 
 template class RealDFT<float>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fft/PackedBlockSpectra.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -69,6 +71,16 @@ public:
         the other n/2. Where the path can, the samples go there as they are made, with no pass over
         the whole transform after it. None of the three may overlap the spectrum or each other. */
     void inverseAdding (const Sample* real, const Sample* imaginary, Sample scale, const Sample* addend, Sample* firstHalf, Sample* secondHalf) noexcept;
+
+    /** A convolver's whole block in one call, on packed spectra: the spectrum of n/2 input samples
+        followed by n/2 zeros (forwardZeroPadded()) goes to the newest arrays, packed; times the
+        response, plus the older sum, it is the block's spectrum, whose inverse times scale goes
+        out as inverseAdding() writes it. Where the path can, the passes that pair bins k and
+        n/2 - k of the forward and of the inverse run as one, with the product in between, so
+        that no spectrum is stored only to be read back. The input may be firstHalf; nothing else
+        may overlap. */
+    void convolveBlock (const Sample* input, const PackedBlockSpectra<Sample>& spectra, Sample scale, const Sample* addend,
+                        Sample* firstHalf, Sample* secondHalf) noexcept;
 
 private:
     struct Plans;

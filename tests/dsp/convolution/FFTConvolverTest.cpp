@@ -125,11 +125,15 @@ TEST (FFTConvolver, EveryLayoutOfTheInputRingGivesTheLinearConvolution)
     // Few partitions, many small ones and many large ones: the ring of input spectra takes each
     // transform in place in the first two and a copy of it in the others, which read it once for
     // four blocks (eight partitions, a dozen, 47) or, with chunks for two blocks only, for two.
+    // Whole blocks of one or two partitions, or of up to eight from B = 256 on, run the transforms
+    // and the newest product in one call, with the values in registers (32-128) or in one pass
+    // over memory (256 on); two partitions make the next block's older sum there too.
     struct Case
     {
         int length, blockSize;
     };
-    const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 4000, 512 }, { 3000, 256 }, { 3000, 32 }, { 3000, 64 } };
+    const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 4000, 512 }, { 3000, 256 }, { 3000, 32 }, { 3000, 64 },
+                           { 1500, 1024 }, { 200, 128 }, { 60, 32 }, { 2000, 256 }, { 1000, 128 } };
 
     const auto signal = makeNoise (6000, 21);
     for (const auto& c : cases)

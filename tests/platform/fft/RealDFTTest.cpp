@@ -167,6 +167,94 @@ TEST_P (RealDFTPaths, InverseAddingEqualsInverseThenAddAtAnyAlignment)
     }
 }
 
+TEST_P (RealDFTPaths, ConvolveBlockEqualsItsStepsAtEverySize)
+{
+    for (const std::size_t n : sizes())
+    {
+        SCOPED_TRACE (testing::Message() << "n " << n);
+        RealDFT<float> dft;
+        ASSERT_TRUE (dft.setSize (n, GetParam()));
+        const std::size_t m = n / 2;
+        const float scale = 1.0f / static_cast<float> (n);
+
+        const auto input = makeNoise (static_cast<int> (m), 6);
+        const auto addend = makeNoise (static_cast<int> (m), 7);
+        const auto responseReal = makeNoise (static_cast<int> (m), 8), responseImaginary = makeNoise (static_cast<int> (m), 9);
+        const auto olderReal = makeNoise (static_cast<int> (m), 10), olderImaginary = makeNoise (static_cast<int> (m), 11);
+
+        // The steps: the zero-padded forward, packed; the sum of the product and the older
+        // partitions, unpacked; the inverse for an overlap-add.
+        std::vector<float> expectedReal (m + 1), expectedImaginary (m + 1);
+        dft.forwardZeroPadded (input.data(), expectedReal.data(), expectedImaginary.data());
+        expectedImaginary[0] = expectedReal[m];
+        std::vector<float> sumReal (m + 1), sumImaginary (m + 1, 0.0f);
+        for (std::size_t k = 1; k < m; ++k)
+        {
+            const double xr = expectedReal[k], xi = expectedImaginary[k], hr = responseReal[k], hi = responseImaginary[k];
+            sumReal[k] = static_cast<float> (olderReal[k] + (xr * hr - xi * hi));
+            sumImaginary[k] = static_cast<float> (olderImaginary[k] + (xr * hi + xi * hr));
+        }
+        sumReal[0] = static_cast<float> (olderReal[0] + static_cast<double> (expectedReal[0]) * responseReal[0]);
+        sumReal[m] = static_cast<float> (olderImaginary[0] + static_cast<double> (expectedImaginary[0]) * responseImaginary[0]);
+        std::vector<float> expectedFirst (m), expectedSecond (m);
+        dft.inverseAdding (sumReal.data(), sumImaginary.data(), scale, addend.data(), expectedFirst.data(), expectedSecond.data());
+
+        double peak = 0;
+        for (std::size_t i = 0; i < m; ++i)
+            peak = std::max ({ peak, std::abs (static_cast<double> (expectedFirst[i])), std::abs (static_cast<double> (expectedSecond[i])) });
+        const double tolerance = 1.0e-6 * std::log2 (static_cast<double> (n)) * peak;
+
+        // The next block's older sum for a response of two partitions, in double precision.
+        const auto nextResponseReal = makeNoise (static_cast<int> (m), 12), nextResponseImaginary = makeNoise (static_cast<int> (m), 13);
+        std::vector<double> nextReal (m), nextImaginary (m);
+        for (std::size_t k = 1; k < m; ++k)
+        {
+            const double xr = expectedReal[k], xi = expectedImaginary[k], hr = nextResponseReal[k], hi = nextResponseImaginary[k];
+            nextReal[k] = xr * hr - xi * hi;
+            nextImaginary[k] = xr * hi + xi * hr;
+        }
+        nextReal[0] = static_cast<double> (expectedReal[0]) * nextResponseReal[0];
+        nextImaginary[0] = static_cast<double> (expectedImaginary[0]) * nextResponseImaginary[0];
+
+        // Every output guarded behind its end; the input apart, in the first half, and the next
+        // older sum made where the older one was read.
+        enum class Variant { inputApart, inputInFirstHalf, nextOlderInPlace };
+        for (const Variant variant : { Variant::inputApart, Variant::inputInFirstHalf, Variant::nextOlderInPlace })
+        {
+            SCOPED_TRACE (testing::Message() << "variant " << static_cast<int> (variant));
+            std::vector<float> newestReal (m + 2, 7.0f), newestImaginary (m + 2, 7.0f), first (m + 1, 7.0f), second (m + 1, 7.0f);
+            std::vector<float> sharedReal (olderReal), sharedImaginary (olderImaginary);
+            std::copy (input.begin(), input.end(), first.begin());
+            PackedBlockSpectra<float> spectra { newestReal.data(), newestImaginary.data(), responseReal.data(), responseImaginary.data(),
+                                                sharedReal.data(), sharedImaginary.data() };
+            if (variant == Variant::nextOlderInPlace)
+                spectra = { newestReal.data(), newestImaginary.data(), responseReal.data(), responseImaginary.data(), sharedReal.data(), sharedImaginary.data(),
+                            nextResponseReal.data(), nextResponseImaginary.data(), sharedReal.data(), sharedImaginary.data() };
+            dft.convolveBlock (variant == Variant::inputInFirstHalf ? first.data() : input.data(), spectra, scale, addend.data(), first.data(), second.data());
+
+            for (std::size_t k = 0; k <= m; ++k)
+            {
+                ASSERT_EQ (newestReal[k], expectedReal[k]) << "bin " << k;
+                ASSERT_EQ (newestImaginary[k], expectedImaginary[k]) << "bin " << k;
+            }
+            for (std::size_t i = 0; i < m; ++i)
+            {
+                ASSERT_NEAR (first[i], expectedFirst[i], tolerance) << "sample " << i;
+                ASSERT_NEAR (second[i], expectedSecond[i], tolerance) << "sample " << m + i;
+            }
+            ASSERT_TRUE (newestReal[m + 1] == 7.0f && newestImaginary[m + 1] == 7.0f && first[m] == 7.0f && second[m] == 7.0f);
+
+            for (std::size_t k = 0; variant == Variant::nextOlderInPlace && k < m; ++k)
+            {
+                const double bin = std::abs (nextReal[k]) + std::abs (nextImaginary[k]);
+                ASSERT_NEAR (sharedReal[k], nextReal[k], 1.0e-6 * bin + 1.0e-12) << "bin " << k;
+                ASSERT_NEAR (sharedImaginary[k], nextImaginary[k], 1.0e-6 * bin + 1.0e-12) << "bin " << k;
+            }
+        }
+
+    }
+}
+
 TEST_P (RealDFTPaths, AcceptsAnyAlignmentAndOverlap)
 {
     for (const std::size_t n : { std::size_t (64), std::size_t (128), std::size_t (2048) })
@@ -225,6 +313,8 @@ TEST_P (RealDFTPaths, TransformsAllocateNothing)
         dft.forwardZeroPadded (input.data(), real.data(), imaginary.data());
         dft.inverse (real.data(), imaginary.data(), output.data(), 1.0f / 1024);
         dft.inverseAdding (real.data(), imaginary.data(), 1.0f / 1024, input.data(), output.data(), output.data() + 512);
+        const PackedBlockSpectra<float> spectra { real.data(), imaginary.data(), input.data(), input.data() + 512, input.data(), input.data() + 512 };
+        dft.convolveBlock (input.data(), spectra, 1.0f / 1024, input.data(), output.data(), output.data() + 512);
     });
     EXPECT_EQ (counted, 0);
 }
