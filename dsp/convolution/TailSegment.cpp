@@ -82,7 +82,6 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
 
     // Units of about one transform slice each; a sum unit takes as many chunks as come near that.
     const int slices = dft.getSliceCount();
-    const int quarter = slices / 4;
     double sliceCosts = 0;
     for (int slice = 0; slice < slices; ++slice)
         sliceCosts += dft.getSliceCost (slice);
@@ -109,12 +108,8 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     for (int slice = 0; slice < slices; ++slice)
         addUnits (Step::forward, 1, dft.getSliceCost (slice));
     addUnits (Step::near, nearUnits, chunkFlops * nearChunks * nearCount + 4.0 * PartitionedSpectra::chunkBins * nearChunks);
-    // The inverse runs the forward's steps backwards: its first quarter costs as the forward's last.
     for (int slice = 0; slice < slices; ++slice)
-    {
-        const int part = slice / quarter, mirrored = part == 0 ? 3 : part == 3 ? 0 : part;
-        addUnits (Step::inverse, 1, dft.getSliceCost (mirrored * quarter + slice % quarter));
-    }
+        addUnits (Step::inverse, 1, dft.getSliceCost (slice, true));
     chainCount = unitCount;
     for (int u = 0; u < farUnits; ++u)
     {

@@ -278,22 +278,25 @@ bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep, Path path)
     return true;
 }
 
-double SlicedRealDFT::getSliceCost (int slice) const noexcept
+double SlicedRealDFT::getSliceCost (int slice, bool inverse) const noexcept
 {
     if (slice < 0 || slice >= sliceCount)
         return 0;
     if (passes != nullptr)
-        return passes->forward.sliceCosts[static_cast<std::size_t> (slice)];
+        return (inverse ? passes->inverse : passes->forward).sliceCosts[static_cast<std::size_t> (slice)];
 
+    // FFTW's inverse combines the bins in its first step and copies the samples in its last: the
+    // forward's last and first steps, the other way round.
     const auto rows = static_cast<double> (plans->rows), columns = static_cast<double> (plans->columns);
     const auto share = 1.0 / static_cast<double> (plans->parts);
-    if (slice < plans->columnStart())
-        return 2 * rows * columns * share;
-    if (slice < plans->rowStart())
-        return 5 * rows * log2Of (rows) * columns * share;
-    if (slice < plans->lastStart())
-        return (5 * columns * log2Of (columns) + 6 * columns) * rows * share;
-    return 20 * static_cast<double> (plans->span);
+    const int step = slice / static_cast<int> (plans->parts);
+    switch (inverse && (step == 0 || step == 3) ? 3 - step : step)
+    {
+        case 0:  return 2 * rows * columns * share;
+        case 1:  return 5 * rows * log2Of (rows) * columns * share;
+        case 2:  return (5 * columns * log2Of (columns) + 6 * columns) * rows * share;
+        default: return 20 * static_cast<double> (plans->span);
+    }
 }
 
 void SlicedRealDFT::forwardSlice (int slice, const float* input, float* real, float* imaginary) noexcept

@@ -48,8 +48,8 @@ public:
     /** Slices of each direction; the same count for both. */
     int getSliceCount() const noexcept { return sliceCount; }
 
-    /** The estimated work of one slice in flops, for spreading slices evenly. */
-    double getSliceCost (int slice) const noexcept;
+    /** The estimated work of one slice of a direction in flops, for spreading slices evenly. */
+    double getSliceCost (int slice, bool inverse = false) const noexcept;
 
     /** One slice of the spectrum of n input samples: n/2 + 1 bins, imaginary[0] and
         imaginary[n/2] exactly 0 once the last slice has run. The input must stay unchanged until

@@ -147,6 +147,43 @@ TEST_P (SlicedRealDFTPaths, ReadsItsInputsOnlyInTheFirstQuarterAndWritesItsOutpu
     }
 }
 
+TEST_P (SlicedRealDFTPaths, EachDirectionsSlicesCostWhatItsOwnStepsCost)
+{
+    // Callers weigh slices by these costs: the inverse's must follow its own steps, which on our
+    // code are the forward's in the same order less the gathering pass, and on FFTW's are the
+    // forward's with the first and last steps swapped.
+    for (const std::size_t n : sizes())
+    {
+        SCOPED_TRACE (testing::Message() << "n " << n);
+        SlicedRealDFT dft;
+        ASSERT_TRUE (dft.setSize (n, 4, GetParam()));
+        const int slices = dft.getSliceCount(), quarter = slices / 4;
+
+        if (GetParam() == Path::avx512)
+        {
+            Avx512RealFFT fft;
+            ASSERT_TRUE (fft.setSize (n));
+            for (const bool inverse : { false, true })
+            {
+                double expected = 0, sliced = 0;
+                for (int pass = 0; pass < fft.getPassCount (inverse); ++pass)
+                    expected += static_cast<double> (fft.getGroupCount (pass, inverse)) * fft.getGroupCost (pass, inverse);
+                for (int s = 0; s < slices; ++s)
+                    sliced += dft.getSliceCost (s, inverse);
+                EXPECT_DOUBLE_EQ (sliced, expected) << (inverse ? "inverse" : "forward");
+            }
+        }
+        else
+        {
+            for (int s = 0; s < slices; ++s)
+            {
+                const int step = s / quarter, mirrored = step == 0 || step == 3 ? 3 - step : step;
+                EXPECT_EQ (dft.getSliceCost (s, true), dft.getSliceCost (mirrored * quarter + s % quarter)) << s;
+            }
+        }
+    }
+}
+
 TEST_P (SlicedRealDFTPaths, ZeroPaddedSlicesNeverReadTheZerosAndGiveTheSpectrumOfTheBlockWithThem)
 {
     for (const std::size_t n : sizes())
