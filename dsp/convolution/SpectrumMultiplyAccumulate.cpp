@@ -306,16 +306,16 @@ namespace
     // multiply-adds; a + b costs one addition per input loaded and c + d, d - c two per response,
     // on adders the walk leaves idle otherwise.
 
-    /** An input chunk as the three-multiplication form takes it: a, b and a + b. Lanes outside
-        the mask, lane 0 of the chunk that packs the two real bins, take a alone for a + b, so that
-        T1 sums the products of the real bins there. */
+    /** An input chunk as the three-multiplication form takes it: a, b and a + b. In lane 0 of the
+        chunk that packs the two real bins, a alone stands for a + b, so that T1 there sums the
+        products of the DC bins. */
     struct InputTerms
     {
         __m512 real, imaginary, sum;
     };
 
-    /** A response chunk: c, c + d and d - c. Outside the mask d alone for c + d, so that T2 sums
-        the products of the imaginary bins there. */
+    /** A response chunk: c, c + d and d - c. In lane 0 of the packed chunk, d alone stands for
+        c + d, so that T2 there sums the products of the Nyquist bins. */
     struct ResponseTerms
     {
         __m512 real, sum, difference;
@@ -504,7 +504,7 @@ namespace
 
     /** The finished share of this block's sum in one chunk: sum plus the products of partitions
         0 .. L - 1 with inputs 0 .. L - 1, the newest from its own arrays, stored into the ring on
-        the way. The walk ahead then finds them in the nearest cache. The caller writes bin 0. */
+        the way. The caller writes bin 0. */
     template <int blocks>
     __attribute__ ((target ("avx512f"), always_inline))
     inline void finishInChunk (const float* responses, float* inputs, int partitions, int newest, const float* newestReal,
@@ -531,9 +531,10 @@ namespace
         _mm512_store_ps (outImaginary + bins, imaginary);
     }
 
-    /** sumAheadAvx512, which first finishes this block's sum in each chunk: the walk loads inputs
-        0 .. L - 1 and, but for partition 0, the responses they meet in this sum, so the sum's last
-        products cost little more than their arithmetic. */
+    /** sumAheadAvx512, finishing this block's sum in each chunk first. The walk would load the
+        inputs and responses of the sum's last products anyway: the finish reads them just before,
+        and the walk finds them in the nearest cache. Inside the walk it would take registers that
+        the walk's window and sums need. */
     template <int blocks>
     __attribute__ ((target ("avx512f")))
     void finishAndSumAheadAvx512 (const float* responses, float* inputs, std::size_t chunkStride, int partitions, int newest,
