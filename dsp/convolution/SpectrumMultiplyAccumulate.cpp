@@ -300,38 +300,183 @@ namespace
         }
     }
 
-    /** The sums of the next L = blocks blocks, the block s + 1 ahead over partitions s + 1 .. P - 1,
-        both layouts chunk-major: that block pairs input k with partition k + 1 + s, so each input
-        chunk, once loaded, serves all L sums, and each response chunk is held for the L inputs it
-        meets. The last inputs meet fewer partitions: checked is set for those. */
-    template <int blocks>
-    struct AheadSums
+    // The sums made ahead take each complex product in three multiplications instead of four. With
+    // input a + ib and response c + id, the sums T1 of c (a + b), T2 of b (c + d) and T3 of a (d - c)
+    // give the real part T1 - T2 and the imaginary part T1 + T3. Their walk is bound by its
+    // multiply-adds; a + b costs one addition per input loaded and c + d, d - c two per response,
+    // on adders the walk leaves idle otherwise.
+
+    /** An input chunk as the three-multiplication form takes it: a, b and a + b. In lane 0 of the
+        chunk that packs the two real bins, a alone stands for a + b, so that T1 there sums the
+        products of the DC bins. */
+    struct InputTerms
     {
-        Products sums[blocks];
-        ChunkValues window[blocks];   // partitions k + 1 .. k + L, for input k
-
-        template <bool checked>
-        __attribute__ ((target ("avx512f"), always_inline))
-        inline void take (const float* h, const ChunkValues& input, int k, int partitions) noexcept
-        {
-#pragma GCC unroll 4
-            for (int s = 0; s + 1 < blocks; ++s)
-                window[s] = window[s + 1];
-            if (! checked || k + blocks < partitions)
-                window[blocks - 1] = load (h + static_cast<std::size_t> (k + blocks) * chunkValues, chunkBins);
-
-#pragma GCC unroll 4
-            for (int s = 0; s < blocks; ++s)
-                if (! checked || k + 1 + s < partitions)
-                    accumulate (sums[s], window[s], input);
-        }
+        __m512 real, imaginary, sum;
     };
+
+    /** A response chunk: c, c + d and d - c. In lane 0 of the packed chunk, d alone stands for
+        c + d, so that T2 there sums the products of the Nyquist bins. */
+    struct ResponseTerms
+    {
+        __m512 real, sum, difference;
+    };
+
+    /** T1, T2 and T3 of one chunk of a sum. */
+    struct ThreeProducts
+    {
+        __m512 common, real, imaginary;
+    };
+
+    /** All lanes but the one of a packed bin 0. */
+    constexpr __mmask16 complexLanes = 0xfffe;
+
+    template <bool binZero>
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline InputTerms inputTerms (const ChunkValues& x) noexcept
+    {
+        return { x.real, x.imaginary, binZero ? _mm512_mask_add_ps (x.real, complexLanes, x.real, x.imaginary) : _mm512_add_ps (x.real, x.imaginary) };
+    }
+
+    template <bool binZero>
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline ResponseTerms responseTerms (const float* h) noexcept
+    {
+        const ChunkValues values = load (h, chunkBins);
+        return { values.real,
+                 binZero ? _mm512_mask_add_ps (values.imaginary, complexLanes, values.real, values.imaginary) : _mm512_add_ps (values.real, values.imaginary),
+                 _mm512_sub_ps (values.imaginary, values.real) };
+    }
+
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void accumulate (ThreeProducts& sums, const ResponseTerms& h, const InputTerms& x) noexcept
+    {
+        sums.common = _mm512_fmadd_ps (h.real, x.sum, sums.common);
+        sums.real = _mm512_fmadd_ps (x.imaginary, h.sum, sums.real);
+        sums.imaginary = _mm512_fmadd_ps (x.real, h.difference, sums.imaginary);
+    }
+
+    /** Stores a chunk of a sum; in a packed bin 0, T1 and T2 are the real bins' sums. */
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void storeSum (const ThreeProducts& sums, float* real, float* imaginary, bool holdsBinZero) noexcept
+    {
+        _mm512_store_ps (real, _mm512_sub_ps (sums.common, sums.real));
+        _mm512_store_ps (imaginary, _mm512_add_ps (sums.common, sums.imaginary));
+
+        if (holdsBinZero)
+        {
+            real[0] = _mm512_cvtss_f32 (sums.common);
+            imaginary[0] = _mm512_cvtss_f32 (sums.real);
+        }
+    }
 
     /** Where input k of a chunk-major ring lies from its chunk's start. */
     inline std::size_t slotOffset (int newest, int k, int partitions) noexcept
     {
         const int slot = newest + k < partitions ? newest + k : newest + k - partitions;
         return static_cast<std::size_t> (slot) * chunkValues;
+    }
+
+    /** The sums of the next L = blocks blocks, the block s + 1 ahead over partitions s + 1 .. P - 1,
+        both layouts chunk-major: that block pairs input k with partition k + 1 + s, so each input
+        chunk, once loaded, serves all L sums, and each response chunk is held for the L inputs it
+        meets. Partition p is held in window[p mod L], so the window slides without moving a
+        register when the walk is unrolled by L. binZero is set in the chunk that holds bin 0. */
+    template <int blocks, bool binZero>
+    struct AheadSums
+    {
+        ThreeProducts sums[blocks];
+        ResponseTerms window[blocks];
+        const float* responses;   // chunk-major, this chunk of partition 0
+        const float* inputs;      // this chunk of the ring's slot 0
+        int newest, partitions;
+
+        __attribute__ ((target ("avx512f"), always_inline))
+        inline InputTerms input (int k) const noexcept
+        {
+            return inputTerms<binZero> (load (inputs + slotOffset (newest, k, partitions), chunkBins));
+        }
+
+        /** Input k, k = phase mod L: partition k + L, if loads, takes the place of partition k,
+            and the first products sums add its product with partition k + 1 + s. */
+        template <int phase, bool loads, int products>
+        __attribute__ ((target ("avx512f"), always_inline))
+        inline void take (const InputTerms& x, int k) noexcept
+        {
+            if constexpr (loads)
+                window[phase] = responseTerms<binZero> (responses + static_cast<std::size_t> (k + blocks) * chunkValues);
+
+#pragma GCC unroll 4
+            for (int s = 0; s < products; ++s)
+                accumulate (sums[s], window[(phase + 1 + s) % blocks], x);
+        }
+
+        /** Inputs k + j .. k + end - 1, with k a multiple of L and remaining inputs left before
+            the oldest from k on. */
+        template <int remaining, int end = remaining, int j = 0>
+        __attribute__ ((target ("avx512f"), always_inline))
+        inline void takeLast (int k) noexcept
+        {
+            if constexpr (j < end)
+            {
+                take<j % blocks, j + blocks <= remaining, std::min (blocks, remaining - j)> (input (k + j), k + j);
+                takeLast<remaining, end, j + 1> (k);
+            }
+        }
+
+        /** Inputs k .. P - 2, k a multiple of L; the oldest meets no partition ahead. */
+        __attribute__ ((target ("avx512f"), always_inline))
+        inline void walkFrom (int k) noexcept
+        {
+            for (; k + 2 * blocks <= partitions; k += blocks)
+                takeLast<2 * blocks - 1, blocks> (k);
+
+            // Fewer than 2L - 1 inputs are left.
+            static_assert (blocks <= 4);
+            switch (partitions - 1 - k)
+            {
+                case 1: takeLast<1> (k); break;
+                case 2: takeLast<2> (k); break;
+                case 3: takeLast<3> (k); break;
+                case 4: takeLast<4> (k); break;
+                case 5: takeLast<5> (k); break;
+                case 6: takeLast<6> (k); break;
+                default: break;
+            }
+        }
+
+        __attribute__ ((target ("avx512f"), always_inline))
+        inline void store (float* const* real, float* const* imaginary, int chunk) noexcept
+        {
+            const auto bins = static_cast<std::size_t> (chunk) * chunkBins;
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+                storeSum (sums[s], real[s] + bins, imaginary[s] + bins, binZero);
+        }
+    };
+
+    template <int blocks, bool binZero>
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void sumAheadInChunk (const float* responses, const float* inputs, int partitions, int newest,
+                                 float* const* real, float* const* imaginary, int chunk) noexcept
+    {
+        AheadSums<blocks, binZero> ahead;
+        ahead.responses = responses;
+        ahead.inputs = inputs;
+        ahead.newest = newest;
+        ahead.partitions = partitions;
+
+        // Input 0 meets partitions 1 .. L: partition 0 is never held.
+        ahead.window[0] = { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
+#pragma GCC unroll 4
+        for (int s = 0; s < blocks; ++s)
+        {
+            ahead.sums[s] = { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
+            if (s > 0)
+                ahead.window[s] = responseTerms<binZero> (responses + static_cast<std::size_t> (s) * chunkValues);
+        }
+
+        ahead.walkFrom (0);
+        ahead.store (real, imaginary, chunk);
     }
 
     template <int blocks>
@@ -350,37 +495,46 @@ namespace
         for (int c = firstChunk; c < endChunk; ++c)
         {
             const auto offset = static_cast<std::size_t> (c) * chunkStride;
-            const float* h = responses + offset;
-            const float* x = inputs + offset;
-            AheadSums<blocks> ahead;
-            ahead.window[0] = { _mm512_setzero_ps(), _mm512_setzero_ps() };
-#pragma GCC unroll 4
-            for (int s = 0; s < blocks; ++s)
-            {
-                ahead.sums[s] = noProducts();
-                if (s > 0)
-                    ahead.window[s] = load (h + static_cast<std::size_t> (s) * chunkValues, chunkBins);
-            }
-
-            // Input k (k blocks old) lies in slot newest + k of the ring; the oldest meets no partition ahead.
-            const int last = partitions - 1, endWhole = partitions - blocks;
-            int k = 0;
-            for (; k < endWhole; ++k)
-                ahead.template take<false> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
-            for (; k < last; ++k)
-                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
-
-            const auto bins = static_cast<std::size_t> (c) * chunkBins;
-#pragma GCC unroll 4
-            for (int s = 0; s < blocks; ++s)
-                storeChunk (ahead.sums[s], noProducts(), real[s] + bins, imaginary[s] + bins, c == 0);
+            if (c == 0)
+                sumAheadInChunk<blocks, true> (responses + offset, inputs + offset, partitions, newest, real, imaginary, c);
+            else
+                sumAheadInChunk<blocks, false> (responses + offset, inputs + offset, partitions, newest, real, imaginary, c);
         }
     }
 
-    /** The walk of sumAheadAvx512 over one chunk, which first finishes this block's sum there: the
-        walk loads inputs 0 .. L - 1 and, but for partition 0, the responses they meet in this sum,
-        so the sum's last products cost little more than their arithmetic. The newest input comes
-        from its own arrays and goes into the ring on the way. */
+    /** The finished share of this block's sum in one chunk: sum plus the products of partitions
+        0 .. L - 1 with inputs 0 .. L - 1, the newest from its own arrays, stored into the ring on
+        the way. The caller writes bin 0. */
+    template <int blocks>
+    __attribute__ ((target ("avx512f"), always_inline))
+    inline void finishInChunk (const float* responses, float* inputs, int partitions, int newest, const float* newestReal,
+                               const float* newestImaginary, const float* sumReal, const float* sumImaginary, float* outReal,
+                               float* outImaginary, std::size_t bins) noexcept
+    {
+        ChunkValues newestInput { _mm512_load_ps (newestReal + bins), _mm512_load_ps (newestImaginary + bins) };
+        __asm__ ("" : "+v"(newestInput.real), "+v"(newestInput.imaginary));
+        float* newestSlot = inputs + slotOffset (newest, 0, partitions);
+        _mm512_store_ps (newestSlot, newestInput.real);
+        _mm512_store_ps (newestSlot + chunkBins, newestInput.imaginary);
+
+        __m512 real = _mm512_load_ps (sumReal + bins), imaginary = _mm512_load_ps (sumImaginary + bins);
+#pragma GCC unroll 4
+        for (int k = 0; k < blocks; ++k)
+        {
+            const ChunkValues input = k == 0 ? newestInput : load (inputs + slotOffset (newest, k, partitions), chunkBins);
+            const ChunkValues response = load (responses + static_cast<std::size_t> (k) * chunkValues, chunkBins);
+            real = _mm512_fnmadd_ps (input.imaginary, response.imaginary, _mm512_fmadd_ps (input.real, response.real, real));
+            imaginary = _mm512_fmadd_ps (input.imaginary, response.real, _mm512_fmadd_ps (input.real, response.imaginary, imaginary));
+        }
+
+        _mm512_store_ps (outReal + bins, real);
+        _mm512_store_ps (outImaginary + bins, imaginary);
+    }
+
+    /** sumAheadAvx512, finishing this block's sum in each chunk first. The walk would load the
+        inputs and responses of the sum's last products anyway: the finish reads them just before,
+        and the walk finds them in the nearest cache. Inside the walk it would take registers that
+        the walk's window and sums need. */
     template <int blocks>
     __attribute__ ((target ("avx512f")))
     void finishAndSumAheadAvx512 (const float* responses, float* inputs, std::size_t chunkStride, int partitions, int newest,
@@ -395,55 +549,15 @@ namespace
             imaginary[s] = sums[s]->imaginary();
         }
 
-        const int last = partitions - 1, endWhole = partitions - blocks;
         for (int c = firstChunk; c < endChunk; ++c)
         {
             const auto offset = static_cast<std::size_t> (c) * chunkStride;
-            const auto bins = static_cast<std::size_t> (c) * chunkBins;
-            const float* h = responses + offset;
-            float* x = inputs + offset;
-
-            ChunkValues newestInput { _mm512_load_ps (newestReal + bins), _mm512_load_ps (newestImaginary + bins) };
-            __asm__ ("" : "+v"(newestInput.real), "+v"(newestInput.imaginary));
-            float* newestSlot = x + slotOffset (newest, 0, partitions);
-            _mm512_store_ps (newestSlot, newestInput.real);
-            _mm512_store_ps (newestSlot + chunkBins, newestInput.imaginary);
-
-            __m512 outputReal = _mm512_load_ps (sumReal + bins), outputImaginary = _mm512_load_ps (sumImaginary + bins);
-            AheadSums<blocks> ahead;
-#pragma GCC unroll 4
-            for (int s = 0; s < blocks; ++s)
-            {
-                ahead.sums[s] = noProducts();
-                ahead.window[s] = load (h + static_cast<std::size_t> (s) * chunkValues, chunkBins);
-            }
-
-            // Input k meets partition k in this block's sum, held where the window starts before it moves on.
-#pragma GCC unroll 4
-            for (int k = 0; k < blocks; ++k)
-            {
-                const ChunkValues input = k == 0 ? newestInput : load (x + slotOffset (newest, k, partitions), chunkBins);
-                const ChunkValues& response = ahead.window[0];
-                outputReal = _mm512_fnmadd_ps (input.imaginary, response.imaginary, _mm512_fmadd_ps (input.real, response.real, outputReal));
-                outputImaginary = _mm512_fmadd_ps (input.imaginary, response.real, _mm512_fmadd_ps (input.real, response.imaginary, outputImaginary));
-                if (k < endWhole)
-                    ahead.template take<false> (h, input, k, partitions);
-                else
-                    ahead.template take<true> (h, input, k, partitions);
-            }
-
-            _mm512_store_ps (outReal + bins, outputReal);
-            _mm512_store_ps (outImaginary + bins, outputImaginary);
-
-            int k = blocks;
-            for (; k < endWhole; ++k)
-                ahead.template take<false> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
-            for (; k < last; ++k)
-                ahead.template take<true> (h, load (x + slotOffset (newest, k, partitions), chunkBins), k, partitions);
-
-#pragma GCC unroll 4
-            for (int s = 0; s < blocks; ++s)
-                storeChunk (ahead.sums[s], noProducts(), real[s] + bins, imaginary[s] + bins, c == 0);
+            finishInChunk<blocks> (responses + offset, inputs + offset, partitions, newest, newestReal, newestImaginary, sumReal, sumImaginary,
+                                   outReal, outImaginary, static_cast<std::size_t> (c) * chunkBins);
+            if (c == 0)
+                sumAheadInChunk<blocks, true> (responses + offset, inputs + offset, partitions, newest, real, imaginary, c);
+            else
+                sumAheadInChunk<blocks, false> (responses + offset, inputs + offset, partitions, newest, real, imaginary, c);
         }
     }
 

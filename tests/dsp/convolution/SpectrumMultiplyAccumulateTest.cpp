@@ -105,7 +105,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathSumsThePartitionsOfTheRing)
 TEST (SpectrumMultiplyAccumulate, EveryPathSumsTheNextBlocksOlderPartitionsAhead)
 {
     for (int bins : { 16, 48 })
-    for (int count : { 3, 4, 5, 9, 17 })
+    for (int count : { 3, 4, 5, 6, 7, 8, 9, 10, 11, 17 })   // every count of partitions left at the walk's end
     for (int blocks = 2; blocks <= SpectrumMultiplyAccumulate::mostBlocksAhead && blocks < count; ++blocks)
     for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
     {
@@ -271,7 +271,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathFinishesABlocksOldestShareInTheWalkTh
 {
     constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
     constexpr int bins = 48;   // three chunks
-    for (int count : { 3, 5, 9, 17 })
+    for (int count : { 3, 4, 5, 6, 7, 8, 9, 10, 11, 17 })
     for (int blocks = 2; blocks <= most && blocks < count; ++blocks)
     for (auto layout : { PartitionedSpectra::Layout::chunkMajor, PartitionedSpectra::Layout::slots })
     for (int firstChunk : { 0, 1 })
