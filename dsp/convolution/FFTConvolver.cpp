@@ -145,8 +145,6 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     newestSpectrum.resize (transformsIntoRing ? 0 : complexSize);
     headResponse.resize (complexSize);
     secondResponse.resize (headPartitions == 2 ? complexSize : 0);
-    fusesWholeBlocks = transformsIntoRing
-                    && (headPartitions <= 2 || (headPartitions <= mostPartitionsFused && blockSize >= smallestBlockFusedAfterSum));
 
     // A chunk-major ring is read once for as many blocks as the sums ahead can hold, each block
     // taking an equal share of the chunks: never more blocks ahead than chunks, nor than older
@@ -159,6 +157,9 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         aheadSums[i].resize (i < blocksAhead ? complexSize : 0);
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
+    // Without the fused passes the steps' own vectorised kernels are the faster way.
+    fusesWholeBlocks = fftProcessor.fusesBlockPasses() && transformsIntoRing
+                    && (headPartitions <= 2 || (headPartitions <= mostPartitionsFused && blockSize >= smallestBlockFusedAfterSum));
     fftBuffer = allocateAligned<Sample> (static_cast<std::size_t> (fftSize));
 
     // Every spectrum passes through the head's own, so partition 0 goes last and stays there.

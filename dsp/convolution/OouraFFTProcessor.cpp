@@ -103,6 +103,11 @@ void OouraFFTProcessor::convolveBlock (const float* input, const PackedBlockSpec
     floats.transform.convolveBlock (input, spectra, scale, addend, firstHalf, secondHalf);
 }
 
+bool OouraFFTProcessor::fusesBlockPasses() const noexcept
+{
+    return floats.transform.fusesBlockPasses();
+}
+
 void OouraFFTProcessor::inverseSplit (double* output, const double* real, const double* imaginary)
 {
     doubles.transform.inverse (real, imaginary, output, static_cast<double> (scale));

@@ -52,6 +52,9 @@ public:
         overlap-add, with the passes fused where the platform can. */
     void convolveBlock (const float* input, const PackedBlockSpectra<float>& spectra, const float* addend, float* firstHalf, float* secondHalf);
 
+    /** True where convolveBlock() fuses its passes on this processor (RealDFT::fusesBlockPasses()). */
+    bool fusesBlockPasses() const noexcept;
+
     /** Reads an interleaved spectrum of n + 2 values and writes the n samples over it. */
     void inverseInPlace (float* data);
     void inverse (float* output, const float* input);

@@ -82,6 +82,10 @@ public:
     void convolveBlock (const Sample* input, const PackedBlockSpectra<Sample>& spectra, Sample scale, const Sample* addend,
                         Sample* firstHalf, Sample* secondHalf) noexcept;
 
+    /** True where convolveBlock() runs its paired passes as one; elsewhere it runs the same
+        steps a caller would, without the caller's vectorised product kernels. */
+    bool fusesBlockPasses() const noexcept { return vectorised != nullptr; }
+
 private:
     struct Plans;
 
