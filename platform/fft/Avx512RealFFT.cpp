@@ -966,6 +966,14 @@ namespace
         template <std::size_t length, typename Source, typename Sink>
         __attribute__ ((target ("avx512f"))) void runOfLength (const Source source, const Sink sink) const noexcept
         {
+            runOfLengthInlined<length> (source, sink);
+        }
+
+        /** runOfLength() in its caller: where the source or the sink is registers, a call would
+            pass them through memory. */
+        template <std::size_t length, typename Source, typename Sink>
+        __attribute__ ((target ("avx512f"), always_inline)) inline void runOfLengthInlined (const Source source, const Sink sink) const noexcept
+        {
             Stages fixed = *this;
             fixed.m = length;
             fixed.runStages (source, sink);
@@ -1319,7 +1327,7 @@ namespace
     void separateAfterStages (const Stages& stages, const Source source, float* real, float* imaginary, const float* cosines, const float* sines) noexcept
     {
         Complex z[V];
-        stages.runOfLength<V * lanes> (source, RegisterSink { z });
+        stages.runOfLengthInlined<V * lanes> (source, RegisterSink { z });
         InRegisters<V>::separate (z, real, imaginary, cosines, sines);
     }
 
@@ -1329,9 +1337,9 @@ namespace
                               const float* cosines, const float* sines) noexcept
     {
         Complex z[V], sum[V];
-        stages.runOfLength<V * lanes> (ZeroPaddedSamplesSource<> { { input } }, RegisterSink { z });
+        stages.runOfLengthInlined<V * lanes> (ZeroPaddedSamplesSource<> { { input } }, RegisterSink { z });
         InRegisters<V>::convolve (z, spectra, scale, cosines, sines, sum);
-        stages.runOfLength<V * lanes> (RegisterSource { sum }, SwappedPairedSamplesSink<false, OverlapAddedSamples> { output });
+        stages.runOfLengthInlined<V * lanes> (RegisterSource { sum }, SwappedPairedSamplesSink<false, OverlapAddedSamples> { output });
     }
 
     template <int V, typename Destination>
@@ -1340,7 +1348,7 @@ namespace
     {
         Complex z[V];
         InRegisters<V>::combine (real, imaginary, scale, cosines, sines, z);
-        stages.runOfLength<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink<V * lanes >= sixteenFirstSmallest, Destination> { output });
+        stages.runOfLengthInlined<V * lanes> (RegisterSource { z }, SwappedPairedSamplesSink<V * lanes >= sixteenFirstSmallest, Destination> { output });
     }
 }
 
