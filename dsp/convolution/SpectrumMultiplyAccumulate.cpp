@@ -714,8 +714,8 @@ namespace
                 const float* ai = chunkAt (arrays.aImaginary[i], arrays.aStride[i], c);
                 const float* br = chunkAt (arrays.bReal[i], arrays.bStride[i], c);
                 const float* bi = chunkAt (arrays.bImaginary[i], arrays.bStride[i], c);
-    #pragma GCC unroll 4
-            for (int v = 0; v < vectors; ++v)
+#pragma GCC unroll 4
+                for (int v = 0; v < vectors; ++v)
                 {
                     const __m256 aReal = _mm256_load_ps (ar + 8 * v), aImag = _mm256_load_ps (ai + 8 * v);
                     const __m256 bReal = _mm256_load_ps (br + 8 * v), bImag = _mm256_load_ps (bi + 8 * v);
