@@ -1,5 +1,7 @@
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 
+#include "dsp/convolution/SumsAheadAvx2.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -1045,7 +1047,7 @@ void SpectrumMultiplyAccumulate::finishAndSumAhead (SplitComplexBuffer& output,
     }
 
     const ChunkProducts range { firstChunk, endChunk, blocks };
-    if (path != Path::avx512 || partitions <= blocks || inputs.getLayout() != PartitionedSpectra::Layout::chunkMajor
+    if (path == Path::baseline || partitions <= blocks || inputs.getLayout() != PartitionedSpectra::Layout::chunkMajor
         || inputs.getBins() % chunkBins != 0 || firstChunk >= endChunk)
     {
         addProductsToChunksAndStore (output, sum, a, b, &range, 1, inputs, newest, path);
@@ -1062,7 +1064,7 @@ void SpectrumMultiplyAccumulate::finishAndSumAhead (SplitComplexBuffer& output,
         binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
     }
 
-    const auto kernel = blocks == 2 ? finishAndSumAheadAvx512<2> : blocks == 3 ? finishAndSumAheadAvx512<3> : finishAndSumAheadAvx512<4>;
+    const auto kernel = path == Path::avx2 ? SumsAheadAvx2::finishAndSumAhead (blocks) : blocks == 2 ? finishAndSumAheadAvx512<2> : blocks == 3 ? finishAndSumAheadAvx512<3> : finishAndSumAheadAvx512<4>;
     kernel (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest, newestInput.real, newestInput.imaginary,
             sum.real(), sum.imaginary(), output.real(), output.imaginary(), sums, firstChunk, endChunk);
 
@@ -1083,9 +1085,9 @@ void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,
                                            Path path) noexcept
 {
     const int partitions = responses.getPartitionCount();
-    if (path == Path::avx512 && partitions > blocks && inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor)
+    if (path != Path::baseline && partitions > blocks && inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor)
     {
-        const auto kernel = blocks == 2 ? sumAheadAvx512<2> : blocks == 3 ? sumAheadAvx512<3> : sumAheadAvx512<4>;
+        const auto kernel = path == Path::avx2 ? SumsAheadAvx2::sumAhead (blocks) : blocks == 2 ? sumAheadAvx512<2> : blocks == 3 ? sumAheadAvx512<3> : sumAheadAvx512<4>;
         kernel (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest, sums, firstChunk, endChunk);
         return;
     }

@@ -1,0 +1,216 @@
+#include "dsp/convolution/SumsAheadAvx2.h"
+
+#include "dsp/convolution/SpectrumMultiplyAccumulate.h"
+
+#include <immintrin.h>
+
+// Sixteen registers hold half a chunk (eight bins) of up to four sums, two accumulators each,
+// beside one input and one response: the walk takes each half of a chunk in turn, and the second
+// half finds the chunk's lines in the nearest cache.
+
+namespace
+{
+    constexpr int chunkBins = PartitionedSpectra::chunkBins;
+    constexpr int chunkValues = PartitionedSpectra::chunkValues;
+    constexpr int halfBins = chunkBins / 2;
+
+    /** Where input k of a chunk-major ring lies from its chunk's start. */
+    inline std::size_t slotOffset (int newest, int k, int partitions) noexcept
+    {
+        const int slot = newest + k < partitions ? newest + k : newest + k - partitions;
+        return static_cast<std::size_t> (slot) * chunkValues;
+    }
+
+    /** Half a chunk of an input as its products take it: real times the response's real part and
+        imaginary part, imaginary likewise, and forImaginary times the response's imaginary part
+        into the imaginary sum. In the half that packs bin 0, lane 0 holds no imaginary value and
+        forImaginary the Nyquist bin there, so that the real sum adds the products of the DC bins
+        and the imaginary sum those of the Nyquist bins. */
+    struct InputTerms
+    {
+        __m256 real, imaginary, forImaginary;
+    };
+
+    template <bool binZero>
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline InputTerms inputTerms (const float* x) noexcept
+    {
+        __m256 real = _mm256_load_ps (x), imaginary = _mm256_load_ps (x + chunkBins);
+
+        // Each value serves every sum: held in registers, it is loaded once. Left to itself, GCC
+        // folds it into each product as a memory operand.
+        __asm__ ("" : "+x"(real), "+x"(imaginary));
+        if constexpr (binZero)
+            return { real, _mm256_blend_ps (imaginary, _mm256_setzero_ps(), 1), _mm256_blend_ps (real, imaginary, 1) };
+        return { real, imaginary, real };
+    }
+
+    /** The real and imaginary sums of half a chunk. */
+    struct HalfSums
+    {
+        __m256 real, imaginary;
+    };
+
+    /** Adds the product of an input half chunk with a response's, chunk-major at h. */
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void accumulate (HalfSums& sums, const InputTerms& x, const float* h) noexcept
+    {
+        __m256 real = _mm256_load_ps (h), imaginary = _mm256_load_ps (h + chunkBins);
+        __asm__ ("" : "+x"(real), "+x"(imaginary));
+        sums.real = _mm256_fnmadd_ps (x.imaginary, imaginary, _mm256_fmadd_ps (x.real, real, sums.real));
+        sums.imaginary = _mm256_fmadd_ps (x.imaginary, real, _mm256_fmadd_ps (x.forImaginary, imaginary, sums.imaginary));
+    }
+
+    /** The sums of the next L = blocks blocks in half a chunk, the block s + 1 ahead pairing input
+        k with partition k + 1 + s: each input, once loaded, serves all L sums, and each response
+        is read from the nearest cache by the L inputs that meet it. responses and inputs point at
+        this half of the chunk of partition and slot 0; bins is where the half starts in a sum. */
+    template <int blocks, bool binZero>
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void sumAheadInHalf (const float* responses, const float* inputs, int partitions, int newest,
+                                float* const* real, float* const* imaginary, std::size_t bins) noexcept
+    {
+        HalfSums sums[blocks];
+#pragma GCC unroll 4
+        for (int s = 0; s < blocks; ++s)
+            sums[s] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
+
+        // Input k meets partitions k + 1 .. k + L while they last.
+        int k = 0;
+        for (; k + blocks < partitions; ++k)
+        {
+            const InputTerms x = inputTerms<binZero> (inputs + slotOffset (newest, k, partitions));
+            const float* h = responses + static_cast<std::size_t> (k + 1) * chunkValues;
+
+            // Hidden from the optimiser, which would otherwise keep each response in registers for
+            // the inputs after this one, as many as the sums, and spill the sums to make room.
+            __asm__ ("" : "+r"(h));
+#pragma GCC unroll 4
+            for (int s = 0; s < blocks; ++s)
+                accumulate (sums[s], x, h + s * chunkValues);
+        }
+
+        // The last L - 1 inputs before the oldest meet one partition fewer each.
+#pragma GCC unroll 4
+        for (int j = 0; j + 1 < blocks; ++j, ++k)
+        {
+            const InputTerms x = inputTerms<binZero> (inputs + slotOffset (newest, k, partitions));
+            const float* h = responses + static_cast<std::size_t> (k + 1) * chunkValues;
+#pragma GCC unroll 4
+            for (int s = 0; s + 1 + j < blocks; ++s)
+                accumulate (sums[s], x, h + s * chunkValues);
+        }
+
+#pragma GCC unroll 4
+        for (int s = 0; s < blocks; ++s)
+        {
+            _mm256_store_ps (real[s] + bins, sums[s].real);
+            _mm256_store_ps (imaginary[s] + bins, sums[s].imaginary);
+        }
+    }
+
+    template <int blocks>
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void sumAheadInChunk (const float* responses, const float* inputs, int partitions, int newest,
+                                 float* const* real, float* const* imaginary, int chunk) noexcept
+    {
+        const auto bins = static_cast<std::size_t> (chunk) * chunkBins;
+        if (chunk == 0)
+            sumAheadInHalf<blocks, true> (responses, inputs, partitions, newest, real, imaginary, bins);
+        else
+            sumAheadInHalf<blocks, false> (responses, inputs, partitions, newest, real, imaginary, bins);
+        sumAheadInHalf<blocks, false> (responses + halfBins, inputs + halfBins, partitions, newest, real, imaginary, bins + halfBins);
+    }
+
+    /** The finished share of this block's sum in one chunk: sum plus the products of partitions
+        0 .. L - 1 with inputs 0 .. L - 1, the newest from its own arrays, stored into the ring on
+        the way. */
+    template <int blocks>
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void finishInChunk (const float* responses, float* inputs, int partitions, int newest, const float* newestReal,
+                               const float* newestImaginary, const float* sumReal, const float* sumImaginary, float* outReal,
+                               float* outImaginary, std::size_t bins) noexcept
+    {
+        float* newestSlot = inputs + slotOffset (newest, 0, partitions);
+#pragma GCC unroll 2
+        for (int half = 0; half < chunkBins; half += halfBins)
+        {
+            const __m256 newestInputReal = _mm256_load_ps (newestReal + bins + half), newestInputImaginary = _mm256_load_ps (newestImaginary + bins + half);
+            _mm256_store_ps (newestSlot + half, newestInputReal);
+            _mm256_store_ps (newestSlot + chunkBins + half, newestInputImaginary);
+
+            __m256 real = _mm256_load_ps (sumReal + bins + half), imaginary = _mm256_load_ps (sumImaginary + bins + half);
+#pragma GCC unroll 4
+            for (int k = 0; k < blocks; ++k)
+            {
+                const float* x = inputs + slotOffset (newest, k, partitions) + half;
+                const __m256 inputReal = k == 0 ? newestInputReal : _mm256_load_ps (x);
+                const __m256 inputImaginary = k == 0 ? newestInputImaginary : _mm256_load_ps (x + chunkBins);
+                const float* h = responses + static_cast<std::size_t> (k) * chunkValues + half;
+                const __m256 responseReal = _mm256_load_ps (h), responseImaginary = _mm256_load_ps (h + chunkBins);
+                real = _mm256_fnmadd_ps (inputImaginary, responseImaginary, _mm256_fmadd_ps (inputReal, responseReal, real));
+                imaginary = _mm256_fmadd_ps (inputImaginary, responseReal, _mm256_fmadd_ps (inputReal, responseImaginary, imaginary));
+            }
+
+            _mm256_store_ps (outReal + bins + half, real);
+            _mm256_store_ps (outImaginary + bins + half, imaginary);
+        }
+    }
+
+    struct SumArrays
+    {
+        static constexpr int most = SpectrumMultiplyAccumulate::mostBlocksAhead;
+        float* real[most];
+        float* imaginary[most];
+
+        SumArrays (SplitComplexBuffer* const* sums, int blocks) noexcept
+        {
+            for (int s = 0; s < most; ++s)
+            {
+                real[s] = s < blocks ? sums[s]->real() : nullptr;
+                imaginary[s] = s < blocks ? sums[s]->imaginary() : nullptr;
+            }
+        }
+    };
+
+    template <int blocks>
+    __attribute__ ((target ("avx2,fma")))
+    void sumAheadOf (const float* responses, const float* inputs, std::size_t chunkStride, int partitions, int newest,
+                     SplitComplexBuffer* const* sums, int firstChunk, int endChunk) noexcept
+    {
+        const SumArrays arrays (sums, blocks);
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const auto offset = static_cast<std::size_t> (c) * chunkStride;
+            sumAheadInChunk<blocks> (responses + offset, inputs + offset, partitions, newest, arrays.real, arrays.imaginary, c);
+        }
+    }
+
+    /** The finish reads the inputs and responses of the sum's last products just before the walk,
+        which then finds them in the nearest cache. */
+    template <int blocks>
+    __attribute__ ((target ("avx2,fma")))
+    void finishAndSumAheadOf (const float* responses, float* inputs, std::size_t chunkStride, int partitions, int newest,
+                              const float* newestReal, const float* newestImaginary, const float* sumReal, const float* sumImaginary,
+                              float* outReal, float* outImaginary, SplitComplexBuffer* const* sums, int firstChunk, int endChunk) noexcept
+    {
+        const SumArrays arrays (sums, blocks);
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const auto offset = static_cast<std::size_t> (c) * chunkStride;
+            finishInChunk<blocks> (responses + offset, inputs + offset, partitions, newest, newestReal, newestImaginary, sumReal, sumImaginary,
+                                   outReal, outImaginary, static_cast<std::size_t> (c) * chunkBins);
+            sumAheadInChunk<blocks> (responses + offset, inputs + offset, partitions, newest, arrays.real, arrays.imaginary, c);
+        }
+    }
+}
+
+SumsAheadAvx2::SumAhead SumsAheadAvx2::sumAhead (int blocks) noexcept
+{
+    return blocks == 2 ? sumAheadOf<2> : blocks == 3 ? sumAheadOf<3> : sumAheadOf<4>;
+}
+
+SumsAheadAvx2::FinishAndSumAhead SumsAheadAvx2::finishAndSumAhead (int blocks) noexcept
+{
+    return blocks == 2 ? finishAndSumAheadOf<2> : blocks == 3 ? finishAndSumAheadOf<3> : finishAndSumAheadOf<4>;
+}
