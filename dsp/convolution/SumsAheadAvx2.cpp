@@ -4,15 +4,16 @@
 
 #include <immintrin.h>
 
-// Sixteen registers hold half a chunk (eight bins) of up to four sums, two accumulators each,
-// beside one input and one response: the walk takes each half of a chunk in turn, and the second
-// half finds the chunk's lines in the nearest cache.
+// Sixteen registers hold eight sums of eight bins, two for each block ahead, beside one input and
+// one response: four blocks ahead take half a chunk at a time, and the second half finds the
+// chunk's lines in the nearest cache; two take a whole chunk, so that eight sums are still in
+// flight to cover the latency of the multiply-adds.
 
 namespace
 {
     constexpr int chunkBins = PartitionedSpectra::chunkBins;
     constexpr int chunkValues = PartitionedSpectra::chunkValues;
-    constexpr int halfBins = chunkBins / 2;
+    constexpr int vectorBins = 8;
 
     /** Where input k of a chunk-major ring lies from its chunk's start. */
     inline std::size_t slotOffset (int newest, int k, int partitions) noexcept
@@ -21,65 +22,82 @@ namespace
         return static_cast<std::size_t> (slot) * chunkValues;
     }
 
-    /** Half a chunk of an input as its products take it: real times the response's real part and
-        imaginary part, imaginary likewise, and forImaginary times the response's imaginary part
-        into the imaginary sum. In the half that packs bin 0, lane 0 holds no imaginary value and
-        forImaginary the Nyquist bin there, so that the real sum adds the products of the DC bins
-        and the imaginary sum those of the Nyquist bins. */
+    /** Some vectors of an input chunk as their products take them: real times the response's real
+        and imaginary parts, imaginary likewise, and forImaginary times the response's imaginary
+        part into the imaginary sum. In the vector that packs bin 0, lane 0 holds no imaginary
+        value and forImaginary the Nyquist bin there, so that the real sum adds the products of
+        the DC bins and the imaginary sum those of the Nyquist bins. */
+    template <int vectors>
     struct InputTerms
     {
-        __m256 real, imaginary, forImaginary;
+        __m256 real[vectors], imaginary[vectors], forImaginary[vectors];
     };
 
-    template <bool binZero>
+    template <int vectors, bool binZero>
     __attribute__ ((target ("avx2,fma"), always_inline))
-    inline InputTerms inputTerms (const float* x) noexcept
+    inline InputTerms<vectors> inputTerms (const float* x) noexcept
     {
-        __m256 real = _mm256_load_ps (x), imaginary = _mm256_load_ps (x + chunkBins);
+        InputTerms<vectors> terms;
+#pragma GCC unroll 2
+        for (int v = 0; v < vectors; ++v)
+        {
+            __m256 real = _mm256_load_ps (x + v * vectorBins), imaginary = _mm256_load_ps (x + chunkBins + v * vectorBins);
 
-        // Each value serves every sum: held in registers, it is loaded once. Left to itself, GCC
-        // folds it into each product as a memory operand.
-        __asm__ ("" : "+x"(real), "+x"(imaginary));
-        if constexpr (binZero)
-            return { real, _mm256_blend_ps (imaginary, _mm256_setzero_ps(), 1), _mm256_blend_ps (real, imaginary, 1) };
-        return { real, imaginary, real };
+            // Each value serves every sum: held in registers, it is loaded once. Left to itself,
+            // GCC folds it into each product as a memory operand.
+            __asm__ ("" : "+x"(real), "+x"(imaginary));
+            const bool packed = binZero && v == 0;
+            terms.real[v] = real;
+            terms.imaginary[v] = packed ? _mm256_blend_ps (imaginary, _mm256_setzero_ps(), 1) : imaginary;
+            terms.forImaginary[v] = packed ? _mm256_blend_ps (real, imaginary, 1) : real;
+        }
+        return terms;
     }
 
-    /** The real and imaginary sums of half a chunk. */
-    struct HalfSums
+    /** The real and imaginary sums of some vectors of a chunk. */
+    template <int vectors>
+    struct Sums
     {
-        __m256 real, imaginary;
+        __m256 real[vectors], imaginary[vectors];
     };
 
-    /** Adds the product of an input half chunk with a response's, chunk-major at h. */
+    /** Adds the product of an input with a response, chunk-major at h. */
+    template <int vectors>
     __attribute__ ((target ("avx2,fma"), always_inline))
-    inline void accumulate (HalfSums& sums, const InputTerms& x, const float* h) noexcept
+    inline void accumulate (Sums<vectors>& sums, const InputTerms<vectors>& x, const float* h) noexcept
     {
-        __m256 real = _mm256_load_ps (h), imaginary = _mm256_load_ps (h + chunkBins);
-        __asm__ ("" : "+x"(real), "+x"(imaginary));
-        sums.real = _mm256_fnmadd_ps (x.imaginary, imaginary, _mm256_fmadd_ps (x.real, real, sums.real));
-        sums.imaginary = _mm256_fmadd_ps (x.imaginary, real, _mm256_fmadd_ps (x.forImaginary, imaginary, sums.imaginary));
+#pragma GCC unroll 2
+        for (int v = 0; v < vectors; ++v)
+        {
+            __m256 real = _mm256_load_ps (h + v * vectorBins), imaginary = _mm256_load_ps (h + chunkBins + v * vectorBins);
+            __asm__ ("" : "+x"(real), "+x"(imaginary));
+            sums.real[v] = _mm256_fnmadd_ps (x.imaginary[v], imaginary, _mm256_fmadd_ps (x.real[v], real, sums.real[v]));
+            sums.imaginary[v] = _mm256_fmadd_ps (x.imaginary[v], real, _mm256_fmadd_ps (x.forImaginary[v], imaginary, sums.imaginary[v]));
+        }
     }
 
-    /** The sums of the next L = blocks blocks in half a chunk, the block s + 1 ahead pairing input
-        k with partition k + 1 + s: each input, once loaded, serves all L sums, and each response
-        is read from the nearest cache by the L inputs that meet it. responses and inputs point at
-        this half of the chunk of partition and slot 0; bins is where the half starts in a sum. */
-    template <int blocks, bool binZero>
+    /** The sums of the next L = blocks blocks in some vectors of a chunk, the block s + 1 ahead
+        pairing input k with partition k + 1 + s: each input, once loaded, serves all L sums, and
+        each response is read from the nearest cache by the L inputs that meet it. responses and
+        inputs point at these vectors of the chunk of partition and slot 0; bins is where they
+        start in a sum. */
+    template <int blocks, int vectors, bool binZero>
     __attribute__ ((target ("avx2,fma"), always_inline))
-    inline void sumAheadInHalf (const float* responses, const float* inputs, int partitions, int newest,
-                                float* const* real, float* const* imaginary, std::size_t bins) noexcept
+    inline void sumAheadInVectors (const float* responses, const float* inputs, int partitions, int newest,
+                                   float* const* real, float* const* imaginary, std::size_t bins) noexcept
     {
-        HalfSums sums[blocks];
+        Sums<vectors> sums[blocks];
 #pragma GCC unroll 4
         for (int s = 0; s < blocks; ++s)
-            sums[s] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
+#pragma GCC unroll 2
+            for (int v = 0; v < vectors; ++v)
+                sums[s].real[v] = sums[s].imaginary[v] = _mm256_setzero_ps();
 
         // Input k meets partitions k + 1 .. k + L while they last.
         int k = 0;
         for (; k + blocks < partitions; ++k)
         {
-            const InputTerms x = inputTerms<binZero> (inputs + slotOffset (newest, k, partitions));
+            const auto x = inputTerms<vectors, binZero> (inputs + slotOffset (newest, k, partitions));
             const float* h = responses + static_cast<std::size_t> (k + 1) * chunkValues;
 
             // Hidden from the optimiser, which would otherwise keep each response in registers for
@@ -94,7 +112,7 @@ namespace
 #pragma GCC unroll 4
         for (int j = 0; j + 1 < blocks; ++j, ++k)
         {
-            const InputTerms x = inputTerms<binZero> (inputs + slotOffset (newest, k, partitions));
+            const auto x = inputTerms<vectors, binZero> (inputs + slotOffset (newest, k, partitions));
             const float* h = responses + static_cast<std::size_t> (k + 1) * chunkValues;
 #pragma GCC unroll 4
             for (int s = 0; s + 1 + j < blocks; ++s)
@@ -103,9 +121,25 @@ namespace
 
 #pragma GCC unroll 4
         for (int s = 0; s < blocks; ++s)
+#pragma GCC unroll 2
+            for (int v = 0; v < vectors; ++v)
+            {
+                _mm256_store_ps (real[s] + bins + v * vectorBins, sums[s].real[v]);
+                _mm256_store_ps (imaginary[s] + bins + v * vectorBins, sums[s].imaginary[v]);
+            }
+    }
+
+    template <int blocks, bool binZero>
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void sumAheadInChunk (const float* responses, const float* inputs, int partitions, int newest,
+                                 float* const* real, float* const* imaginary, std::size_t bins) noexcept
+    {
+        if constexpr (blocks == 2)
+            sumAheadInVectors<blocks, 2, binZero> (responses, inputs, partitions, newest, real, imaginary, bins);
+        else
         {
-            _mm256_store_ps (real[s] + bins, sums[s].real);
-            _mm256_store_ps (imaginary[s] + bins, sums[s].imaginary);
+            sumAheadInVectors<blocks, 1, binZero> (responses, inputs, partitions, newest, real, imaginary, bins);
+            sumAheadInVectors<blocks, 1, false> (responses + vectorBins, inputs + vectorBins, partitions, newest, real, imaginary, bins + vectorBins);
         }
     }
 
@@ -116,10 +150,9 @@ namespace
     {
         const auto bins = static_cast<std::size_t> (chunk) * chunkBins;
         if (chunk == 0)
-            sumAheadInHalf<blocks, true> (responses, inputs, partitions, newest, real, imaginary, bins);
+            sumAheadInChunk<blocks, true> (responses, inputs, partitions, newest, real, imaginary, bins);
         else
-            sumAheadInHalf<blocks, false> (responses, inputs, partitions, newest, real, imaginary, bins);
-        sumAheadInHalf<blocks, false> (responses + halfBins, inputs + halfBins, partitions, newest, real, imaginary, bins + halfBins);
+            sumAheadInChunk<blocks, false> (responses, inputs, partitions, newest, real, imaginary, bins);
     }
 
     /** The finished share of this block's sum in one chunk: sum plus the products of partitions
@@ -133,7 +166,7 @@ namespace
     {
         float* newestSlot = inputs + slotOffset (newest, 0, partitions);
 #pragma GCC unroll 2
-        for (int half = 0; half < chunkBins; half += halfBins)
+        for (int half = 0; half < chunkBins; half += vectorBins)
         {
             const __m256 newestInputReal = _mm256_load_ps (newestReal + bins + half), newestInputImaginary = _mm256_load_ps (newestImaginary + bins + half);
             _mm256_store_ps (newestSlot + half, newestInputReal);
