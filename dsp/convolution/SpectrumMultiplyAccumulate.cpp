@@ -1064,7 +1064,8 @@ void SpectrumMultiplyAccumulate::finishAndSumAhead (SplitComplexBuffer& output,
         binZeroImaginary += a[i].imaginary[0] * b[i].imaginary[0];
     }
 
-    const auto kernel = path == Path::avx2 ? SumsAheadAvx2::finishAndSumAhead (blocks) : blocks == 2 ? finishAndSumAheadAvx512<2> : blocks == 3 ? finishAndSumAheadAvx512<3> : finishAndSumAheadAvx512<4>;
+    const auto kernel = path == Path::avx2 ? SumsAheadAvx2::finishAndSumAhead (blocks)
+                      : blocks == 2 ? finishAndSumAheadAvx512<2> : blocks == 3 ? finishAndSumAheadAvx512<3> : finishAndSumAheadAvx512<4>;
     kernel (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest, newestInput.real, newestInput.imaginary,
             sum.real(), sum.imaginary(), output.real(), output.imaginary(), sums, firstChunk, endChunk);
 
@@ -1087,7 +1088,8 @@ void SpectrumMultiplyAccumulate::sumAhead (SplitComplexBuffer* const* sums,
     const int partitions = responses.getPartitionCount();
     if (path != Path::baseline && partitions > blocks && inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor)
     {
-        const auto kernel = path == Path::avx2 ? SumsAheadAvx2::sumAhead (blocks) : blocks == 2 ? sumAheadAvx512<2> : blocks == 3 ? sumAheadAvx512<3> : sumAheadAvx512<4>;
+        const auto kernel = path == Path::avx2 ? SumsAheadAvx2::sumAhead (blocks)
+                          : blocks == 2 ? sumAheadAvx512<2> : blocks == 3 ? sumAheadAvx512<3> : sumAheadAvx512<4>;
         kernel (responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), partitions, newest, sums, firstChunk, endChunk);
         return;
     }

@@ -7,7 +7,9 @@
 // Sixteen registers hold eight sums of eight bins, two for each block ahead, beside one input and
 // one response: four blocks ahead take half a chunk at a time, and the second half finds the
 // chunk's lines in the nearest cache; two take a whole chunk, so that eight sums are still in
-// flight to cover the latency of the multiply-adds.
+// flight to cover the latency of the multiply-adds. The AVX-512 walk's three multiply-adds per
+// product need three sums per block and the terms c + d and d - c: in sixteen registers they are
+// recomputed or reloaded at every product, which costs more than the multiply-add saved.
 
 namespace
 {
@@ -166,27 +168,28 @@ namespace
     {
         float* newestSlot = inputs + slotOffset (newest, 0, partitions);
 #pragma GCC unroll 2
-        for (int half = 0; half < chunkBins; half += vectorBins)
+        for (int offset = 0; offset < chunkBins; offset += vectorBins)
         {
-            const __m256 newestInputReal = _mm256_load_ps (newestReal + bins + half), newestInputImaginary = _mm256_load_ps (newestImaginary + bins + half);
-            _mm256_store_ps (newestSlot + half, newestInputReal);
-            _mm256_store_ps (newestSlot + chunkBins + half, newestInputImaginary);
+            const __m256 newestInputReal = _mm256_load_ps (newestReal + bins + offset),
+                         newestInputImaginary = _mm256_load_ps (newestImaginary + bins + offset);
+            _mm256_store_ps (newestSlot + offset, newestInputReal);
+            _mm256_store_ps (newestSlot + chunkBins + offset, newestInputImaginary);
 
-            __m256 real = _mm256_load_ps (sumReal + bins + half), imaginary = _mm256_load_ps (sumImaginary + bins + half);
+            __m256 real = _mm256_load_ps (sumReal + bins + offset), imaginary = _mm256_load_ps (sumImaginary + bins + offset);
 #pragma GCC unroll 4
             for (int k = 0; k < blocks; ++k)
             {
-                const float* x = inputs + slotOffset (newest, k, partitions) + half;
+                const float* x = inputs + slotOffset (newest, k, partitions) + offset;
                 const __m256 inputReal = k == 0 ? newestInputReal : _mm256_load_ps (x);
                 const __m256 inputImaginary = k == 0 ? newestInputImaginary : _mm256_load_ps (x + chunkBins);
-                const float* h = responses + static_cast<std::size_t> (k) * chunkValues + half;
+                const float* h = responses + static_cast<std::size_t> (k) * chunkValues + offset;
                 const __m256 responseReal = _mm256_load_ps (h), responseImaginary = _mm256_load_ps (h + chunkBins);
                 real = _mm256_fnmadd_ps (inputImaginary, responseImaginary, _mm256_fmadd_ps (inputReal, responseReal, real));
                 imaginary = _mm256_fmadd_ps (inputImaginary, responseReal, _mm256_fmadd_ps (inputReal, responseImaginary, imaginary));
             }
 
-            _mm256_store_ps (outReal + bins + half, real);
-            _mm256_store_ps (outImaginary + bins + half, imaginary);
+            _mm256_store_ps (outReal + bins + offset, real);
+            _mm256_store_ps (outImaginary + bins + offset, imaginary);
         }
     }
 
