@@ -133,10 +133,15 @@ namespace
                 const float* b = inputs + runs[r].input * range.inputStep;
                 for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += range.inputStep)
                 {
-                    const __m256 aReal0 = _mm256_load_ps (a), aReal1 = _mm256_load_ps (a + 8);
-                    const __m256 aImag0 = _mm256_load_ps (a + 16), aImag1 = _mm256_load_ps (a + 24);
-                    const __m256 bReal0 = _mm256_load_ps (b), bReal1 = _mm256_load_ps (b + 8);
-                    const __m256 bImag0 = _mm256_load_ps (b + range.inputImaginary), bImag1 = _mm256_load_ps (b + range.inputImaginary + 8);
+                    __m256 aReal0 = _mm256_load_ps (a), aReal1 = _mm256_load_ps (a + 8);
+                    __m256 aImag0 = _mm256_load_ps (a + 16), aImag1 = _mm256_load_ps (a + 24);
+                    __m256 bReal0 = _mm256_load_ps (b), bReal1 = _mm256_load_ps (b + 8);
+                    __m256 bImag0 = _mm256_load_ps (b + range.inputImaginary), bImag1 = _mm256_load_ps (b + range.inputImaginary + 8);
+
+                    // Each value serves two products: held in registers, it is loaded once. Left to
+                    // itself, GCC folds it into both as a memory operand, and the loads bound the sum.
+                    __asm__ ("" : "+x"(aReal0), "+x"(aReal1), "+x"(aImag0), "+x"(aImag1));
+                    __asm__ ("" : "+x"(bReal0), "+x"(bReal1), "+x"(bImag0), "+x"(bImag1));
                     realA0 = _mm256_fmadd_ps (aReal0, bReal0, realA0);
                     realA1 = _mm256_fmadd_ps (aReal1, bReal1, realA1);
                     realB0 = _mm256_fmadd_ps (aImag0, bImag0, realB0);
