@@ -117,6 +117,58 @@ namespace
 
     // ---- AVX2 with FMA: a chunk in two vectors ----
 
+    /** The four product sums of one chunk, two vectors each: real times real, imaginary times
+        imaginary, and the two cross terms. */
+    struct ProductsAvx2
+    {
+        __m256 realA[2], realB[2], imagA[2], imagB[2];
+    };
+
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline ProductsAvx2 noProductsAvx2() noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        return { { zero, zero }, { zero, zero }, { zero, zero }, { zero, zero } };
+    }
+
+    /** Adds the products of one partition's chunk a (chunk-major) with one input chunk b. */
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void accumulateAvx2 (ProductsAvx2& sums, const float* a, const float* b, std::size_t imaginary) noexcept
+    {
+#pragma GCC unroll 2
+        for (int v = 0; v < 2; ++v)
+        {
+            __m256 aReal = _mm256_load_ps (a + 8 * v), aImag = _mm256_load_ps (a + chunkBins + 8 * v);
+            __m256 bReal = _mm256_load_ps (b + 8 * v), bImag = _mm256_load_ps (b + imaginary + 8 * v);
+
+            // Each value serves two products: held in registers, it is loaded once. Left to
+            // itself, GCC folds it into both as a memory operand, and the loads bound the sum.
+            __asm__ ("" : "+x"(aReal), "+x"(aImag), "+x"(bReal), "+x"(bImag));
+            sums.realA[v] = _mm256_fmadd_ps (aReal, bReal, sums.realA[v]);
+            sums.realB[v] = _mm256_fmadd_ps (aImag, bImag, sums.realB[v]);
+            sums.imagA[v] = _mm256_fmadd_ps (aReal, bImag, sums.imagA[v]);
+            sums.imagB[v] = _mm256_fmadd_ps (aImag, bReal, sums.imagB[v]);
+        }
+    }
+
+    /** Stores a chunk of a sum; lane 0 of the real products holds the two real bins of a packed bin 0. */
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void storeChunkAvx2 (const ProductsAvx2& sums, float* sumReal, float* sumImaginary, bool holdsBinZero) noexcept
+    {
+#pragma GCC unroll 2
+        for (int v = 0; v < 2; ++v)
+        {
+            _mm256_store_ps (sumReal + 8 * v, _mm256_sub_ps (sums.realA[v], sums.realB[v]));
+            _mm256_store_ps (sumImaginary + 8 * v, _mm256_add_ps (sums.imagA[v], sums.imagB[v]));
+        }
+
+        if (holdsBinZero)
+        {
+            sumReal[0] = _mm256_cvtss_f32 (sums.realA[0]);
+            sumImaginary[0] = _mm256_cvtss_f32 (sums.realB[0]);
+        }
+    }
+
     __attribute__ ((target ("avx2,fma")))
     void sumChunksAvx2 (const ChunkRange& range, const Run* runs, int runCount) noexcept
     {
@@ -124,47 +176,52 @@ namespace
         {
             const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (range, c);
 
-            __m256 realA0 = _mm256_setzero_ps(), realA1 = _mm256_setzero_ps(), realB0 = _mm256_setzero_ps(), realB1 = _mm256_setzero_ps();
-            __m256 imagA0 = _mm256_setzero_ps(), imagA1 = _mm256_setzero_ps(), imagB0 = _mm256_setzero_ps(), imagB1 = _mm256_setzero_ps();
-
+            ProductsAvx2 sums = noProductsAvx2();
             for (int r = 0; r < runCount; ++r)
             {
                 const float* a = responses + runs[r].response * chunkValues;
                 const float* b = inputs + runs[r].input * range.inputStep;
                 for (int k = 0; k < runs[r].count; ++k, a += chunkValues, b += range.inputStep)
-                {
-                    __m256 aReal0 = _mm256_load_ps (a), aReal1 = _mm256_load_ps (a + 8);
-                    __m256 aImag0 = _mm256_load_ps (a + 16), aImag1 = _mm256_load_ps (a + 24);
-                    __m256 bReal0 = _mm256_load_ps (b), bReal1 = _mm256_load_ps (b + 8);
-                    __m256 bImag0 = _mm256_load_ps (b + range.inputImaginary), bImag1 = _mm256_load_ps (b + range.inputImaginary + 8);
-
-                    // Each value serves two products: held in registers, it is loaded once. Left to
-                    // itself, GCC folds it into both as a memory operand, and the loads bound the sum.
-                    __asm__ ("" : "+x"(aReal0), "+x"(aReal1), "+x"(aImag0), "+x"(aImag1));
-                    __asm__ ("" : "+x"(bReal0), "+x"(bReal1), "+x"(bImag0), "+x"(bImag1));
-                    realA0 = _mm256_fmadd_ps (aReal0, bReal0, realA0);
-                    realA1 = _mm256_fmadd_ps (aReal1, bReal1, realA1);
-                    realB0 = _mm256_fmadd_ps (aImag0, bImag0, realB0);
-                    realB1 = _mm256_fmadd_ps (aImag1, bImag1, realB1);
-                    imagA0 = _mm256_fmadd_ps (aReal0, bImag0, imagA0);
-                    imagA1 = _mm256_fmadd_ps (aReal1, bImag1, imagA1);
-                    imagB0 = _mm256_fmadd_ps (aImag0, bReal0, imagB0);
-                    imagB1 = _mm256_fmadd_ps (aImag1, bReal1, imagB1);
-                }
+                    accumulateAvx2 (sums, a, b, range.inputImaginary);
             }
 
-            _mm256_store_ps (sumReal, _mm256_sub_ps (realA0, realB0));
-            _mm256_store_ps (sumReal + 8, _mm256_sub_ps (realA1, realB1));
-            _mm256_store_ps (sumImaginary, _mm256_add_ps (imagA0, imagB0));
-            _mm256_store_ps (sumImaginary + 8, _mm256_add_ps (imagA1, imagB1));
-
-            if (holdsBinZero)
-            {
-                sumReal[0] = _mm256_cvtss_f32 (realA0);
-                sumImaginary[0] = _mm256_cvtss_f32 (realB0);
-            }
+            storeChunkAvx2 (sums, sumReal, sumImaginary, holdsBinZero);
         }
     }
+
+    /** The same for a few partitions, their count fixed at compile time: the walk over them is
+        unrolled whole, where the loops over runs would cost a quarter as much again at the two to
+        eight partitions of large blocks. */
+    template <int count>
+    __attribute__ ((target ("avx2,fma")))
+    void sumFewChunksAvx2 (const ChunkRange& range, const Run* runs, int runCount) noexcept
+    {
+        // Where each partition's input lies from its chunk, in the order of the walk.
+        std::size_t slots[count] = {};
+        for (int r = 0, k = 0; r < runCount; ++r)
+            for (int i = 0; i < runs[r].count; ++i)
+                slots[k++] = static_cast<std::size_t> (runs[r].input + i) * range.inputStep;
+
+        // A copy that the stores of the sum cannot alias, which would reload its fields at every
+        // chunk, from the first partition summed on: those summed follow one another.
+        ChunkRange chunks = range;
+        chunks.responses += (runCount > 0 ? runs[0].response : 0) * chunkValues;
+        for (int c = chunks.firstChunk; c < chunks.endChunk; ++c)
+        {
+            const auto [responses, inputs, sumReal, sumImaginary, holdsBinZero] = chunkOf (chunks, c);
+            ProductsAvx2 sums = noProductsAvx2();
+#pragma GCC unroll 8
+            for (int i = 0; i < count; ++i)
+                accumulateAvx2 (sums, responses + i * chunkValues, inputs + slots[i], chunks.inputImaginary);
+
+            storeChunkAvx2 (sums, sumReal, sumImaginary, holdsBinZero);
+        }
+    }
+
+    constexpr RangeKernel fewChunkKernelsAvx2[] = {
+        nullptr, sumFewChunksAvx2<1>, sumFewChunksAvx2<2>, sumFewChunksAvx2<3>, sumFewChunksAvx2<4>,
+        sumFewChunksAvx2<5>, sumFewChunksAvx2<6>, sumFewChunksAvx2<7>, sumFewChunksAvx2<8>
+    };
 
     // ---- AVX-512: a chunk in one vector, two partitions at a time on separate accumulators ----
 
@@ -930,7 +987,7 @@ void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
     const bool chunkMajorInputs = inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor;
     const RangeKernel kernel = path == Path::avx512 ? (count > 0 && count < fewestForLoops ? fewChunkKernels[count]
                                                        : chunkMajorInputs ? sumChunksAvx512<true> : sumChunksAvx512<false>)
-                             : path == Path::avx2 ? sumChunksAvx2
+                             : path == Path::avx2 ? (count > 0 && count < fewestForLoops ? fewChunkKernelsAvx2[count] : sumChunksAvx2)
                                                   : sumChunksSse2;
 
     kernel ({ responses.chunk (firstChunk, 0), inputs.chunk (firstChunk, 0), responses.getChunkStride(), inputs.getChunkStride(),
