@@ -193,11 +193,13 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
                            { { 0, 2, 4 }, { 2, 4, 3 }, { 4, 5, 2 }, { 5, 6, 1 } },
                            { { 4, 6, 3 }, { 0, 4, 1 } } };
 
-    // The responses as arrays, or where they lie in chunk-major spectra, chunks apart.
+    // The responses as arrays, or where they lie in chunk-major spectra, chunks apart; the inputs
+    // but the first likewise, as a block's older inputs lie in its ring.
     SplitComplexBuffer sum, a[most], b[most];
-    PartitionedSpectra bStore;
+    PartitionedSpectra aStore, bStore;
+    aStore.resize (most, bins);
     bStore.resize (most, bins);
-    SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most], bChunks[most];
+    SpectrumMultiplyAccumulate::Split aSplit[most], bSplit[most], aChunks[most], bChunks[most];
     fillWithNoise (sum, bins + 1, 12);
     for (int i = 0; i < most; ++i)
     {
@@ -205,7 +207,9 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
         fillWithNoise (b[i], bins + 1, static_cast<std::uint32_t> (50 + i));
         aSplit[i] = { a[i].real(), a[i].imaginary() };
         bSplit[i] = { b[i].real(), b[i].imaginary() };
+        aStore.store (i, a[i].real(), a[i].imaginary());
         bStore.store (i, b[i].real(), b[i].imaginary());
+        aChunks[i] = i == 0 ? aSplit[i] : SpectrumMultiplyAccumulate::partitionOf (aStore, i);
         bChunks[i] = SpectrumMultiplyAccumulate::partitionOf (bStore, i);
     }
 
@@ -213,6 +217,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
     for (bool stores : { false, true })
     for (bool overSum : { false, true })
     for (bool inChunks : { false, true })
+    for (bool inputsInChunks : { false, true })
     for (Path path : supportedPaths())
     {
         const auto& runs = cases[c];
@@ -220,19 +225,21 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
             continue;
 
         SCOPED_TRACE (testing::Message() << "case " << c << " stores " << stores << " over the sum " << overSum << " responses in chunks " << inChunks
-                                         << " path " << static_cast<int> (path));
+                                         << " inputs in chunks " << inputsInChunks << " path " << static_cast<int> (path));
         const auto* responses = inChunks ? bChunks : bSplit;
+        const auto* inputs = inputsInChunks ? aChunks : aSplit;
         SplitComplexBuffer copy, output;
         fillWithNoise (copy, bins + 1, 12);
         fillWithNoise (output, bins + 1, 13);
         const std::vector<float> untouchedReal (output.real(), output.real() + bins), untouchedSum (sum.real(), sum.real() + bins);
         auto& result = overSum ? copy : output;
+        // A ring of as many partitions as the responses, as a convolver's, or of fewer.
         PartitionedSpectra ring;
-        ring.resize (3, bins);
+        ring.resize (inputsInChunks ? most : 3, bins);
         if (stores)
-            SpectrumMultiplyAccumulate::addProductsToChunksAndStore (result, copy, aSplit, responses, runs.data(), static_cast<int> (runs.size()), ring, 1, path);
+            SpectrumMultiplyAccumulate::addProductsToChunksAndStore (result, copy, inputs, responses, runs.data(), static_cast<int> (runs.size()), ring, 1, path);
         else
-            SpectrumMultiplyAccumulate::addProductsToChunks (result, copy, aSplit, responses, runs.data(), static_cast<int> (runs.size()), path);
+            SpectrumMultiplyAccumulate::addProductsToChunks (result, copy, inputs, responses, runs.data(), static_cast<int> (runs.size()), path);
 
         for (int bin = 0; bin < bins; ++bin)
         {
@@ -256,7 +263,7 @@ TEST (SpectrumMultiplyAccumulate, EveryPathAddsToEachRunOfChunksItsOwnCountOfPro
 
         // The stored spectrum is exactly the first input, in partition 1 only.
         for (int chunk = 0; stores && chunk < bins / 16; ++chunk)
-        for (int partition = 0; partition < 3; ++partition)
+        for (int partition = 0; partition < ring.getPartitionCount(); ++partition)
         for (int k = 0; k < 16; ++k)
         {
             const float* values = ring.chunk (chunk, partition);
