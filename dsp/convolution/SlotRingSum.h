@@ -5,14 +5,14 @@
 
 /**
     The sum over partitions of a ring of input spectra in slots whose spectra are a few chunks of
-    16 bins long: the head of a convolver at blocks of 16-64 samples, where a response of some
-    thousand samples makes dozens of partitions.
+    16 bins long: the head of a convolver at blocks of 16-128 samples, where a response of a few
+    hundred to two thousand samples makes 3-64 partitions.
 
     SpectrumMultiplyAccumulate::sumPartitions() walks such a ring a chunk at a time, finding every
     partition's slot again for each chunk. Here the walk goes partition by partition and keeps up
     to four chunks of the sum in registers, so each slot is found once per four chunks and read
-    straight through: a convolver's whole block at 16-64 partitions of 32-128 bins takes 0.90-0.98
-    of its time with the general sum.
+    straight through: a convolver's whole block at 3-64 partitions of 32-64 bins takes 0.88-0.95
+    of its time with the general sum, at 16 partitions of 128 bins 0.92-0.97.
 
     AVX-512 only: serves() says where it runs; elsewhere the caller keeps the general sum.
 */
