@@ -1,6 +1,7 @@
 #include "dsp/convolution/FFTConvolver.h"
 
 #include "dsp/convolution/SampleArrays.h"
+#include "dsp/convolution/SlotRingSum.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 
 #include <algorithm>
@@ -34,6 +35,11 @@ namespace
     // the forward transform then no longer runs beside the sum.
     constexpr int mostPartitionsFused = 8;
     constexpr int smallestBlockFusedAfterSum = 256;
+
+    // Rings in slots of a few chunks are summed partition by partition from this many partitions
+    // on: three to eight partitions of 32-64 bins ran 0.88-0.95 of the time with the general sum's
+    // kernels unrolled for their count, of 128 bins level.
+    constexpr int fewestPartitionsSummedBySlot = 3;
 
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
@@ -155,6 +161,8 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         shareStarts[phase] = blocksAhead > 0 ? std::min (phase, blocksAhead) * chunks / blocksAhead : 0;
     for (int i = 0; i < mostBlocksAhead; ++i)
         aheadSums[i].resize (i < blocksAhead ? complexSize : 0);
+
+    sumsBySlot = headPartitions >= fewestPartitionsSummedBySlot && SlotRingSum::serves (inputSpectra);
 
     fftProcessor.setSize (static_cast<std::size_t> (fftSize));
     // Without the fused passes the steps' own vectorised kernels are the faster way.
@@ -437,13 +445,13 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         else if (piece == blockSize)
         {
             // A whole block in one piece: all partitions in one pass, nothing to keep for later pieces.
-            SpectrumMultiplyAccumulate::sumPartitions (outputSpectrum, responseSpectra, inputSpectra, current, 0);
+            sumHead (outputSpectrum, 0);
         }
         else
         {
             // The older partitions do not change within a block: sum them at its first piece only.
             if (fill == 0)
-                SpectrumMultiplyAccumulate::sumPartitions (preSummedSpectrum, responseSpectra, inputSpectra, current, 1);
+                sumHead (preSummedSpectrum, 1);
 
             SpectrumMultiplyAccumulate::addProduct (outputSpectrum, preSummedSpectrum, newestReal, newestImaginary, headResponse, blockSize);
         }
@@ -463,6 +471,15 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
         finishPiece (output + done, piece);
         done += piece;
     }
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::sumHead (SplitComplexBuffer& sum, int first) noexcept
+{
+    if (sumsBySlot)
+        SlotRingSum::sum (sum, responseSpectra, inputSpectra, current, first);
+    else
+        SpectrumMultiplyAccumulate::sumPartitions (sum, responseSpectra, inputSpectra, current, first);
 }
 
 template <typename Sample>

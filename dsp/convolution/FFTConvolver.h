@@ -90,6 +90,7 @@ private:
     void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;
     void aheadTargets (SplitComplexBuffer** sums) noexcept;
     void finishBlockAhead (bool shareSummed) noexcept;
+    void sumHead (SplitComplexBuffer& sum, int first) noexcept;
     void finishPiece (Sample* output, int piece) noexcept;
 
     /** The second half of the last whole block's transform, added to the next block's first half. */
@@ -112,6 +113,7 @@ private:
     bool fusesWholeBlocks = false;        // whole blocks take the transforms and the newest product in one call
     SplitComplexBuffer secondResponse;    // partition 1 of a head of two, whose whole blocks make the next block's older sum
     bool olderSummed = false;             // the pre-summed spectrum holds the older partitions' sum of the block to come
+    bool sumsBySlot = false;              // the head's sums walk its ring in slots partition by partition (SlotRingSum)
 
     // A chunk-major ring has left the nearest cache: each block then sums a share of the chunks of
     // the next L blocks' sums, the block s + 1 on from partition s + 1 on, reading the ring once

@@ -26,6 +26,24 @@ TEST (FFTConvolverAllocation, ProcessAllocatesNothing)
     }
 }
 
+TEST (FFTConvolverAllocation, ProcessOfARingSummedBySlotAllocatesNothing)
+{
+    const auto response = makeNoise (2048, 1);
+    const auto signal = makeNoise (4000, 2);
+    std::vector<float> output (signal.size());
+
+    for (int blockSize : { 32, 64, 128 })
+    {
+        FFTConvolver<float> convolver (response.data(), 2048, blockSize, 0.0f, PartitionPlan::Choice::uniform);
+        const long counted = AllocationCounter::countDuring ([&]
+        {
+            for (int callSize : { 1, 7, 64, 1000, 4000 })
+                convolver.process (signal.data(), output.data(), std::min<int> (callSize, 4000));
+        });
+        EXPECT_EQ (counted, 0) << "block size " << blockSize;
+    }
+}
+
 TEST (FFTConvolverAllocation, ProcessWithTailSegmentsAllocatesNothing)
 {
     const auto response = makeNoise (20000, 6);

@@ -128,12 +128,15 @@ TEST (FFTConvolver, EveryLayoutOfTheInputRingGivesTheLinearConvolution)
     // Whole blocks of one or two partitions, or of up to eight from B = 256 on, run the transforms
     // and the newest product in one call, with the values in registers (32-128) or in one pass
     // over memory (256 on); two partitions make the next block's older sum there too.
+    // Rings in slots of 3-64 partitions of up to 128 bins are summed partition by partition
+    // where the processor has AVX-512 (16, 32, 64 and 128 bins below).
     struct Case
     {
         int length, blockSize;
     };
     const Case cases[] = { { 3000, 512 }, { 1000, 32 }, { 4000, 512 }, { 3000, 256 }, { 3000, 32 }, { 3000, 64 },
-                           { 1500, 1024 }, { 200, 128 }, { 60, 32 }, { 2000, 256 }, { 1000, 128 } };
+                           { 1500, 1024 }, { 200, 128 }, { 60, 32 }, { 2000, 256 }, { 1000, 128 },
+                           { 2048, 32 }, { 2000, 64 }, { 500, 16 }, { 2048, 128 }, { 200, 32 } };
 
     const auto signal = makeNoise (6000, 21);
     for (const auto& c : cases)
