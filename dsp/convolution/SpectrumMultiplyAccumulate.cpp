@@ -218,7 +218,9 @@ namespace
         }
     }
 
-    constexpr RangeKernel fewChunkKernelsAvx2[] = {
+    constexpr int fewestForLoopsAvx2 = 9;   // partition counts below this take the unrolled kernels
+
+    constexpr RangeKernel fewChunkKernelsAvx2[fewestForLoopsAvx2] = {
         nullptr, sumFewChunksAvx2<1>, sumFewChunksAvx2<2>, sumFewChunksAvx2<3>, sumFewChunksAvx2<4>,
         sumFewChunksAvx2<5>, sumFewChunksAvx2<6>, sumFewChunksAvx2<7>, sumFewChunksAvx2<8>
     };
@@ -987,7 +989,7 @@ void SpectrumMultiplyAccumulate::sumPartitionChunks (SplitComplexBuffer& sum,
     const bool chunkMajorInputs = inputs.getLayout() == PartitionedSpectra::Layout::chunkMajor;
     const RangeKernel kernel = path == Path::avx512 ? (count > 0 && count < fewestForLoops ? fewChunkKernels[count]
                                                        : chunkMajorInputs ? sumChunksAvx512<true> : sumChunksAvx512<false>)
-                             : path == Path::avx2 ? (count > 0 && count < fewestForLoops ? fewChunkKernelsAvx2[count] : sumChunksAvx2)
+                             : path == Path::avx2 ? (count > 0 && count < fewestForLoopsAvx2 ? fewChunkKernelsAvx2[count] : sumChunksAvx2)
                                                   : sumChunksSse2;
 
     kernel ({ responses.chunk (firstChunk, 0), inputs.chunk (firstChunk, 0), responses.getChunkStride(), inputs.getChunkStride(),
