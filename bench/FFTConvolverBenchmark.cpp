@@ -468,6 +468,8 @@ namespace
     // ---- the arithmetic floor of the uniform scheme ----
 
     // Twelve independent chains keep every FMA unit busy whatever its latency; the best of ten runs.
+// Each chain starts from its own value: chains alike in every operand are merged into one by the
+// compiler, which would then time one chain's latency and count it twelve times.
     constexpr long peakIterations = 1 << 20;
     constexpr int peakChains = 12;
 
@@ -478,8 +480,8 @@ namespace
         for (int attempt = 0; attempt < 10; ++attempt)
         {
             __m256 chains[peakChains];
-            for (auto& c : chains)
-                c = _mm256_set1_ps (1.0f);
+            for (int i = 0; i < peakChains; ++i)
+                chains[i] = _mm256_set1_ps (1.0f + 0.01f * static_cast<float> (i));
             const auto begin = Clock::now();
             for (long i = 0; i < peakIterations; ++i)
                 for (auto& c : chains)
@@ -499,8 +501,8 @@ namespace
         for (int attempt = 0; attempt < 10; ++attempt)
         {
             __m512 chains[peakChains];
-            for (auto& c : chains)
-                c = _mm512_set1_ps (1.0f);
+            for (int i = 0; i < peakChains; ++i)
+                chains[i] = _mm512_set1_ps (1.0f + 0.01f * static_cast<float> (i));
             const auto begin = Clock::now();
             for (long i = 0; i < peakIterations; ++i)
                 for (auto& c : chains)
