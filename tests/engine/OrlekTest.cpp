@@ -341,7 +341,8 @@ TEST_F (OrlekTest, ConsolidationRendersBothSlotsIntoTheFourPairs)
         ASSERT_EQ (64, convolver.getLength());
         EXPECT_TRUE (std::all_of (convolver.getResponse(), convolver.getResponse() + 64, [] (float x) { return x == 0.0f; }));
     }
-    EXPECT_TRUE (std::all_of (runMono (noise (256, 1)).begin(), runMono (noise (256, 1)).end(), [] (float x) { return x == 0.0f; }));
+    const auto silent = runMono (noise (256, 1));
+    EXPECT_TRUE (std::all_of (silent.begin(), silent.end(), [] (float x) { return x == 0.0f; }));
 
     // Unit impulses at level 0.5, slot 0 panned left and slot 1 right.
     engine.setParameter (Engine::consolidateIndex, 0.0f);
