@@ -180,6 +180,104 @@ namespace
         }
     }
 
+    // ---- AVX2 with FMA: a chunk in two halves of 8 bins ----
+
+    constexpr int halfBins = chunkBins / 2;
+
+    struct HalfSums
+    {
+        __m256 rr, ii, ri, ir;
+    };
+
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void accumulate (HalfSums& sums, __m256 hReal, __m256 hImaginary, const float* x) noexcept
+    {
+        const __m256 xReal = _mm256_load_ps (x), xImaginary = _mm256_load_ps (x + chunkBins);
+        sums.rr = _mm256_fmadd_ps (hReal, xReal, sums.rr);
+        sums.ii = _mm256_fmadd_ps (hImaginary, xImaginary, sums.ii);
+        sums.ri = _mm256_fmadd_ps (hReal, xImaginary, sums.ri);
+        sums.ir = _mm256_fmadd_ps (hImaginary, xReal, sums.ir);
+    }
+
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline HalfSums startHalfFrom (const float* real, const float* imaginary) noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        return { real != nullptr ? _mm256_load_ps (real) : zero, zero, imaginary != nullptr ? _mm256_load_ps (imaginary) : zero, zero };
+    }
+
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void store (const HalfSums& sums, float* real, float* imaginary, bool binZero, float startImaginary) noexcept
+    {
+        _mm256_store_ps (real, _mm256_sub_ps (sums.rr, sums.ii));
+        _mm256_store_ps (imaginary, _mm256_add_ps (sums.ri, sums.ir));
+        if (binZero)
+        {
+            real[0] = _mm256_cvtss_f32 (sums.rr);
+            imaginary[0] = _mm256_cvtss_f32 (sums.ii) + startImaginary;
+        }
+    }
+
+    /** Both halves of a chunk at once: eight accumulators and four response vectors fit the 16 registers. */
+    __attribute__ ((target ("avx2,fma")))
+    void nearSumAvx2 (const Walk& walk, float* real, float* imaginary, const float* startReal, const float* startImaginary,
+                      int first, int end, int firstChunk, int endChunk) noexcept
+    {
+        const int firstSlot = slotOf (walk, first);
+        const bool started = startReal != nullptr;
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const std::size_t bins = static_cast<std::size_t> (c) * chunkBins;
+            HalfSums low = startHalfFrom (started ? startReal + bins : nullptr, started ? startImaginary + bins : nullptr);
+            HalfSums high = startHalfFrom (started ? startReal + bins + halfBins : nullptr, started ? startImaginary + bins + halfBins : nullptr);
+            const float startImaginary0 = started ? startImaginary[bins] : 0.0f;
+
+            const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride;
+            const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride;
+            for (int p = first, slot = firstSlot; p < end; ++p, slot = slot + 1 == walk.partitions ? 0 : slot + 1)
+            {
+                const float* response = h + static_cast<std::size_t> (p) * chunkValues;
+                const float* input = x + static_cast<std::size_t> (slot) * chunkValues;
+                accumulate (low, _mm256_load_ps (response), _mm256_load_ps (response + chunkBins), input);
+                accumulate (high, _mm256_load_ps (response + halfBins), _mm256_load_ps (response + chunkBins + halfBins), input + halfBins);
+            }
+            store (low, real + bins, imaginary + bins, c == 0, startImaginary0);
+            store (high, real + bins + halfBins, imaginary + bins + halfBins, false, 0.0f);
+        }
+    }
+
+    /** Two sums of a whole chunk would need 16 accumulators, so the walk takes one half of the chunk at a
+        time; the second half finds the chunk's lines still in the first-level cache. */
+    __attribute__ ((target ("avx2,fma")))
+    void farPairAvx2 (const Walk& walk, float* real, float* imaginary, float* nextReal, float* nextImaginary,
+                      int first, int end, bool onTop, int firstChunk, int endChunk) noexcept
+    {
+        for (int c = firstChunk; c < endChunk; ++c)
+            for (int half = 0; half < 2; ++half)
+            {
+                const std::size_t bins = static_cast<std::size_t> (c) * chunkBins + static_cast<std::size_t> (half) * halfBins;
+                const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride + half * halfBins;
+                const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride + half * halfBins;
+                HalfSums sums = onTop ? startHalfFrom (real + bins, imaginary + bins) : startHalfFrom (nullptr, nullptr);
+                HalfSums next = onTop ? startHalfFrom (nextReal + bins, nextImaginary + bins) : startHalfFrom (nullptr, nullptr);
+                const float imaginary0 = onTop ? imaginary[bins] : 0.0f, nextImaginary0 = onTop ? nextImaginary[bins] : 0.0f;
+
+                int previous = slotOf (walk, first + walk.partitions - 1);
+                for (int p = first; p < end; ++p)
+                {
+                    const int slot = previous + 1 == walk.partitions ? 0 : previous + 1;
+                    const float* response = h + static_cast<std::size_t> (p) * chunkValues;
+                    const __m256 hReal = _mm256_load_ps (response), hImaginary = _mm256_load_ps (response + chunkBins);
+                    accumulate (sums, hReal, hImaginary, x + static_cast<std::size_t> (slot) * chunkValues);
+                    accumulate (next, hReal, hImaginary, x + static_cast<std::size_t> (previous) * chunkValues);
+                    previous = slot;
+                }
+                const bool binZero = c == 0 && half == 0;
+                store (sums, real + bins, imaginary + bins, binZero, imaginary0);
+                store (next, nextReal + bins, nextImaginary + bins, binZero, nextImaginary0);
+            }
+    }
+
     Walk walkOf (const PartitionedSpectra& responses, const PartitionedSpectra& inputs, int newest) noexcept
     {
         return { responses.chunk (0, 0), inputs.chunk (0, 0), responses.getChunkStride(), inputs.getChunkStride(),
@@ -191,7 +289,7 @@ void TailProducts::nearSum (SplitComplexBuffer& sum, const SplitComplexBuffer* s
                             const PartitionedSpectra& responses, const PartitionedSpectra& inputs,
                             int newest, int first, int end, int firstChunk, int endChunk, Path path) noexcept
 {
-    const auto kernel = path == Path::avx512 ? nearSumAvx512 : nearSumScalar;
+    const auto kernel = path == Path::avx512 ? nearSumAvx512 : path == Path::avx2 ? nearSumAvx2 : nearSumScalar;
     kernel (walkOf (responses, inputs, newest), sum.real(), sum.imaginary(), start != nullptr ? start->real() : nullptr,
             start != nullptr ? start->imaginary() : nullptr, first, end, firstChunk, endChunk);
 }
@@ -200,6 +298,6 @@ void TailProducts::farPair (SplitComplexBuffer& sum, SplitComplexBuffer& next,
                             const PartitionedSpectra& responses, const PartitionedSpectra& inputs,
                             int newest, int first, int end, bool onTop, int firstChunk, int endChunk, Path path) noexcept
 {
-    const auto kernel = path == Path::avx512 ? farPairAvx512 : farPairScalar;
+    const auto kernel = path == Path::avx512 ? farPairAvx512 : path == Path::avx2 ? farPairAvx2 : farPairScalar;
     kernel (walkOf (responses, inputs, newest), sum.real(), sum.imaginary(), next.real(), next.imaginary(), first, end, onTop, firstChunk, endChunk);
 }
