@@ -246,36 +246,101 @@ namespace
         }
     }
 
-    /** Two sums of a whole chunk would need 16 accumulators, so the walk takes one half of the chunk at a
-        time; the second half finds the chunk's lines still in the first-level cache. */
+    /** Eight bins of a sum with the real and the imaginary products each in one accumulator, which
+        mixes the two real bins of a packed bin 0: farPairBinZero() sums that bin apart. */
+    struct ComplexSums
+    {
+        __m256 real, imaginary;
+    };
+
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void accumulate (ComplexSums& sums, __m256 hReal, __m256 hImaginary, const float* x) noexcept
+    {
+        const __m256 xReal = _mm256_load_ps (x), xImaginary = _mm256_load_ps (x + chunkBins);
+        sums.real = _mm256_fnmadd_ps (hImaginary, xImaginary, _mm256_fmadd_ps (hReal, xReal, sums.real));
+        sums.imaginary = _mm256_fmadd_ps (hImaginary, xReal, _mm256_fmadd_ps (hReal, xImaginary, sums.imaginary));
+    }
+
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline ComplexSums startFrom (const float* real, const float* imaginary, bool onTop) noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        return { onTop ? _mm256_load_ps (real) : zero, onTop ? _mm256_load_ps (imaginary) : zero };
+    }
+
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void store (const ComplexSums& sums, float* real, float* imaginary) noexcept
+    {
+        _mm256_store_ps (real, sums.real);
+        _mm256_store_ps (imaginary, sums.imaginary);
+    }
+
+    struct BinZeroPair
+    {
+        float real, imaginary, nextReal, nextImaginary;
+    };
+
+    /** Packed bin 0 of both sums of farPairAvx2(), its two real bins multiplied apart. */
+    BinZeroPair farPairBinZero (const Walk& walk, BinZeroPair sums, int first, int end) noexcept
+    {
+        int previous = slotOf (walk, first + walk.partitions - 1);
+        for (int p = first; p < end; ++p)
+        {
+            const int slot = previous + 1 == walk.partitions ? 0 : previous + 1;
+            const float* h = walk.responses + static_cast<std::size_t> (p) * chunkValues;
+            const float* x = walk.inputs + static_cast<std::size_t> (slot) * chunkValues;
+            const float* y = walk.inputs + static_cast<std::size_t> (previous) * chunkValues;
+            sums.real += h[0] * x[0];
+            sums.imaginary += h[chunkBins] * x[chunkBins];
+            sums.nextReal += h[0] * y[0];
+            sums.nextImaginary += h[chunkBins] * y[chunkBins];
+            previous = slot;
+        }
+        return sums;
+    }
+
+    /** Both sums of a whole chunk in eight accumulators beside the four response vectors, so that the
+        walk streams every chunk in once; four accumulators per half-chunk and sum would not fit. */
     __attribute__ ((target ("avx2,fma")))
     void farPairAvx2 (const Walk& walk, float* real, float* imaginary, float* nextReal, float* nextImaginary,
                       int first, int end, bool onTop, int firstChunk, int endChunk) noexcept
     {
-        for (int c = firstChunk; c < endChunk; ++c)
-            for (int half = 0; half < 2; ++half)
-            {
-                const std::size_t bins = static_cast<std::size_t> (c) * chunkBins + static_cast<std::size_t> (half) * halfBins;
-                const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride + half * halfBins;
-                const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride + half * halfBins;
-                HalfSums sums = onTop ? startHalfFrom (real + bins, imaginary + bins) : startHalfFrom (nullptr, nullptr);
-                HalfSums next = onTop ? startHalfFrom (nextReal + bins, nextImaginary + bins) : startHalfFrom (nullptr, nullptr);
-                const float imaginary0 = onTop ? imaginary[bins] : 0.0f, nextImaginary0 = onTop ? nextImaginary[bins] : 0.0f;
+        const BinZeroPair binZero = firstChunk > 0 ? BinZeroPair {}
+                                  : farPairBinZero (walk, onTop ? BinZeroPair { real[0], imaginary[0], nextReal[0], nextImaginary[0] } : BinZeroPair {}, first, end);
 
-                int previous = slotOf (walk, first + walk.partitions - 1);
-                for (int p = first; p < end; ++p)
-                {
-                    const int slot = previous + 1 == walk.partitions ? 0 : previous + 1;
-                    const float* response = h + static_cast<std::size_t> (p) * chunkValues;
-                    const __m256 hReal = _mm256_load_ps (response), hImaginary = _mm256_load_ps (response + chunkBins);
-                    accumulate (sums, hReal, hImaginary, x + static_cast<std::size_t> (slot) * chunkValues);
-                    accumulate (next, hReal, hImaginary, x + static_cast<std::size_t> (previous) * chunkValues);
-                    previous = slot;
-                }
-                const bool binZero = c == 0 && half == 0;
-                store (sums, real + bins, imaginary + bins, binZero, imaginary0);
-                store (next, nextReal + bins, nextImaginary + bins, binZero, nextImaginary0);
+        for (int c = firstChunk; c < endChunk; ++c)
+        {
+            const std::size_t low = static_cast<std::size_t> (c) * chunkBins, high = low + halfBins;
+            const float* h = walk.responses + static_cast<std::size_t> (c) * walk.responseStride;
+            const float* x = walk.inputs + static_cast<std::size_t> (c) * walk.inputStride;
+            ComplexSums sumLow = startFrom (real + low, imaginary + low, onTop), sumHigh = startFrom (real + high, imaginary + high, onTop);
+            ComplexSums nextLow = startFrom (nextReal + low, nextImaginary + low, onTop), nextHigh = startFrom (nextReal + high, nextImaginary + high, onTop);
+
+            int previous = slotOf (walk, first + walk.partitions - 1);
+            for (int p = first; p < end; ++p)
+            {
+                const int slot = previous + 1 == walk.partitions ? 0 : previous + 1;
+                const float* response = h + static_cast<std::size_t> (p) * chunkValues;
+                const float* input = x + static_cast<std::size_t> (slot) * chunkValues;
+                const float* older = x + static_cast<std::size_t> (previous) * chunkValues;
+                const __m256 hRealLow = _mm256_load_ps (response), hImaginaryLow = _mm256_load_ps (response + chunkBins);
+                const __m256 hRealHigh = _mm256_load_ps (response + halfBins), hImaginaryHigh = _mm256_load_ps (response + chunkBins + halfBins);
+                accumulate (sumLow, hRealLow, hImaginaryLow, input);
+                accumulate (nextLow, hRealLow, hImaginaryLow, older);
+                accumulate (sumHigh, hRealHigh, hImaginaryHigh, input + halfBins);
+                accumulate (nextHigh, hRealHigh, hImaginaryHigh, older + halfBins);
+                previous = slot;
             }
+            store (sumLow, real + low, imaginary + low);
+            store (sumHigh, real + high, imaginary + high);
+            store (nextLow, nextReal + low, nextImaginary + low);
+            store (nextHigh, nextReal + high, nextImaginary + high);
+        }
+        if (firstChunk == 0)
+        {
+            real[0] = binZero.real, imaginary[0] = binZero.imaginary;
+            nextReal[0] = binZero.nextReal, nextImaginary[0] = binZero.nextImaginary;
+        }
     }
 
     Walk walkOf (const PartitionedSpectra& responses, const PartitionedSpectra& inputs, int newest) noexcept
