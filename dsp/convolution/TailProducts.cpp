@@ -300,13 +300,14 @@ namespace
     }
 
     /** Both sums of a whole chunk in eight accumulators beside the four response vectors, so that the
-        walk streams every chunk in once; four accumulators per half-chunk and sum would not fit. */
+        walk streams every chunk in once; four per half-chunk and sum, as above, would take all 16 registers. */
     __attribute__ ((target ("avx2,fma")))
     void farPairAvx2 (const Walk& walk, float* real, float* imaginary, float* nextReal, float* nextImaginary,
                       int first, int end, bool onTop, int firstChunk, int endChunk) noexcept
     {
-        const BinZeroPair binZero = firstChunk > 0 ? BinZeroPair {}
-                                  : farPairBinZero (walk, onTop ? BinZeroPair { real[0], imaginary[0], nextReal[0], nextImaginary[0] } : BinZeroPair {}, first, end);
+        const bool hasBinZero = firstChunk == 0 && endChunk > 0;
+        const BinZeroPair start = onTop && hasBinZero ? BinZeroPair { real[0], imaginary[0], nextReal[0], nextImaginary[0] } : BinZeroPair {};
+        const BinZeroPair binZero = hasBinZero ? farPairBinZero (walk, start, first, end) : start;
 
         for (int c = firstChunk; c < endChunk; ++c)
         {
@@ -336,7 +337,7 @@ namespace
             store (nextLow, nextReal + low, nextImaginary + low);
             store (nextHigh, nextReal + high, nextImaginary + high);
         }
-        if (firstChunk == 0)
+        if (hasBinZero)
         {
             real[0] = binZero.real, imaginary[0] = binZero.imaginary;
             nextReal[0] = binZero.nextReal, nextImaginary[0] = binZero.nextImaginary;
