@@ -56,9 +56,10 @@ namespace
 
     std::vector<Path> paths()
     {
-        std::vector<Path> result { Path::baseline };
-        if (SpectrumMultiplyAccumulate::isSupported (Path::avx512))
-            result.push_back (Path::avx512);
+        std::vector<Path> result;
+        for (Path path : { Path::baseline, Path::avx2, Path::avx512 })
+            if (SpectrumMultiplyAccumulate::isSupported (path))
+                result.push_back (path);
         return result;
     }
 
