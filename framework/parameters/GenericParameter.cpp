@@ -154,6 +154,30 @@ bool GenericParameter<T>::textToNormalizedValue (const String& text, T& out) con
 }
 
 template <typename T>
+bool GenericParameter<T>::textToValue (const String& text, T& out) const
+{
+    if (labeled && ! text.isNull())
+    {
+        const String typed = text.trim (' ').toLowerCase();
+        const int n = slices.getCount();
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (slices[i]->getText (slices[i]->getStart()).toLowerCase() != typed)
+                continue;
+
+            // The position a host with n - 1 steps shows for the label; a slice too narrow to
+            // hold it still answers its own start.
+            const T position = n > 1 ? static_cast<T> (i) / static_cast<T> (n - 1) : T (0);
+            out = slices[i]->holds (position) ? position : slices[i]->getStart();
+            return true;
+        }
+    }
+
+    return textToNormalizedValue (text, out);
+}
+
+template <typename T>
 const ParameterRangeSlice<T>* GenericParameter<T>::findSlice (T x) const
 {
     const ParameterRangeSlice<T>* below = slices.getCount() > 0 ? slices[0] : nullptr;
