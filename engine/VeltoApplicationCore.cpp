@@ -137,6 +137,27 @@ void VeltoApplicationCore::parameterChanged (int index, float value)
     // that applying a program leaves it as it was.
     if (other != noSoloToClear && getCurrentProgram().getParameterValue (other) >= 0.5f)
         getCurrentProgram().setParameter (other, 0.0f);
+    refreshTail();
+}
+
+void VeltoApplicationCore::handOverParkedWork()
+{
+    SpecializedAudioApplicationCore<float>::handOverParkedWork();
+    refreshTail();
+}
+
+void VeltoApplicationCore::refreshTail()
+{
+    int tail = 0;
+    {
+        HeldGate held (gate);
+        tail = graph.getTailLength();
+    }
+    if (tail == toldTail)
+        return;
+    // Told before the host hears of it: setTailLength comes back here through the hand-over.
+    toldTail = tail;
+    setTailLength (tail);
 }
 
 int VeltoApplicationCore::applyParameter (int index, float value)
@@ -179,8 +200,11 @@ Result VeltoApplicationCore::checkMetadata (const String& key, const Variant& va
 void VeltoApplicationCore::metadataChanged (const String& key, const Variant& value)
 {
     const String graphKey = VeltoParameterBinder::getInstance().getTargetKey (key);
-    HeldGate held (gate);
-    graph.setMetadata (graphKey, value);
+    {
+        HeldGate held (gate);
+        graph.setMetadata (graphKey, value);
+    }
+    refreshTail();
 }
 
 void VeltoApplicationCore::programChanged (const Program& program)
@@ -195,13 +219,17 @@ void VeltoApplicationCore::programChanged (const Program& program)
         HeldGate held (gate);
         graph.setMetadata (key, Variant (String::emptyString));
     }
+    refreshTail();
 }
 
 void VeltoApplicationCore::sampleRateChanged (float newRate)
 {
     SpecializedAudioApplicationCore<float>::sampleRateChanged (newRate);
-    HeldGate held (gate);
-    graph.setSampleRate (newRate);
+    {
+        HeldGate held (gate);
+        graph.setSampleRate (newRate);
+    }
+    refreshTail();
 }
 
 void VeltoApplicationCore::blockSizeChanged (int newFrames)

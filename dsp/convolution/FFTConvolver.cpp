@@ -110,6 +110,15 @@ FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other
 }
 
 template <typename Sample>
+int FFTConvolver<Sample>::getLastSoundingIndex() const noexcept
+{
+    int index = length - 1;
+    while (index > 0 && response[static_cast<std::size_t> (index)] == Sample (0))
+        --index;
+    return std::max (index, 0);
+}
+
+template <typename Sample>
 void FFTConvolver<Sample>::copyResponse (const Sample* samples, int count)
 {
     response = allocateAligned<Sample> (static_cast<std::size_t> (count));

@@ -76,6 +76,9 @@ public:
     int getBlockSize() const noexcept { return blockSize; }
     int getPartitionCount() const noexcept { return partitionCount; }
     int getLength() const noexcept { return length; }
+    /** The index of the response's last sample that is not zero, 0 when none is: for how many
+        samples after it an input sample is still heard. */
+    int getLastSoundingIndex() const noexcept;
 
     /** The partitions at the block size, then the larger tail segments of a non-uniform plan. */
     int getHeadPartitionCount() const noexcept { return headPartitions; }
