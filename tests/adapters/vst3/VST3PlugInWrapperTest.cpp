@@ -402,6 +402,35 @@ TEST (VST3PlugInWrapperStateTest, RoundTripAndShortReads)
     EXPECT_EQ (stateOf (*other.processor), "0" + saved.substr (1));
 }
 
+TEST (VST3PlugInWrapperStateTest, AfterTheComponentsTerminateAndInitializeTheControllerFollowsRestoredStates)
+{
+    // As the format's validator does: the component alone goes through terminate and initialize,
+    // and nothing connects it again.
+    Instance instance;
+    instance.connect();
+    Block on;
+    on.changes.add (bypassId, 0, 1.0);
+    on.changes.add (0, 0, 0.25);
+    instance.processor->process (on.data);
+    const std::string saved = stateOf (*instance.processor);
+    Block off;
+    off.changes.add (bypassId, 0, 0.0);
+    off.changes.add (0, 0, 0.75);
+    instance.processor->process (off.data);
+    instance.controller->setParamNormalized (bypassId, 0.0);
+    instance.controller->setParamNormalized (0, 0.75);
+
+    ASSERT_EQ (instance.processor->terminate(), kResultOk);
+    ASSERT_EQ (instance.processor->initialize (&instance.host), kResultOk);
+    ScriptedStream stream (saved);
+    ASSERT_EQ (instance.processor->setState (&stream), kResultOk);
+    ScriptedStream again (saved);
+    EXPECT_EQ (instance.controller->setComponentState (&again), kResultOk);
+    EXPECT_TRUE (instance.processor->isBypassed());
+    EXPECT_DOUBLE_EQ (instance.controller->getParamNormalized (bypassId), 1.0);
+    EXPECT_FLOAT_EQ (static_cast<float> (instance.controller->getParamNormalized (0)), 0.25f);
+}
+
 TEST (VST3PlugInWrapperStateTest, AutomationFromQueuesAloneIsInTheSavedState)
 {
     // A host that sends automation only through the blocks, never to the controller.
