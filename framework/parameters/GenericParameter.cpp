@@ -160,16 +160,29 @@ bool GenericParameter<T>::textToValue (const String& text, T& out) const
     {
         const String typed = text.trim (' ').toLowerCase();
         const int n = slices.getCount();
+        int named = -1;
 
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n && ! typed.isEmpty(); ++i)
         {
-            if (slices[i]->getText (slices[i]->getStart()).toLowerCase() != typed)
-                continue;
+            const String label = slices[i]->getText (slices[i]->getStart()).toLowerCase();
 
+            if (label == typed)
+            {
+                named = i;
+                break;
+            }
+
+            // The start of one label alone, as a host cuts a label to its short buffer.
+            if (label.startsWith (typed))
+                named = named == -1 ? i : -2;
+        }
+
+        if (named >= 0)
+        {
             // The position a host with n - 1 steps shows for the label; a slice too narrow to
             // hold it still answers its own start.
-            const T position = n > 1 ? static_cast<T> (i) / static_cast<T> (n - 1) : T (0);
-            out = slices[i]->holds (position) ? position : slices[i]->getStart();
+            const T position = n > 1 ? static_cast<T> (named) / static_cast<T> (n - 1) : T (0);
+            out = slices[named]->holds (position) ? position : slices[named]->getStart();
             return true;
         }
     }

@@ -206,6 +206,7 @@ TEST (GenericParameterTest, HostTextNamesALabelByItsStepPosition)
         float position;
     };
     const Case cases[] = { { &mode, "Mono", 0.0f },    { &mode, " dual mono ", 0.5f }, { &mode, "STEREO", 1.0f },
+                           { &mode, "Dual Mo", 0.5f }, { &mode, "st", 1.0f },
                            { &toggle, "Off", 0.0f },   { &toggle, "on", 1.0f },
                            // Numbers read as typed positions do.
                            { &toggle, "1", 0.5f } };
@@ -217,6 +218,7 @@ TEST (GenericParameterTest, HostTextNamesALabelByItsStepPosition)
     }
     float out = 0.25f;
     EXPECT_FALSE (mode.textToValue ("Quad", out));
+    EXPECT_FALSE (toggle.textToValue ("O", out));   // the start of both labels
     EXPECT_FALSE (mode.textToValue (String(), out));
     EXPECT_EQ (0.25f, out);
 }
