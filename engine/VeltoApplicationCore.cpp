@@ -164,10 +164,15 @@ void VeltoApplicationCore::selectMode (float value)
 {
     const auto& offered = getAvailableRoutingModes();
     const int position = RoutingModeTable::indexForNormalized (offered.getCount(), value);
-    if (position < 0 || offered[position].mode == getRoutingMode())
+    if (position < 0)
         return;
-    setRoutingMode (offered[position].mode);
-    graph.setRoutingMode (offered[position].mode);
+    // A bus set-up changes the core's mode alone, and a new core's graph starts elsewhere: each
+    // side is compared on its own.
+    const int chosen = offered[position].mode;
+    if (chosen != getRoutingMode())
+        setRoutingMode (chosen);
+    if (chosen != graph.getRoutingMode())
+        graph.setRoutingMode (chosen);
 }
 
 //==============================================================================

@@ -1,7 +1,9 @@
 #include "engine/VeltoApplicationCore.h"
+#include "engine/PlayedAndSaved.h"
 #include "engine/VeltoDefaultBank.h"
 #include "support/AllocationCounter.h"
 #include "support/FileBytes.h"
+#include "support/NoiseSignal.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,17 @@ std::vector<uint8_t> legacyRecord()
 void setLegacyFloat (std::vector<uint8_t>& bytes, size_t offset, float value)
 {
     std::memcpy (bytes.data() + offset, &value, 4);
+}
+
+/** One block of noise through a core on a mono bus, as the host gives it. */
+std::vector<float> monoBlock (VeltoApplicationCore& core, std::uint32_t seed)
+{
+    const std::vector<float> input = makeNoise (512, seed);
+    std::vector<float> output (512);
+    const float* inputs[] = { input.data() };
+    float* outputs[] = { output.data() };
+    core.process (inputs, outputs, 1, 1, 512);
+    return output;
 }
 }
 
@@ -231,6 +244,46 @@ TEST_F (VeltoApplicationCoreTest, SoloOnClearsTheOtherSoloInTheProgram)
     AudioApplicationCore::ByteBlock state (0);
     core.getState (state, false);
     EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+}
+
+TEST_F (VeltoApplicationCoreTest, AMonoBusAfterStereoPlaysAsACoreThatWasMonoFromTheStart)
+{
+    // The slots told apart by the phase, so that the balance is heard.
+    auto settle = [] (VeltoApplicationCore& core, float balanceValue)
+    {
+        core.setParameterNotify (14, 1.0f);   // Phase1
+        core.setParameterNotify (VeltoApplicationCore::balance, balanceValue);
+    };
+    auto switched = preparedCore();
+    switched->setParameterNotify (VeltoApplicationCore::mode, 1.0f);   // Stereo
+    settle (*switched, 0.25f);
+    switched->setChannelCounts (1, 1);
+    auto mono = preparedCore();
+    mono->setChannelCounts (1, 1);
+    mono->setParameterNotify (VeltoApplicationCore::mode, 1.0f);
+    settle (*mono, 0.25f);
+
+    for (VeltoApplicationCore* core : { switched.get(), mono.get() })
+    {
+        EXPECT_EQ (core->getRoutingMode(), AudioProcessor::routingMono);
+        EXPECT_EQ (core->getGraph().getRoutingMode(), AudioProcessor::routingMono);
+        EXPECT_EQ (differencesBetweenPlayedAndSaved (*core), "");
+    }
+    const std::vector<float> quarter = monoBlock (*mono, 1);
+    EXPECT_EQ (monoBlock (*switched, 1), quarter);
+
+    settle (*switched, 0.75f);
+    settle (*mono, 0.75f);
+    const std::vector<float> threeQuarters = monoBlock (*mono, 1);
+    EXPECT_NE (threeQuarters, quarter);
+    EXPECT_EQ (monoBlock (*switched, 1), threeQuarters);
+}
+
+TEST_F (VeltoApplicationCoreTest, ANewCoreRoutesItsGraphAsItself)
+{
+    VeltoApplicationCore core;
+    EXPECT_EQ (core.getGraph().getRoutingMode(), core.getRoutingMode());
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
 }
 
 TEST_F (VeltoApplicationCoreTest, GuardCleansBothChannelsAndResets)
