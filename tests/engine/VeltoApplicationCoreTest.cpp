@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -84,6 +85,22 @@ void setLegacyFloat (std::vector<uint8_t>& bytes, size_t offset, float value)
 {
     std::memcpy (bytes.data() + offset, &value, 4);
 }
+
+/** Host automation that arrives while the main thread holds the graph to change its routing
+    mode: the values wait for the next block. */
+class AutomationWhileTheGraphIsHeld : public VeltoApplicationCore
+{
+public:
+    std::vector<std::pair<int, float>> automation;
+
+protected:
+    void routingModeChanged (int newMode) override
+    {
+        VeltoApplicationCore::routingModeChanged (newMode);
+        for (const auto& [index, value] : std::exchange (automation, {}))
+            processParameterChange (index, value);
+    }
+};
 
 /** One block of noise through a core on a mono bus, as the host gives it. */
 std::vector<float> monoBlock (VeltoApplicationCore& core, std::uint32_t seed)
@@ -244,6 +261,26 @@ TEST_F (VeltoApplicationCoreTest, SoloOnClearsTheOtherSoloInTheProgram)
     AudioApplicationCore::ByteBlock state (0);
     core.getState (state, false);
     EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+}
+
+TEST_F (VeltoApplicationCoreTest, SoloAutomationThatWaitsForTheGraphKeepsItsOrder)
+{
+    // "Solo1" on in one block, "Solo0" on in the next, while the main thread holds the graph.
+    AutomationWhileTheGraphIsHeld core;
+    core.setBlockSize (256);
+    core.automation = { { 15, 1.0f }, { 7, 1.0f }, { 15, 1.0f }, { 7, 1.0f } };
+    core.setParameterNotify (VeltoApplicationCore::mode, 0.5f);
+    ASSERT_TRUE (core.automation.empty());
+    std::vector<float> input (256, 0.25f), left (256), right (256);
+    EXPECT_EQ (AllocationCounter::countDuring ([&] {
+        core.processRoutedDualMono (input.data(), input.data(), left.data(), right.data(), 256);
+    }), 0);
+
+    AudioApplicationCore::ByteBlock state (0);
+    core.getState (state, false);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (7), 1.0f);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
 }
 
 TEST_F (VeltoApplicationCoreTest, AMonoBusAfterStereoPlaysAsACoreThatWasMonoFromTheStart)
