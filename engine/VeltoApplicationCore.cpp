@@ -132,6 +132,11 @@ void VeltoApplicationCore::parameterChanged (int index, float value)
     {
         HeldGate held (gate);
         other = applyParameter (index, value);
+        // The graph now plays the program's value: automation kept for the program before it
+        // (the other "Solo" it turned off among it) would put an older one in its place.
+        forgetKept (index);
+        if (other != noSoloToClear)
+            forgetKept (other);
     }
     // Only a "Solo" that is on is turned off: a program keeps the value of one that is off, so
     // that applying a program leaves it as it was.

@@ -21,6 +21,12 @@ void ParkedParameterValues::park (int index, float value) noexcept
     anyParked.store (true, std::memory_order_release);
 }
 
+void ParkedParameterValues::forget (int index) noexcept
+{
+    if (index >= 0 && index < count)
+        parked[index].store (false, std::memory_order_relaxed);
+}
+
 void ParkedParameterValues::clear() noexcept
 {
     take ([] (int, float) {});

@@ -24,6 +24,9 @@ public:
     /** Keeps the value for the index; an index out of range is ignored. */
     void park (int index, float value) noexcept;
 
+    /** Drops the value parked for the index, if any; an index out of range is ignored. */
+    void forget (int index) noexcept;
+
     /** Hands each parked value to take (index, value), oldest first, and forgets it. One thread
         takes at a time, and take must not take from this table itself. */
     template <typename Take>

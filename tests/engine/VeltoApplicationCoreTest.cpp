@@ -86,6 +86,29 @@ void setLegacyFloat (std::vector<uint8_t>& bytes, size_t offset, float value)
     std::memcpy (bytes.data() + offset, &value, 4);
 }
 
+/** Host automation that arrives the moment the core posts its event for one parameter, as it
+    may from the audio thread while the main thread applies a program. */
+class AutomationOnEvent : public Observer
+{
+public:
+    AutomationOnEvent (VeltoApplicationCore& automated, int eventIndex, std::vector<std::pair<int, float>> automation)
+        : core (automated), index (eventIndex), values (std::move (automation)) {}
+
+    void onObservableEvent (Observable*, Event& event) override
+    {
+        if (event.getType() != AudioApplicationCore::parameterEvent
+            || event.getData()->getData<AudioApplicationCore::ParameterChange>()->index != index)
+            return;
+        for (const auto& [automatedIndex, value] : std::exchange (values, {}))
+            core.processParameterChange (automatedIndex, value);
+    }
+
+private:
+    VeltoApplicationCore& core;
+    int index;
+    std::vector<std::pair<int, float>> values;
+};
+
 /** Host automation that arrives while the main thread holds the graph to change its routing
     mode: the values wait for the next block. */
 class AutomationWhileTheGraphIsHeld : public VeltoApplicationCore
@@ -261,6 +284,23 @@ TEST_F (VeltoApplicationCoreTest, SoloOnClearsTheOtherSoloInTheProgram)
     AudioApplicationCore::ByteBlock state (0);
     core.getState (state, false);
     EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+}
+
+TEST_F (VeltoApplicationCoreTest, AutomationDuringAProgramChangeIsPlayedAsItIsSaved)
+{
+    // Under a host; the values differ from those of the program selected.
+    auto core = preparedCore();
+    core->setHostDriven (true);
+    AutomationOnEvent automation (*core, 0, { { VeltoApplicationCore::roomLevel, 0.9f },
+                                              { VeltoApplicationCore::outputLevel, 0.9f },
+                                              { 9, 0.7f } });   // HPF1
+    core->addObserver (&automation);
+    core->selectProgram (2, true);
+    core->removeObserver (&automation);
+
+    AudioApplicationCore::ByteBlock state (0);
+    core->getState (state, false);
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (*core), "");
 }
 
 TEST_F (VeltoApplicationCoreTest, SoloAutomationThatWaitsForTheGraphKeepsItsOrder)

@@ -32,3 +32,17 @@ TEST(ParkedParameterValues, HandsValuesOverInTheOrderTheyArrived)
     table.park(1, 0.8f);
     EXPECT_EQ(takeAll(table), (std::vector<std::pair<int, float>> {{2, 0.7f}, {1, 0.8f}}));
 }
+
+TEST(ParkedParameterValues, AForgottenValueIsNotHandedOver)
+{
+    ParkedParameterValues table(3);
+    table.park(0, 0.1f);
+    table.park(2, 0.2f);
+    table.forget(0);
+    table.forget(1);
+    table.forget(3);
+    EXPECT_EQ(takeAll(table), (std::vector<std::pair<int, float>> {{2, 0.2f}}));
+
+    table.park(0, 0.3f);
+    EXPECT_EQ(takeAll(table), (std::vector<std::pair<int, float>> {{0, 0.3f}}));
+}
