@@ -132,6 +132,11 @@ void VeltoApplicationCore::parameterChanged (int index, float value)
     {
         HeldGate held (gate);
         other = applyParameter (index, value);
+        // The graph now plays the program's value: automation kept for the program before it
+        // (the other "Solo" it turned off among it) would put an older one in its place.
+        forgetKept (index);
+        if (other != noSoloToClear)
+            forgetKept (other);
     }
     // Only a "Solo" that is on is turned off: a program keeps the value of one that is off, so
     // that applying a program leaves it as it was.
@@ -185,10 +190,15 @@ void VeltoApplicationCore::selectMode (float value)
 {
     const auto& offered = getAvailableRoutingModes();
     const int position = RoutingModeTable::indexForNormalized (offered.getCount(), value);
-    if (position < 0 || offered[position].mode == getRoutingMode())
+    if (position < 0)
         return;
-    setRoutingMode (offered[position].mode);
-    graph.setRoutingMode (offered[position].mode);
+    // A bus set-up changes the core's mode alone, and a new core's graph starts elsewhere: each
+    // side is compared on its own.
+    const int chosen = offered[position].mode;
+    if (chosen != getRoutingMode())
+        setRoutingMode (chosen);
+    if (chosen != graph.getRoutingMode())
+        graph.setRoutingMode (chosen);
 }
 
 //==============================================================================

@@ -13,8 +13,10 @@
     the older binary state and starts from the default bank.
 
     Threads: host automation arrives on the audio thread through automationChanged; it
-    reaches the graph when the gate is free, else at the next block. Everything else that
-    reaches the graph runs on the main thread and holds the gate.
+    reaches the graph when the gate is free, else at the next block, in the order it arrived,
+    and is kept for the program. Everything else that reaches the graph runs on the main thread
+    and holds the gate; what it applies is the program's own value, so it drops what was kept
+    for that parameter before, and the program and the graph end alike whichever came last.
 */
 class VeltoApplicationCore : public SpecializedAudioApplicationCore<float>
 {
