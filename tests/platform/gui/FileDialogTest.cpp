@@ -7,6 +7,7 @@
 #include "support/OffscreenRender.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestRunLoop.h"
+#include "SelectorDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,7 @@ using namespace VSTGUI;
 
 namespace
 {
-struct Delegate : CBaseObject
-{
-    CMessageResult notify (CBaseObject* sender, IdStringPtr message) override
-    {
-        if (! isSameMessage (message, CNewFileSelector::kSelectEndMessage))
-            return kMessageUnknown;
-        ++calls;
-        const char* file = static_cast<CNewFileSelector*> (sender)->getSelectedFile (0);
-        chosen = file ? file : "<none>";
-        return kMessageNotified;
-    }
-    int calls = 0;
-    std::string chosen;
-};
+using Delegate = SelectorDelegate;
 
 // PATH set to a folder of our own for as long as it lives: no dialog program is found there.
 struct OwnSearchPath

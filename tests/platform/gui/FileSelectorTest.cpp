@@ -2,6 +2,7 @@
 #include "platform/gui/DialogProgramBackend.h"
 #include "platform/gui/FileDialogView.h"
 #include "platform/gui/ScriptedFileSelectorBackend.h"
+#include "SelectorDelegate.h"
 #include "support/FileBytes.h"
 #include "support/OffscreenRender.h"
 #include "support/TemporaryFolder.h"
@@ -19,24 +20,7 @@ using namespace VSTGUI;
 
 namespace
 {
-// Hears the selector's end message and remembers what it said.
-struct Delegate : CBaseObject
-{
-    CMessageResult notify (CBaseObject* sender, IdStringPtr message) override
-    {
-        if (! isSameMessage (message, CNewFileSelector::kSelectEndMessage))
-            return kMessageUnknown;
-        ++calls;
-        lastSender = sender;
-        auto* selector = dynamic_cast<CNewFileSelector*> (sender);
-        const char* file = selector ? selector->getSelectedFile (0) : nullptr;
-        chosen = file ? file : "<none>";
-        return kMessageNotified;
-    }
-    int calls = 0;
-    CBaseObject* lastSender = nullptr;
-    std::string chosen;
-};
+using Delegate = SelectorDelegate;
 
 struct ScriptedBackend
 {

@@ -6,6 +6,7 @@
 #include "support/FileBytes.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestRunLoop.h"
+#include "SelectorDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -370,16 +371,7 @@ TEST_F (EmbeddedField, TheKitsFileDialogOpensAndChoosesInTheWindow)
     writeFileBytes (banks / "Second.json", "{}");
     const std::string savedPath = std::getenv ("PATH") ? std::getenv ("PATH") : "";
     setenv ("PATH", searchPath.path().c_str(), 1);
-    struct : CBaseObject
-    {
-        CMessageResult notify (CBaseObject* sender, IdStringPtr) override
-        {
-            const char* file = static_cast<CNewFileSelector*> (sender)->getSelectedFile (0);
-            chosen = file ? file : "<none>";
-            return kMessageNotified;
-        }
-        std::string chosen;
-    } delegate;
+    SelectorDelegate delegate;
     CNewFileSelector* selector = CNewFileSelector::create (frame);
     selector->setInitialDirectory (banks.path().c_str());
     ASSERT_TRUE (selector->run (&delegate));
