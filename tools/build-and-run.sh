@@ -89,6 +89,8 @@ render_editor() {
   # The kit opens an editor only on a window, so the drawing gets a private X server.
   (source tools/xvfb.sh && start_private_xvfb && "$build/tools/editorrender/velto-editor-render" "$out/velto-editor.png")
   echo "editor picture: $out/velto-editor.png"
+  echo "text field with a selection: $out/velto-text-field.png"
+  echo "the kit's own file dialog: $out/velto-file-dialog.png"
 }
 
 run_benchmarks() {

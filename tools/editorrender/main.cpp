@@ -4,9 +4,10 @@
 //
 //     velto-editor-render <output.png> [<state file>]
 //
-// The two short demo responses are written next to the PNG. The editor is opened on a window of
-// the X server in DISPLAY (the kit builds an editor's views only when its frame opens) and drawn
-// offscreen from there.
+// The two short demo responses are written next to the PNG, and so are two more pictures: a text
+// field with a selection (velto-text-field.png) and the kit's own file dialog
+// (velto-file-dialog.png). The editor is opened on a window of the X server in DISPLAY (the kit
+// builds an editor's views only when its frame opens) and drawn offscreen from there.
 #include "dsp/audiofile/ChunkFile.h"
 #include "dsp/audiofile/WavWriter.h"
 #include "editors/framework/GUIEditorMaster.h"
@@ -14,9 +15,11 @@
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/COffscreenContext.h"
+#include "platform/gui/CControl.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -79,6 +82,88 @@ bool reloadState (AudioApplicationCore& core)
     return core.setState (block, false).success;
 }
 
+bool writePicture (VSTGUI::CFrame* frame, const std::string& path)
+{
+    const VSTGUI::CRect size = frame->getViewSize();
+    std::unique_ptr<VSTGUI::COffscreenContext> image (VSTGUI::COffscreenContext::create (VSTGUI::CPoint (size.getWidth(), size.getHeight())));
+    frame->platformDrawRect (image.get(), size);
+    return image->writePNG (path);
+}
+
+VSTGUI::CControl* findControl (VSTGUI::CViewContainer* container, VSTGUI::int32 tag)
+{
+    for (VSTGUI::int32 i = 0; i < container->getNbViews(); ++i)
+    {
+        VSTGUI::CView* view = container->getView (i);
+        if (auto* control = dynamic_cast<VSTGUI::CControl*> (view); control != nullptr && control->getTag() == tag)
+            return control;
+        if (auto* inner = dynamic_cast<VSTGUI::CViewContainer*> (view))
+            if (VSTGUI::CControl* found = findControl (inner, tag))
+                return found;
+    }
+    return nullptr;
+}
+
+// A press and release of the left button at the middle of the control with the tag.
+bool clickControl (VSTGUI::CFrame* frame, VSTGUI::int32 tag)
+{
+    VSTGUI::CControl* control = findControl (frame, tag);
+    if (control == nullptr)
+        return false;
+    VSTGUI::CPoint where = control->getViewSize().getCenter();
+    control->localToFrame (where);
+    frame->platformOnMouseMoved (where, VSTGUI::CButtonState());
+    frame->platformOnMouseDown (where, VSTGUI::kLButton);
+    frame->platformOnMouseUp (where, VSTGUI::kLButton);
+    return true;
+}
+
+void pressKey (VSTGUI::CFrame* frame, uint8_t virt, uint8_t modifier = 0)
+{
+    VSTGUI::VstKeyCode key { 0, virt, modifier };
+    frame->platformOnKeyDown (key);
+}
+
+/** The rename dialog, its preset name's first word selected as a user would with the keys. */
+bool writeTextFieldPicture (GUIEditorMaster* editor, const std::string& path)
+{
+    VSTGUI::CFrame* frame = editor->getFrame();
+    constexpr VSTGUI::int32 presetMenu = 6002, renameButton = 6008;
+    VSTGUI::CControl* menu = findControl (frame, presetMenu);
+    if (menu == nullptr)
+        return false;
+    // "E" shows while the pointer is over the preset menu.
+    VSTGUI::CPoint overMenu (menu->getViewSize().right - 8, menu->getViewSize().getCenter().y);
+    menu->localToFrame (overMenu);
+    frame->platformOnMouseMoved (overMenu, VSTGUI::CButtonState());
+    editor->idle();
+    if (! clickControl (frame, renameButton) || frame->getModalView() == nullptr)
+        return false;
+    pressKey (frame, VSTGUI::VKEY_HOME);
+    pressKey (frame, VSTGUI::VKEY_RIGHT, VSTGUI::MODIFIER_CONTROL | VSTGUI::MODIFIER_SHIFT);
+    const bool written = writePicture (frame, path);
+    pressKey (frame, VSTGUI::VKEY_ESCAPE);
+    return written && frame->getModalView() == nullptr;
+}
+
+/** The kit's own file dialog, as the first slot's folder button opens it where no dialog program is found. */
+bool writeFileDialogPicture (GUIEditorMaster* editor, const std::string& path)
+{
+    VSTGUI::CFrame* frame = editor->getFrame();
+    constexpr VSTGUI::int32 firstFolderButton = 2000;
+    const char* searchPath = std::getenv ("PATH");
+    const std::string savedPath = searchPath != nullptr ? searchPath : "";
+    setenv ("PATH", "", 1);
+    const bool opened = clickControl (frame, firstFolderButton) && frame->getModalView() != nullptr;
+    setenv ("PATH", savedPath.c_str(), 1);
+    if (! opened)
+        return false;
+    pressKey (frame, VSTGUI::VKEY_END);
+    const bool written = writePicture (frame, path);
+    pressKey (frame, VSTGUI::VKEY_ESCAPE);
+    return written && frame->getModalView() == nullptr;
+}
+
 int fail (const std::string& message)
 {
     std::fprintf (stderr, "velto-editor-render: %s\n", message.c_str());
@@ -136,13 +221,14 @@ int main (int argc, char** argv)
             {
                 // As a window shows it after its first timer tick.
                 editor->idle();
-                VSTGUI::CFrame* frame = editor->getFrame();
-                const VSTGUI::CRect size = frame->getViewSize();
-                std::unique_ptr<VSTGUI::COffscreenContext> image (
-                    VSTGUI::COffscreenContext::create (VSTGUI::CPoint (size.getWidth(), size.getHeight())));
-                frame->platformDrawRect (image.get(), size);
-                if (! image->writePNG (output.string()))
+                if (! writePicture (editor->getFrame(), output.string()))
                     status = fail ("cannot write " + output.string());
+                const std::string fieldPicture = (output.parent_path() / "velto-text-field.png").string();
+                if (status == 0 && ! writeTextFieldPicture (editor, fieldPicture))
+                    status = fail ("cannot draw the rename dialog into " + fieldPicture);
+                const std::string dialogPicture = (output.parent_path() / "velto-file-dialog.png").string();
+                if (status == 0 && ! writeFileDialogPicture (editor, dialogPicture))
+                    status = fail ("cannot draw the file dialog into " + dialogPicture);
                 editor->close();
             }
             VSTGUI::IRunLoop::setCurrent (nullptr);
