@@ -296,3 +296,59 @@ TEST (FFTConvolver, ResetForgetsANaNAndKeepsTheResponse)
             ASSERT_EQ (output[i], expected[i]) << i;
     }
 }
+
+TEST (FFTConvolver, ResetForgetsANaNWhateverCameBetween)
+{
+    const auto response = makeNoise (3000, 19);
+    const auto clean = makeNoise (2000, 20);
+    auto poisoned = makeNoise (1000, 21);
+    poisoned[500] = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case
+    {
+        const char* name;
+        void (*between) (FFTConvolver<float>&, const std::vector<float>&);
+    };
+    const Case cases[] = {
+        { "a reset, then more input", [] (FFTConvolver<float>& c, const std::vector<float>& poison) {
+              c.reset();
+              processInCalls (c, poison, 37);
+          } },
+        { "partitioning, which keeps the overlap", [] (FFTConvolver<float>& c, const std::vector<float>&) { c.partition(); } },
+        { "an empty call", [] (FFTConvolver<float>& c, const std::vector<float>&) { c.process (nullptr, nullptr, 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FFTConvolver<float> fresh (response.data(), 3000, 128, 0.0f);
+        const auto expected = processInCalls (fresh, clean, 37);
+
+        FFTConvolver<float> convolver (response.data(), 3000, 128, 0.0f);
+        processInCalls (convolver, poisoned, 37);
+        c.between (convolver, poisoned);
+        convolver.reset();
+        const auto output = processInCalls (convolver, clean, 37);
+        for (std::size_t i = 0; i < clean.size(); ++i)
+            ASSERT_EQ (output[i], expected[i]) << i;
+    }
+}
+
+TEST (FFTConvolver, RebuildingTakesTheNewResponseWithNoTraceOfTheOld)
+{
+    const auto response = makeNoise (700, 22);
+    const auto noise = makeNoise (1000, 23);
+    const auto impulse = impulseFollowedBySilence (1000);
+
+    FFTConvolver<float> convolver (makeNoise (5000, 24).data(), 5000, 32, 0.0f);
+    processInCalls (convolver, noise, 30);
+    convolver.build (response.data(), 700, 256, 0.0f);
+    EXPECT_EQ (convolver.getBlockSize(), 256);
+    EXPECT_EQ (convolver.getLength(), 700);
+
+    // Reset right after building has nothing to forget and changes nothing.
+    convolver.reset();
+    const auto output = processInCalls (convolver, impulse, 50);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR (output[i], i < 700 ? response[i] : 0.0f, 1e-5) << i;
+}

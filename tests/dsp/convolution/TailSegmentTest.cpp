@@ -93,3 +93,60 @@ TEST (TailSegment, EveryPositionOfItsPeriodTakesAShareOfTheWork)
         EXPECT_GT (freeUnits, 0);
     }
 }
+
+TEST (TailSegment, TakesAScheduleGivenWholeAndConvolvesAsTheSegmentItCameFrom)
+{
+    constexpr int length = 12000;
+    const auto first = makeNoise (length, 34);
+    const auto second = makeNoise (length, 35);
+    const auto signal = makeNoise (8192, 36);
+
+    TailSegment timed, given;
+    timed.prepare (first.data(), length, 2048, 1024, 8, 64);
+    const auto schedule = timed.getSchedule();
+    given.prepare (second.data(), length, 2048, 1024, 8, 64, &schedule);
+
+    const auto taken = given.getSchedule();
+    EXPECT_EQ (taken.unitCosts, schedule.unitCosts);
+    EXPECT_EQ (taken.chainDoneBy, schedule.chainDoneBy);
+    EXPECT_EQ (taken.freeDoneBy, schedule.freeDoneBy);
+
+    // The same response under either schedule gives the same samples.
+    TailSegment again;
+    again.prepare (first.data(), length, 2048, 1024, 8, 64, &schedule);
+    std::vector<float> fromTimed (signal.size(), 0.0f), fromGiven (signal.size(), 0.0f);
+    for (std::size_t start = 0; start < signal.size(); start += 64)
+    {
+        timed.addOutput (fromTimed.data() + start, 0, 64);
+        timed.blockDone (signal.data() + start);
+        again.addOutput (fromGiven.data() + start, 0, 64);
+        again.blockDone (signal.data() + start);
+    }
+    EXPECT_EQ (fromTimed, fromGiven);
+}
+
+TEST (TailSegment, TimesItsOwnUnitsWhereAGivenScheduleIsOfAnotherLayout)
+{
+    constexpr int length = 12000;
+    const auto response = makeNoise (length, 37);
+    const auto signal = makeNoise (8192, 38);
+    TailSegment other, segment, alone;
+    other.prepare (response.data(), length, 2048, 1024, 4, 64);
+    const auto foreign = other.getSchedule();
+    segment.prepare (response.data(), length, 2048, 1024, 8, 64, &foreign);
+    alone.prepare (response.data(), length, 2048, 1024, 8, 64);
+
+    EXPECT_EQ (segment.getSchedule().chainDoneBy.size(), alone.getSchedule().chainDoneBy.size());
+    EXPECT_NE (segment.getSchedule().unitCosts.size(), foreign.unitCosts.size());
+
+    // However its units are grouped, a segment's work and so its samples are the same.
+    std::vector<float> fromSegment (signal.size(), 0.0f), fromAlone (signal.size(), 0.0f);
+    for (std::size_t start = 0; start < signal.size(); start += 64)
+    {
+        segment.addOutput (fromSegment.data() + start, 0, 64);
+        segment.blockDone (signal.data() + start);
+        alone.addOutput (fromAlone.data() + start, 0, 64);
+        alone.blockDone (signal.data() + start);
+    }
+    EXPECT_EQ (fromSegment, fromAlone);
+}
