@@ -187,7 +187,8 @@ namespace
     struct LoadTimes
     {
         std::vector<double> loads, cpu;
-        double medianBlock = 0, slowestBlock = 0, medianBlockCpu = 0, slowestBlockCpu = 0;
+        double medianBlock = 0, slowestBlock = 0, medianBlockCpu = 0, slowestBlockCpu = 0, slowestQuietBlockCpu = 0;
+        bool played = false;   // every state was taken, and the last one's files play
     };
 
     LoadTimes timeLoads (double engineRate, const Paths& files, int pairs, int rounds)
@@ -209,41 +210,49 @@ namespace
             }
         }
         timer.stop();
+        times.played = timer.tookEveryState() && timer.playsResponses();
         times.medianBlock = timer.medianBlock();
         times.slowestBlock = timer.slowestBlockDuringLoads();
         times.medianBlockCpu = timer.medianBlockCpu();
         times.slowestBlockCpu = timer.slowestBlockCpuDuringLoads();
+        times.slowestQuietBlockCpu = timer.slowestQuietBlockCpu();
         return times;
     }
 
     /** The load's clock time is the target's; its CPU time and the blocks' show what a busy
         machine added. A block is judged by its CPU time: the system may take the processor from any. */
-    bool printLoad (const char* name, const LoadTimes& times, double target)
+    bool printLoad (const char* name, const LoadTimes& times, double target, bool& right)
     {
+        if (! times.played)
+        {
+            std::printf ("%s: WRONG OUTPUT, the states' responses do not play\n", name);
+            right = false;
+        }
         const double load = medianOf (times.loads), cpu = medianOf (times.cpu);
         const double blockRatio = times.slowestBlockCpu / times.medianBlockCpu;
         const bool met = load <= target && blockRatio <= slowBlockLimit;
-        std::printf ("%-32s %8.2f %8.2f %8.2f %6.0f | %7.2f %8.2f | %6.2f %7.2f %6.2f | %8.0f%s\n", name, load,
+        std::printf ("%-28s %7.2f %7.2f %7.2f %6.0f | %6.2f %7.2f | %6.2f %7.2f %6.2f %7.2f | %7.0f%s\n", name, load,
                      *std::min_element (times.loads.begin(), times.loads.end()), *std::max_element (times.loads.begin(), times.loads.end()),
                      target, cpu, *std::max_element (times.cpu.begin(), times.cpu.end()), times.medianBlockCpu, times.slowestBlockCpu,
-                     blockRatio, times.slowestBlock, met ? "" : "  (missed)");
+                     blockRatio, times.slowestQuietBlockCpu, times.slowestBlock, met ? "" : "  (missed)");
         return met;
     }
 
     /** The first load of the process, then the rounds; the number of rows that missed a target. */
-    int printLoads (const Paths& at48, const Paths& at44, const Paths& folder)
+    int printLoads (const Paths& at48, const Paths& at44, const Paths& folder, bool& right)
     {
         std::printf ("Loading two responses: a state naming two files, to the end of the first block that plays them\n"
                      "(block size %d, Stereo, the audio thread running blocks back to back beside the loading thread).\n"
                      "load: median, fastest and slowest ms by the clock, and the target; cpu: the loading thread's CPU ms\n"
                      "setting the state, median and slowest; blocks: the audio thread's median block and its slowest one\n"
-                     "during the loads in us of its CPU time, their ratio (target <= %.0f), and the slowest by the clock\n\n",
+                     "during the loads in us of its CPU time, their ratio (target <= %.0f), the slowest of as many quiet\n"
+                     "blocks (what the machine adds anyway), and the slowest during the loads by the clock\n\n",
                      loadBlockSize, slowBlockLimit);
-        std::printf ("%-32s %8s %8s %8s %6s | %7s %8s | %6s %7s %6s | %8s\n", "", "load", "fastest", "slowest", "target",
-                     "cpu", "slowest", "block", "slowest", "ratio", "clock");
+        std::printf ("%-28s %7s %7s %7s %6s | %6s %7s | %6s %7s %6s %7s | %7s\n", "", "load", "fastest", "slowest", "target",
+                     "cpu", "slowest", "block", "slowest", "ratio", "quiet", "clock");
 
         int misses = 0;
-        misses += printLoad ("first in the process", timeLoads (48000.0, at48, 1, 1), firstLoadTarget) ? 0 : 1;
+        misses += printLoad ("first in the process", timeLoads (48000.0, at48, 1, 1), firstLoadTarget, right) ? 0 : 1;
 
         const LoadRow rows[] = {
             { "48 kHz files at 48 kHz", 48000.0, at48, 5.0 },
@@ -253,7 +262,7 @@ namespace
         };
         for (const auto& row : rows)
         {
-            misses += printLoad (row.name, timeLoads (row.engineRate, row.files, folderFiles / 2, loadRounds), row.targetMilliseconds) ? 0 : 1;
+            misses += printLoad (row.name, timeLoads (row.engineRate, row.files, folderFiles / 2, loadRounds), row.targetMilliseconds, right) ? 0 : 1;
         }
         std::printf ("\n");
         std::fflush (stdout);
@@ -322,9 +331,10 @@ int main (int argc, char** argv)
     Paths folder;
     for (const auto& file : fading)
         folder.push_back (file->path (0));
-    int misses = printLoads (pathsOf (at48, folderFiles), pathsOf (at44, folderFiles), folder);
+    bool loadsPlay = true;
+    int misses = printLoads (pathsOf (at48, folderFiles), pathsOf (at44, folderFiles), folder, loadsPlay);
 
-    const bool right = outputIsRight();
+    const bool right = outputIsRight() && loadsPlay;
     registerBenchmarks();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

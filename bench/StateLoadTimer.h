@@ -2,12 +2,17 @@
 
 #include "engine/VeltoApplicationCore.h"
 
+#include "bench/VeltoStateText.h"
+
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,17 +43,12 @@ public:
 
     ~StateLoadTimer() { stop(); }
 
-    /** The bank text of a core playing the two files in Stereo. Made at a block size whose
-        convolvers are built without timing plans, so that no load to be timed finds them timed. */
+    /** The bank text of the two files played in Stereo (veltoBankText). */
     static std::unique_ptr<AudioApplicationCore::ByteBlock> stateNaming (const char* first, const char* second)
     {
-        VeltoApplicationCore source;
-        source.setBlockSize (8192);
-        source.setParameterNotify (VeltoApplicationCore::mode, 1.0f);
-        source.setMetadata ("IRPath0", Variant (String (first)), true);
-        source.setMetadata ("IRPath1", Variant (String (second)), true);
-        auto state = std::make_unique<AudioApplicationCore::ByteBlock> (0);
-        source.getState (*state, false);
+        const std::string text = veltoBankText (first, second);
+        auto state = std::make_unique<AudioApplicationCore::ByteBlock> (int64_t (text.size()));
+        std::memcpy (state->data, text.data(), text.size());
         return state;
     }
 
@@ -73,13 +73,14 @@ public:
         double cpuMilliseconds;   // of this thread, setting the state
     };
 
-    /** Sets the state and waits for the first block that plays it. */
+    /** Sets the state and waits for the first block that plays it; false in place of the times
+        where the core refused the state. */
     Load load (const AudioApplicationCore::ByteBlock& state)
     {
         const auto begin = Clock::now();
         const double cpuBegin = threadCpuMicroseconds();
         loading.store (true);
-        core->setState (state, false);
+        accepted = core->setState (state, false).success && accepted;
         const double cpu = threadCpuMicroseconds() - cpuBegin;
         const long after = started.load();
         while (completed.load() <= after)
@@ -88,12 +89,43 @@ public:
         return { std::chrono::duration<double, std::milli> (Clock::now() - begin).count(), cpu / 1000.0 };
     }
 
+    /** Whether the core took every state it was given. */
+    bool tookEveryState() const { return accepted; }
+
+    /** After stop(): whether an impulse on each channel now comes out as a response longer than
+        the unit impulse of an empty slot, as the files give. */
+    bool playsResponses()
+    {
+        std::vector<float> silence (size_t (frames), 0.0f), impulse (silence);
+        impulse[0] = 1.0f;
+        core->reset();
+        double late[2] = {};
+        for (int done = 0; done < 4096; done += frames)
+        {
+            const float* in = done == 0 ? impulse.data() : silence.data();
+            core->processRoutedStereo (in, in, outLeft.data(), outRight.data(), frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                late[0] += done + i >= 1024 ? std::abs (outLeft[size_t (i)]) : 0.0;
+                late[1] += done + i >= 1024 ? std::abs (outRight[size_t (i)]) : 0.0;
+            }
+        }
+        return late[0] > 0.0 && late[1] > 0.0;
+    }
+
     /** After stop(): the median block outside loads and the slowest one during them, in us, by the
         clock and in the audio thread's CPU time. */
     double medianBlock() const { return median (quiet); }
     double slowestBlockDuringLoads() const { return slowest (during); }
     double medianBlockCpu() const { return median (quietCpu); }
     double slowestBlockCpuDuringLoads() const { return slowest (duringCpu); }
+    /** The same for as many quiet blocks as ran during the loads, the last ones: what the machine
+        adds to blocks anyway. */
+    double slowestQuietBlockCpu() const
+    {
+        const auto count = std::min (quietCpu.size(), duringCpu.size());
+        return slowest (std::vector<double> (quietCpu.end() - long (count), quietCpu.end()));
+    }
 
     static double threadCpuMicroseconds() noexcept
     {
@@ -145,6 +177,7 @@ private:
     std::vector<float> left, right, outLeft, outRight;
     std::vector<double> quiet, during, quietCpu, duringCpu;
     std::atomic<bool> running { false }, loading { false };
+    bool accepted = true;
     std::atomic<long> started { 0 }, completed { 0 };
     std::thread audio;
 };
