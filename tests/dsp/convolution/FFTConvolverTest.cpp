@@ -270,40 +270,56 @@ TEST (FFTConvolver, ReBlockingAndAssignmentForgetEarlierInput)
     }
 }
 
+namespace
+{
+    /** A response, a signal, and the same signal with a NaN in it. */
+    struct Poisoning
+    {
+        std::vector<float> response = makeNoise (3000, 16);
+        std::vector<float> clean = makeNoise (2000, 17);
+        std::vector<float> poisoned = withNaN (makeNoise (1000, 18));
+
+        static std::vector<float> withNaN (std::vector<float> values)
+        {
+            values[500] = std::numeric_limits<float>::quiet_NaN();
+            return values;
+        }
+
+        /** After the poisoned signal, then between (if any), a reset leaves the clean signal's
+            output as a fresh convolver gives it. */
+        void expectResetForgets (int blockSize, void (*between) (FFTConvolver<float>&, const std::vector<float>&) = nullptr) const
+        {
+            FFTConvolver<float> fresh (response.data(), 3000, blockSize, 0.0f);
+            const auto expected = processInCalls (fresh, clean, 37);
+
+            FFTConvolver<float> convolver (response.data(), 3000, blockSize, 0.0f);
+            const auto poisonedOutput = processInCalls (convolver, poisoned, 37);
+            ASSERT_TRUE (std::isnan (poisonedOutput.back()));
+            if (between != nullptr)
+                between (convolver, poisoned);
+
+            convolver.reset();
+            EXPECT_EQ (convolver.getLength(), 3000);
+            EXPECT_EQ (convolver.getBlockSize(), blockSize);
+            const auto output = processInCalls (convolver, clean, 37);
+            for (std::size_t i = 0; i < clean.size(); ++i)
+                ASSERT_EQ (output[i], expected[i]) << i;
+        }
+    };
+}
+
 TEST (FFTConvolver, ResetForgetsANaNAndKeepsTheResponse)
 {
-    const auto response = makeNoise (3000, 16);
-    const auto clean = makeNoise (2000, 17);
-    auto poisoned = makeNoise (1000, 18);
-    poisoned[500] = std::numeric_limits<float>::quiet_NaN();
-
     // Call sizes that leave the NaN in the overlap, the current block and the input spectra.
     for (int blockSize : { 16, 128, 4096 })
     {
         SCOPED_TRACE (blockSize);
-        FFTConvolver<float> fresh (response.data(), 3000, blockSize, 0.0f);
-        const auto expected = processInCalls (fresh, clean, 37);
-
-        FFTConvolver<float> convolver (response.data(), 3000, blockSize, 0.0f);
-        const auto poisonedOutput = processInCalls (convolver, poisoned, 37);
-        ASSERT_TRUE (std::isnan (poisonedOutput.back()));
-
-        convolver.reset();
-        EXPECT_EQ (convolver.getLength(), 3000);
-        EXPECT_EQ (convolver.getBlockSize(), blockSize);
-        const auto output = processInCalls (convolver, clean, 37);
-        for (std::size_t i = 0; i < clean.size(); ++i)
-            ASSERT_EQ (output[i], expected[i]) << i;
+        Poisoning().expectResetForgets (blockSize);
     }
 }
 
 TEST (FFTConvolver, ResetForgetsANaNWhateverCameBetween)
 {
-    const auto response = makeNoise (3000, 19);
-    const auto clean = makeNoise (2000, 20);
-    auto poisoned = makeNoise (1000, 21);
-    poisoned[500] = std::numeric_limits<float>::quiet_NaN();
-
     struct Case
     {
         const char* name;
@@ -321,16 +337,7 @@ TEST (FFTConvolver, ResetForgetsANaNWhateverCameBetween)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        FFTConvolver<float> fresh (response.data(), 3000, 128, 0.0f);
-        const auto expected = processInCalls (fresh, clean, 37);
-
-        FFTConvolver<float> convolver (response.data(), 3000, 128, 0.0f);
-        processInCalls (convolver, poisoned, 37);
-        c.between (convolver, poisoned);
-        convolver.reset();
-        const auto output = processInCalls (convolver, clean, 37);
-        for (std::size_t i = 0; i < clean.size(); ++i)
-            ASSERT_EQ (output[i], expected[i]) << i;
+        Poisoning().expectResetForgets (128, c.between);
     }
 }
 

@@ -15,6 +15,18 @@ namespace
         const char* name;
         int offset, size, partitions, blockSize;
     };
+
+    /** The segment's output for the signal, block by block. */
+    std::vector<float> outputOf (TailSegment& segment, const std::vector<float>& signal, int blockSize)
+    {
+        std::vector<float> output (signal.size(), 0.0f);
+        for (std::size_t start = 0; start + static_cast<std::size_t> (blockSize) <= signal.size(); start += static_cast<std::size_t> (blockSize))
+        {
+            segment.addOutput (output.data() + start, 0, blockSize);
+            segment.blockDone (signal.data() + start);
+        }
+        return output;
+    }
 }
 
 TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
@@ -42,12 +54,7 @@ TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
         std::copy (response.begin() + c.offset, response.begin() + end, part.begin() + c.offset);
         const auto expected = convolveDirectly (signal, part.data(), length);
 
-        std::vector<float> output (signal.size(), 0.0f);
-        for (std::size_t start = 0; start + static_cast<std::size_t> (c.blockSize) <= signal.size(); start += static_cast<std::size_t> (c.blockSize))
-        {
-            segment.addOutput (output.data() + start, 0, c.blockSize);
-            segment.blockDone (signal.data() + start);
-        }
+        const auto output = outputOf (segment, signal, c.blockSize);
 
         double error = 0;
         for (std::size_t i = 0; i < output.size(); ++i)
@@ -114,15 +121,7 @@ TEST (TailSegment, TakesAScheduleGivenWholeAndConvolvesAsTheSegmentItCameFrom)
     // The same response under either schedule gives the same samples.
     TailSegment again;
     again.prepare (first.data(), length, 2048, 1024, 8, 64, &schedule);
-    std::vector<float> fromTimed (signal.size(), 0.0f), fromGiven (signal.size(), 0.0f);
-    for (std::size_t start = 0; start < signal.size(); start += 64)
-    {
-        timed.addOutput (fromTimed.data() + start, 0, 64);
-        timed.blockDone (signal.data() + start);
-        again.addOutput (fromGiven.data() + start, 0, 64);
-        again.blockDone (signal.data() + start);
-    }
-    EXPECT_EQ (fromTimed, fromGiven);
+    EXPECT_EQ (outputOf (timed, signal, 64), outputOf (again, signal, 64));
 }
 
 TEST (TailSegment, TimesItsOwnUnitsWhereAGivenScheduleIsOfAnotherLayout)
@@ -140,13 +139,5 @@ TEST (TailSegment, TimesItsOwnUnitsWhereAGivenScheduleIsOfAnotherLayout)
     EXPECT_NE (segment.getSchedule().unitCosts.size(), foreign.unitCosts.size());
 
     // However its units are grouped, a segment's work and so its samples are the same.
-    std::vector<float> fromSegment (signal.size(), 0.0f), fromAlone (signal.size(), 0.0f);
-    for (std::size_t start = 0; start < signal.size(); start += 64)
-    {
-        segment.addOutput (fromSegment.data() + start, 0, 64);
-        segment.blockDone (signal.data() + start);
-        alone.addOutput (fromAlone.data() + start, 0, 64);
-        alone.blockDone (signal.data() + start);
-    }
-    EXPECT_EQ (fromSegment, fromAlone);
+    EXPECT_EQ (outputOf (segment, signal, 64), outputOf (alone, signal, 64));
 }
