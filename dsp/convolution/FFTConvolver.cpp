@@ -122,8 +122,10 @@ FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other
 template <typename Sample>
 void FFTConvolver<Sample>::copyResponse (const Sample* samples, int count)
 {
-    response = allocateAligned<Sample> (static_cast<std::size_t> (count));
-    copy (response.get(), samples, count);
+    // The samples may be this convolver's own response, rebuilt at another block size.
+    auto copied = allocateAligned<Sample> (static_cast<std::size_t> (count));
+    copy (copied.get(), samples, count);
+    response = std::move (copied);
     length = count;
 }
 
