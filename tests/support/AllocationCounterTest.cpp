@@ -40,7 +40,7 @@ namespace
 // Initialised at its first use, from a value the compiler cannot know.
 int seedOnFirstUse()
 {
-    static const int seed = std::rand();
+    static const int seed = std::rand() % 1000;
     return seed;
 }
 }
