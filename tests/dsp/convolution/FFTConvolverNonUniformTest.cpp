@@ -134,10 +134,12 @@ TEST (FFTConvolverNonUniform, InPlaceResetReBlockingAndAssignmentWorkAsWithTheUn
 
 TEST (FFTConvolverNonUniform, ConvolversOfOneLayoutShareTheTailSchedulesTimedForTheFirst)
 {
-    const auto& c = longCase();
-    FFTConvolver<float> first (c.response.data(), responseLength, 32, 0.0f, Choice::nonUniform);
-    const auto other = makeNoise (responseLength, 27);
-    FFTConvolver<float> second (other.data(), responseLength, 32, 0.0f, Choice::nonUniform);
+    constexpr int length = 8192;
+    const auto response = makeNoise (length, 28), other = makeNoise (length, 27);
+    FFTConvolver<float> first (response.data(), length, 64, 0.0f, Choice::nonUniform);
+    FFTConvolver<float> second (other.data(), length, 64, 0.0f, Choice::nonUniform);
+    ASSERT_GT (first.getTailCount(), 0);
+    ASSERT_FALSE (first.getTail (0).getSchedule().unitCosts.empty());
 
     // Timed twice, the units' costs would differ in their last digits at least.
     ASSERT_EQ (second.getTailCount(), first.getTailCount());
