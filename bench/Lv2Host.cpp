@@ -153,7 +153,7 @@ std::vector<std::pair<std::string, float>> Lv2Host::controls() const
 {
     std::vector<std::pair<std::string, float>> all;
     for (const auto& port : ports)
-        if (port.control)
+        if (port.control && port.input)
             all.emplace_back (port.symbol, port.value);
     return all;
 }

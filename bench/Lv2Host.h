@@ -34,7 +34,7 @@ public:
     float control (const std::string& symbol) const;
     bool setControl (const std::string& symbol, float value);
 
-    /** The control ports, symbol and value, in the plug-in's order. */
+    /** The control inputs, symbol and value, in the plug-in's order. */
     std::vector<std::pair<std::string, float>> controls() const;
 
     /** Hands the plug-in a file through the writable path property whose URI ends in "#" and

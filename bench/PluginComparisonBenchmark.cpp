@@ -348,7 +348,10 @@ namespace
             }
             const double lspError = impulseError (contenders()[0].process, h1, h2);
             const double veltoError = impulseError (contenders()[1].process, normalised (h1), normalised (h2));
-            std::printf ("Impulse responses against the files' first channels, relative RMS error: LSP %.2g (as they are), "
+            std::printf ("LSP's control inputs, as lilv lists them:");
+            for (const auto& [symbol, value] : lsp.controls())
+                std::printf (" %s=%g", symbol.c_str(), value);
+            std::printf ("\nImpulse responses against the files' first channels, relative RMS error: LSP %.2g (as they are), "
                          "Velto %.2g (normalised)\n", lspError, veltoError);
             if (! (lspError <= largestRelativeError) || ! (veltoError <= largestRelativeError))
                 fail ("WRONG OUTPUT: a plug-in's impulse response is not the file's");
