@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -163,7 +164,9 @@ TEST_F (VeltoApplicationCoreTest, TheParametersAreTheProductsTable)
             ASSERT_EQ (parameter.getSliceCount(), 1) << row.name;
             const auto* slice = dynamic_cast<const NumericParameterRangeSlice<float>*> (&parameter.getSlice (0));
             ASSERT_NE (slice, nullptr) << row.name;
-            EXPECT_EQ (slice->getRange(), (ParameterRange { row.min, row.max, row.curve, true, true })) << row.name;
+            const ParameterRange& range = slice->getRange();
+            EXPECT_EQ (std::make_tuple (range.min, range.max, range.curve, range.minInclusive, range.maxInclusive),
+                       std::make_tuple (row.min, row.max, row.curve, true, true)) << row.name;
             EXPECT_EQ (slice->getFormat().toStdString(), row.format) << row.name;
             EXPECT_EQ (slice->getUnit().toStdString(), row.unit) << row.name;
             continue;

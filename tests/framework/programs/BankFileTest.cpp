@@ -100,3 +100,15 @@ TEST(BankFileTest, AWriteThroughALinkKeepsTheLinkAndTheFilesMode)
     ASSERT_EQ(0, stat((folder / "real/Bank.json").c_str(), &status));
     EXPECT_EQ(0600u, status.st_mode & 07777);
 }
+
+TEST(BankFileTest, TheLongestNameAFolderHoldsCanBeWritten)
+{
+    TemporaryFolder folder;
+    const std::string name = std::string(250, 'B') + ".json";
+    writeFileBytes(folder / name, "old");
+
+    ASSERT_TRUE(BankFile::writeText(File(String(folder / name)), "new").success);
+
+    const std::vector<uint8_t> bytes = readFileBytes(folder / name);
+    EXPECT_EQ("new", std::string(bytes.begin(), bytes.end()));
+}
