@@ -20,8 +20,8 @@
     zero character and unpaired surrogates, which no String holds. For the sake of older files
     it takes a little more: raw control characters inside strings, trailing commas, text after
     the root, numbers as a string stream reads them (+1, 007), and blank text, which gives a
-    void Variant. The root must be an Object or an Array, and
-    nesting deeper than maximumNestingDepth is refused.
+    void Variant. The root must be an Object or an Array, and nesting deeper than
+    maximumNestingDepth is refused.
 
         Variant state;
         if (JSON::parse (text, state).success)
