@@ -85,12 +85,12 @@ namespace
 
     /** Creates a new file named ".v" and six random characters in folder (which ends with '/'):
         its descriptor, or -1 with errno set. */
-    int createTemporaryFile (const std::string& folder, std::string& path)
+    int createTemporaryFile (const std::string& folder, mode_t mode, std::string& path)
     {
         for (int attempt = 0; attempt < nameAttempts; ++attempt)
         {
             path = folder + ".v" + randomCharacters();
-            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (descriptor >= 0 || errno != EEXIST)
                 return descriptor;
         }
@@ -156,15 +156,17 @@ Result AtomicFileWriter::write (const File& file, const void* data, int64_t coun
     if (replacing && ::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return errno == EACCES ? Result (false, writeProtectedMessage) : systemFailure (errno);
 
+    // A replacement starts private and takes the old file's attributes before any byte goes
+    // in, so a private file is never readable by others, not even for a moment.
     const std::string folder = path.substr (0, path.rfind ('/') + 1);
     std::string temporary;
-    const int descriptor = createTemporaryFile (folder, temporary);
+    const int descriptor = createTemporaryFile (folder, replacing ? 0600 : 0644, temporary);
     if (descriptor < 0)
         return systemFailure (errno);
 
-    int error = writeAll (descriptor, static_cast<const char*> (data), count);
-    if (error == 0 && replacing)
-        error = takeOverAttributes (descriptor, old);
+    int error = replacing ? takeOverAttributes (descriptor, old) : 0;
+    if (error == 0)
+        error = writeAll (descriptor, static_cast<const char*> (data), count);
     if (error == 0 && ::fsync (descriptor) != 0)
         error = errno;
     if (::close (descriptor) != 0 && error == 0)
