@@ -1,5 +1,7 @@
 #include "framework/programs/ProgramBank.h"
 
+#include <memory>
+
 namespace
 {
     void setMember(Variant& object, const char* memberName, const Variant& value)
@@ -249,9 +251,13 @@ Result ProgramBank::fromJSON(const Variant& source)
         if (! element.isObject() || ! Variant::hasMember(element.getObjectRef(), String("Name")))
             continue;
 
-        Program program(templateProgram);
-        if (program.fromJSON(element).success)
-            programsRead.adopt(Program::clone(nameRead, versionRead, program));
+        // Read straight into the bank's own copy: a second copy per program doubled the work.
+        auto program = std::make_unique<Program>(templateProgram);
+        if (program->fromJSON(element).success)
+        {
+            program->setBankAndVersion(nameRead, versionRead);
+            programsRead.adopt(program.release());
+        }
     }
 
     const Variant& sourceDefault = source.getMember("Default Program");
