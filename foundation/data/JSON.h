@@ -12,12 +12,16 @@
     then " }"; arrays likewise with square brackets; empty containers as "{  }" and "[  ]".
     Doubles print with "%f" (six decimals), exactly zero as 0 and very large or small
     magnitudes in the "%e" form; values that are not finite become null, so every saved text
-    reads back. Strings escape only the backslash and the double quote.
+    reads back. Strings escape the backslash, the double quote and the control characters
+    (\n, \t, \u001f...), so that strict parsers read the text too; other bytes are written as
+    they are. Member names are written as they are.
 
-    The reader takes what the writer produces and, for the sake of older files, a little more:
-    trailing commas, text after the root, numbers as a string stream reads them (+1, 007), and
-    blank text, which gives a void Variant. The root must be an Object or an Array, and
-    nesting deeper than maximumNestingDepth is refused.
+    The reader takes what the writer produces and every escape of standard JSON except the
+    zero character and unpaired surrogates, which no String holds. For the sake of older files
+    it takes a little more: raw control characters inside strings, trailing commas, text after
+    the root, numbers as a string stream reads them (+1, 007), and blank text, which gives a
+    void Variant. The root must be an Object or an Array, and nesting deeper than
+    maximumNestingDepth is refused.
 
         Variant state;
         if (JSON::parse (text, state).success)
@@ -48,7 +52,8 @@ public:
     /** The one-line text of value, for any tag and any depth. */
     static String write (const Variant& value);
 
-    /** Every backslash doubled, then every double quote preceded by a backslash. */
+    /** The text between a string's quotes: a backslash before each backslash and double
+        quote, \b \f \n \r \t for those control characters and \u00XX for the others. */
     static String escape (const String& text);
 
     /** The text of an Object Variant and of an Array Variant. */
@@ -77,7 +82,8 @@ public:
     static Result parseString (ReadPosition& position, Variant& target);
     static Result parseNumber (ReadPosition& position, Variant& target);
 
-    /** Undoes the two escapes of a string's content. */
+    /** Undoes the escapes of a string's content; a backslash that starts no valid escape is
+        kept as it is. */
     static String unescape (const String& content);
 
     /** Objects and Arrays nested deeper than this are refused, so that hostile text cannot

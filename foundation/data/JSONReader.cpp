@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,84 @@ namespace
         }
 
         return true;
+    }
+
+    /** The value of four hexadecimal digits at text, or -1 when one of them is not one. */
+    int32_t readHexQuad (const char* text) noexcept
+    {
+        int32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const char c = text[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                            : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return -1; // also at the terminator: nothing after it is read
+            value = value * 16 + digit;
+        }
+        return value;
+    }
+
+    /** The escape at text (a backslash): its length in bytes with the character it stands for,
+        or 0 when it is none. A surrogate pair makes one character; the zero character and a
+        surrogate without its partner are refused, as no String holds them. */
+    int readEscape (const char* text, uint32_t& character) noexcept
+    {
+        switch (text[1])
+        {
+            case '"':   character = '"'; return 2;
+            case '\\':  character = '\\'; return 2;
+            case '/':   character = '/'; return 2;
+            case 'b':   character = '\b'; return 2;
+            case 'f':   character = '\f'; return 2;
+            case 'n':   character = '\n'; return 2;
+            case 'r':   character = '\r'; return 2;
+            case 't':   character = '\t'; return 2;
+            case 'u':   break;
+            default:    return 0;
+        }
+
+        const int32_t unit = readHexQuad (text + 2);
+        if (unit <= 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
+            return 0;
+        if (unit < 0xD800 || unit > 0xDBFF)
+        {
+            character = static_cast<uint32_t> (unit);
+            return 6;
+        }
+
+        const int32_t low = text[6] == '\\' && text[7] == 'u' ? readHexQuad (text + 8) : -1;
+        if (low < 0xDC00 || low > 0xDFFF)
+            return 0;
+        character = 0x10000 + ((static_cast<uint32_t> (unit) - 0xD800) << 10) + (static_cast<uint32_t> (low) - 0xDC00);
+        return 12;
+    }
+
+    void appendUtf8 (std::string& text, uint32_t character)
+    {
+        if (character < 0x80)
+        {
+            text += static_cast<char> (character);
+        }
+        else if (character < 0x800)
+        {
+            text += static_cast<char> (0xC0 | (character >> 6));
+            text += static_cast<char> (0x80 | (character & 0x3F));
+        }
+        else if (character < 0x10000)
+        {
+            text += static_cast<char> (0xE0 | (character >> 12));
+            text += static_cast<char> (0x80 | ((character >> 6) & 0x3F));
+            text += static_cast<char> (0x80 | (character & 0x3F));
+        }
+        else
+        {
+            text += static_cast<char> (0xF0 | (character >> 18));
+            text += static_cast<char> (0x80 | ((character >> 12) & 0x3F));
+            text += static_cast<char> (0x80 | ((character >> 6) & 0x3F));
+            text += static_cast<char> (0x80 | (character & 0x3F));
+        }
     }
 
     Result failure (Variant& target, const String& message)
@@ -335,11 +414,13 @@ Result JSON::parseString (ReadPosition& position, Variant& target)
 
         if (*position.next == '\\')
         {
-            if (position.next[1] != '"' && position.next[1] != '\\')
+            uint32_t character = 0;
+            const int length = readEscape (position.next, character);
+            if (length == 0)
                 return failure (target, "Invalid character escaping sequence.");
 
             hasEscapes = true;
-            position.next += 2;
+            position.next += length;
             continue;
         }
 
@@ -373,5 +454,23 @@ Result JSON::parseNumber (ReadPosition& position, Variant& target)
 
 String JSON::unescape (const String& content)
 {
-    return content.replace ("\\\"", "\"").replace ("\\\\", "\\");
+    const char* c = content.toCString();
+    if (c == nullptr)
+        return content;
+
+    std::string text;
+    text.reserve (static_cast<size_t> (content.getSizeInBytes (false)));
+    while (*c != 0)
+    {
+        uint32_t character = 0;
+        const int length = *c == '\\' ? readEscape (c, character) : 0;
+        if (length == 0)
+        {
+            text += *c++;
+            continue;
+        }
+        appendUtf8 (text, character);
+        c += length;
+    }
+    return String::fromBytes (text.data(), text.data() + text.size());
 }

@@ -1,6 +1,8 @@
 #include "foundation/data/JSON.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -109,5 +111,42 @@ String JSON::writeArray (const Variant& array)
 
 String JSON::escape (const String& text)
 {
-    return text.replace ("\\", "\\\\").replace ("\"", "\\\"");
+    const char* const first = text.toCString();
+    if (first == nullptr)
+        return text;
+    const char* const end = first + text.getSizeInBytes (false);
+
+    const auto needsEscape = [] (char c) { return c == '"' || c == '\\' || static_cast<unsigned char> (c) < 0x20; };
+    if (std::none_of (first, end, needsEscape))
+        return text;
+
+    // Byte by byte: a control character or an ASCII quote is never part of a longer character,
+    // and bytes that are not UTF-8 stay as they are.
+    std::string escaped;
+    escaped.reserve (static_cast<size_t> (end - first) + 16);
+    for (const char* c = first; c != end; ++c)
+    {
+        switch (*c)
+        {
+            case '"':   escaped += "\\\""; break;
+            case '\\':  escaped += "\\\\"; break;
+            case '\b':  escaped += "\\b"; break;
+            case '\f':  escaped += "\\f"; break;
+            case '\n':  escaped += "\\n"; break;
+            case '\r':  escaped += "\\r"; break;
+            case '\t':  escaped += "\\t"; break;
+            default:
+                if (static_cast<unsigned char> (*c) < 0x20)
+                {
+                    char code[8];
+                    std::snprintf (code, sizeof (code), "\\u%04x", static_cast<unsigned> (static_cast<unsigned char> (*c)));
+                    escaped += code;
+                }
+                else
+                {
+                    escaped += *c;
+                }
+        }
+    }
+    return String::fromBytes (escaped.data(), escaped.data() + escaped.size());
 }

@@ -1,8 +1,8 @@
 #include "framework/programs/BankFile.h"
 
 #include "containers/HeapBlock.h"
+#include "foundation/files/AtomicFileWriter.h"
 #include "foundation/files/FileInputStream.h"
-#include "foundation/files/FileOutputStream.h"
 
 Result BankFile::readText(const File& file, String& text)
 {
@@ -33,25 +33,5 @@ Result BankFile::readText(const File& file, String& text)
 
 Result BankFile::writeText(const File& file, const String& text)
 {
-    File saving = file.getParentDirectory().getChildFile("." + file.getFileName(true) + ".saving");
-    saving.deleteFile(); // what an interrupted save left behind
-
-    FileOutputStream output(saving, 16384);
-    // The bytes as they are: the stream's text writers would turn line feeds into CR LF.
-    const bool written = output.isOpen() && output.write(text.toCString(), text.getSizeInBytes(false));
-    const bool closed = output.close();
-
-    if (! written || ! closed)
-    {
-        const Result failure = output.getStatus().success ? Result(false, "Bank file could not be written.") : output.getStatus();
-        saving.deleteFile();
-        return failure;
-    }
-
-    if (! saving.rename(file.getFileName(true)).success)
-    {
-        saving.deleteFile();
-        return Result(false, "Bank file could not be replaced.");
-    }
-    return Result::ok;
+    return AtomicFileWriter::write(file, text.toCString(), text.getSizeInBytes(false));
 }

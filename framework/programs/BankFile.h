@@ -11,9 +11,9 @@
 
     Bank paths come from folders and settings that anyone may have filled, so only a regular
     file of a sane size is read: a pipe or a device at the path fails at once instead of
-    hanging, and a huge file is refused before anything is read. Writing goes to a hidden
-    file beside the bank file, which replaces it only once every byte is on the disk, so a
-    failed save (a full disk, say) leaves the old file as it was.
+    hanging, and a huge file is refused before anything is read. Writing replaces the file
+    through AtomicFileWriter: a failed save (a full disk, say) leaves the old file as it was,
+    a link stays a link and the file keeps its permissions.
 
     @code
     String text;

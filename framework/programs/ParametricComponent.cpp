@@ -21,7 +21,7 @@ ParametricComponent::Metadata::Metadata(const String& entryKey, const Variant& i
 ParametricComponent::ParametricComponent(int count, float defaultValue)
 {
     for (int i = 0; i < count; ++i)
-        addOwned(std::make_unique<Parameter>(String::plusNumber("Parameter ", i), defaultValue, unitRange));
+        parameters.adopt(new Parameter(String::plusNumber("Parameter ", i), defaultValue, unitRange));
 }
 
 ParametricComponent::ParametricComponent(const Array<Parameter*>& adoptedParameters)
@@ -67,16 +67,10 @@ ParametricComponent::~ParametricComponent()
 void ParametricComponent::copyFrom(const ParametricComponent& other)
 {
     for (int i = 0; i < other.parameters.getCount(); ++i)
-        addOwned(std::make_unique<Parameter>(*other.parameters[i]));
+        parameters.adopt(new Parameter(*other.parameters[i]));
 
     // Re-inserted in the other's order: keys sharing a bucket come out reversed.
     metadata = other.metadata;
-}
-
-void ParametricComponent::addOwned(std::unique_ptr<Parameter> parameter)
-{
-    parameters.add(parameter.get());
-    parameter.release();
 }
 
 //==============================================================================

@@ -7,7 +7,6 @@
 #include "foundation/text/String.h"
 #include "framework/parameters/ParameterRange.h"
 
-#include <memory>
 
 /**
     An ordered list of named parameters plus a map of metadata values under text keys: what a
@@ -149,6 +148,4 @@ protected:
 
 private:
     void copyFrom(const ParametricComponent& other);
-    /** Appends a parameter that the set owns once added; freed when the set cannot grow. */
-    void addOwned(std::unique_ptr<Parameter> parameter);
 };

@@ -1,5 +1,7 @@
 #include "framework/programs/ProgramBank.h"
 
+#include <memory>
+
 namespace
 {
     void setMember(Variant& object, const char* memberName, const Variant& value)
@@ -32,7 +34,7 @@ ProgramBank::ProgramBank(const String& bankName, const Program& templateToUse, c
       templateProgram(templateToUse),
       descriptor(applicationDescriptor)
 {
-    programs.add(Program::clone(name, version, templateProgram));
+    programs.adopt(Program::clone(name, version, templateProgram));
 }
 
 ProgramBank::ProgramBank(const ProgramBank& other)
@@ -70,7 +72,7 @@ ProgramBank::~ProgramBank() = default;
 void ProgramBank::copyProgramsFrom(const ProgramBank& other)
 {
     for (int i = 0; i < other.programs.getCount(); ++i)
-        programs.add(Program::clone(name, version, *other.programs[i]));
+        programs.adopt(Program::clone(name, version, *other.programs[i]));
 }
 
 bool ProgramBank::operator==(const ProgramBank& other) const
@@ -131,7 +133,7 @@ void ProgramBank::addProgram(const Program& program, bool makeDefault)
         return;
     }
 
-    programs.add(copy);
+    programs.adopt(copy);
     if (makeDefault)
         defaultProgramIndex = programs.getCount() - 1;
 }
@@ -249,9 +251,13 @@ Result ProgramBank::fromJSON(const Variant& source)
         if (! element.isObject() || ! Variant::hasMember(element.getObjectRef(), String("Name")))
             continue;
 
-        Program program(templateProgram);
-        if (program.fromJSON(element).success)
-            programsRead.add(Program::clone(nameRead, versionRead, program));
+        // Read straight into the bank's own copy: a second copy per program doubled the work.
+        auto program = std::make_unique<Program>(templateProgram);
+        if (program->fromJSON(element).success)
+        {
+            program->setBankAndVersion(nameRead, versionRead);
+            programsRead.adopt(program.release());
+        }
     }
 
     const Variant& sourceDefault = source.getMember("Default Program");
@@ -270,10 +276,7 @@ Result ProgramBank::fromJSON(const Variant& source)
 
     name = nameRead;
     version = versionRead;
-    programs.clear();
-    for (int i = 0; i < programsRead.getCount(); ++i)
-        programs.add(programsRead[i]);
-    programsRead.removeRange(0, programsRead.getCount(), 0); // handed over, not destroyed
+    programs.swapWith(programsRead); // the programs held before go with programsRead
     defaultProgramIndex = defaultRead;
     return Result::ok;
 }

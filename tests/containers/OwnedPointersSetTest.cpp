@@ -1,8 +1,11 @@
 #include "containers/ArrayContentsSupport.h"
 #include "containers/OwnedPointersSet.h"
 
+#include "support/FailingAllocations.h"
+
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 namespace
@@ -112,4 +115,44 @@ TEST(OwnedPointersSet, SetSizeRemoveRangeAndResetAllDropWithoutDestroying)
     EXPECT_TRUE(OwnedObject::destroyedIds.empty());
     for (OwnedObject* object : dropped)
         delete object;
+}
+
+// Banks of many programs filled their sets with add, whose search made reading quadratic.
+TEST(OwnedPointersSet, AdoptedPointersAreAppendedAndOwned)
+{
+    ElementCounters::reset();
+    std::vector<int> ids;
+    {
+        OwnedSet set;
+        for (int id = 1; id <= 40; ++id)
+        {
+            set.adopt(new OwnedObject(id));
+            ids.push_back(id);
+        }
+        EXPECT_EQ(idsOf(set), ids);
+        EXPECT_TRUE(OwnedObject::destroyedIds.empty());
+
+        const int64_t capacity = set.getCapacity();
+        set.clear();
+        EXPECT_EQ(set.getCount(), 0);
+        EXPECT_EQ(set.getCapacity(), capacity);
+        EXPECT_EQ(OwnedObject::destroyedIds, ids);
+    }
+    EXPECT_EQ(OwnedObject::destroyedIds, ids);
+}
+
+TEST(OwnedPointersSet, APointerAdoptedWhenTheStorageCannotGrowIsDestroyed)
+{
+    OwnedSet set;
+    fill(set, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    ASSERT_EQ(set.getCapacity(), 16);
+    auto* object = new OwnedObject(17);
+    ElementCounters::reset();
+
+    FailingAllocations allocations;
+    allocations.failCall(1);
+    EXPECT_THROW(set.adopt(object), std::bad_alloc);
+    EXPECT_TRUE(allocations.failureDelivered());
+    EXPECT_EQ(OwnedObject::destroyedIds, std::vector<int>{17});
+    EXPECT_EQ(set.getCount(), 16);
 }

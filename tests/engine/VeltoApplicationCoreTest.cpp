@@ -1,6 +1,8 @@
 #include "engine/VeltoApplicationCore.h"
 #include "engine/PlayedAndSaved.h"
 #include "engine/VeltoDefaultBank.h"
+#include "framework/parameters/LabeledParameterRangeSlice.h"
+#include "framework/parameters/NumericParameterRangeSlice.h"
 #include "support/AllocationCounter.h"
 #include "support/FileBytes.h"
 #include "support/NoiseSignal.h"
@@ -15,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -162,6 +165,83 @@ TEST_F (VeltoApplicationCoreTest, DeclaresTheParametersAndStartsFromTheBuiltInBa
 
     // The named files are not there: both slots play a unit impulse, the program keeps the paths.
     EXPECT_NE (current.getMetadata ("IRPath0").value.getString().toStdString().find ("441U Center.wav"), std::string::npos);
+}
+
+// Every declared property of the 21 parameters, against the product's table.
+TEST_F (VeltoApplicationCoreTest, TheParametersAreTheProductsTable)
+{
+    struct Row
+    {
+        std::string name;
+        std::string unit;
+        float min, max;
+        int curve;
+        std::string format;
+        std::vector<std::string> labels;   // for parameters that show labels instead of numbers
+        float defaultValue;
+    };
+    const std::vector<std::string> offOn { "Off", "On" };
+    std::vector<Row> table;
+    for (const int s : { 0, 1 })
+    {
+        const std::string slot = std::to_string (s);
+        table.push_back ({ "In Level" + slot, "dB", -18, 18, 0, "%+.2f", {}, 0.5f });
+        table.push_back ({ "HPF" + slot, "Hz", 10, 400, 0, "%.2f", {}, 0 });
+        table.push_back ({ "LPF" + slot, "Hz", 6000, 22000, 0, "%.2f", {}, 1 });
+        table.push_back ({ "Resonance" + slot, "%", 0, 100, 0, "%.2f", {}, 0 });
+        table.push_back ({ "Delay" + slot, "ms", 0, 20, 1, "%.2f", {}, 0 });
+        table.push_back ({ "Panning" + slot, "%", -100, 100, 0, "%.2f", {}, static_cast<float> (s) });
+        table.push_back ({ "Phase" + slot, "", 0, 0, 0, "", offOn, 0 });
+        table.push_back ({ "Solo" + slot, "", 0, 0, 0, "", offOn, 0 });
+    }
+    table.push_back ({ "Input level", "dB", -18, 18, 0, "%+.2f", {}, 0.5f });
+    table.push_back ({ "Balance", "%", -100, 100, 0, "%.2f", {}, 0 });
+    table.push_back ({ "Room Level", "%", 0, 100, 0, "%.2f", {}, 0 });
+    table.push_back ({ "Output level", "dB", -18, 18, 0, "%+.2f", {}, 0.5f });
+    table.push_back ({ "Mode", "", 0, 0, 0, "", { "Mono", "Dual Mono", "Stereo" }, 0 });
+
+    VeltoApplicationCore core;
+    ASSERT_EQ (core.getParameterCount(), 21);
+    ASSERT_EQ (table.size(), 21u);
+    for (int i = 0; i < 21; ++i)
+    {
+        const Row& row = table[static_cast<size_t> (i)];
+        const AudioApplicationParameter& parameter = *core.getParameter (i);
+        EXPECT_EQ (parameter.getName().toStdString(), row.name) << i;
+        EXPECT_EQ (parameter.getUnit().toStdString(), row.unit) << row.name;
+        EXPECT_EQ (parameter.getFlags(), 0) << row.name;
+        EXPECT_EQ (parameter.getDefaultValue(), row.defaultValue) << row.name;
+
+        if (row.labels.empty())
+        {
+            ASSERT_EQ (parameter.getSliceCount(), 1) << row.name;
+            const auto* slice = dynamic_cast<const NumericParameterRangeSlice<float>*> (&parameter.getSlice (0));
+            ASSERT_NE (slice, nullptr) << row.name;
+            const ParameterRange& range = slice->getRange();
+            EXPECT_EQ (std::make_tuple (range.min, range.max, range.curve, range.minInclusive, range.maxInclusive),
+                       std::make_tuple (row.min, row.max, row.curve, true, true)) << row.name;
+            EXPECT_EQ (slice->getFormat().toStdString(), row.format) << row.name;
+            EXPECT_EQ (slice->getUnit().toStdString(), row.unit) << row.name;
+            continue;
+        }
+
+        ASSERT_EQ (parameter.getSliceCount(), static_cast<int> (row.labels.size())) << row.name;
+        for (int k = 0; k < parameter.getSliceCount(); ++k)
+        {
+            const auto* slice = dynamic_cast<const LabeledParameterRangeSlice<float>*> (&parameter.getSlice (k));
+            ASSERT_NE (slice, nullptr) << row.name << " " << k;
+            EXPECT_EQ (slice->getLabel().toStdString(), row.labels[static_cast<size_t> (k)]) << row.name;
+        }
+    }
+
+    // The two impulse-response paths, declared with the empty text.
+    const Program& declared = core.getProgramBank().getTemplateProgram();
+    EXPECT_EQ (declared.getMetadataMap().size(), 2);
+    for (const char* key : { "IRPath0", "IRPath1" })
+    {
+        ASSERT_TRUE (declared.hasMetadata (key)) << key;
+        EXPECT_EQ (declared.getMetadata (key).defaultValue.getString().toStdString(), "") << key;
+    }
 }
 
 TEST_F (VeltoApplicationCoreTest, BankFileInTheDocumentsFolderWinsAndADamagedOneIsPassedOver)

@@ -59,8 +59,14 @@ TEST (JSONReader, EachFailureHasItsMessage)
         { "[ .5 ]", "Unexpected value." },
         { "[ x ]", "Unexpected value." },
         { "{ \"a\" : }", "Unexpected value." },
-        { "[ \"a\\nb\" ]", "Invalid character escaping sequence." },
-        { "[ \"a\\u0041\" ]", "Invalid character escaping sequence." },
+        { "[ \"a\\xb\" ]", "Invalid character escaping sequence." },
+        { "[ \"a\\u004\" ]", "Invalid character escaping sequence." },
+        { "[ \"a\\u00g1\" ]", "Invalid character escaping sequence." },
+        { "[ \"a\\u0000\" ]", "Invalid character escaping sequence." },
+        { "[ \"a\\ud83d\" ]", "Invalid character escaping sequence." },
+        { "[ \"a\\ud83d\\u0041\" ]", "Invalid character escaping sequence." },
+        { "[ \"a\\ude00\" ]", "Invalid character escaping sequence." },
+        { "[ \"a\\u", "Invalid character escaping sequence." },
         { "[ \"abc", "Expected end of string character '\"'." },
         { "[ - ]", "Number format not valid: -" },
         { "[ 1e ]", "Number format not valid: 1e" },
@@ -154,6 +160,26 @@ TEST (JSONReader, Strings)
     const Variant object = parsedValue ("{\"a\\\"b\" : 1}");
     EXPECT_EQ (Variant::memberAt (object.getObjectRef(), 0).getName().toStdString(), "a\\");
     EXPECT_EQ (object.getMember ("a\\").getInt(), 1);
+}
+
+// Strict writers (ours among them) escape control characters; older files hold them raw.
+TEST (JSONReader, EveryStandardEscapeAndRawControlCharacters)
+{
+    const struct { std::string text; std::string content; } cases[] = {
+        { R"(\" \\ \/)", "\" \\ /" },
+        { R"(\b\f\n\r\t)", "\b\f\n\r\t" },
+        { R"(\u0001\u001f\u001F\u007f)", "\x01\x1f\x1f\x7f" },
+        { R"(\u00e9\u20AC)", "\xC3\xA9\xE2\x82\xAC" },
+        { R"(\ud83c\udfb8)", "\xF0\x9F\x8E\xB8" },
+        { R"(a\\u0041)", "a\\u0041" },
+        { "raw\x01\t\n\x1f\x7f", "raw\x01\t\n\x1f\x7f" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const Variant value = parsedValue ("[ \"" + c.text + "\" ]");
+        EXPECT_EQ (value.getElement (0).getString().toStdString(), c.content) << c.text;
+    }
 }
 
 TEST (JSONReader, CharactersCutShortByTheEndOfTheTextEndTheScan)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -16,10 +17,8 @@ namespace
     class RandomTrees
     {
     public:
-        /** withControlCharacters: strings may hold raw line feeds and tabs, which the writer
-            keeps as they are. */
-        RandomTrees (unsigned seed, bool withControlCharacters)
-            : random (seed), controlCharacters (withControlCharacters) {}
+        explicit RandomTrees (unsigned seed)
+            : random (seed) {}
 
         Variant tree()
         {
@@ -60,8 +59,8 @@ namespace
         std::string text (bool escapable)
         {
             std::string pieces[] = { "a", "Z", "0", " ", "/", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB8",
-                                     "\\", "\"", "\n", "\t" };
-            const size_t choices = escapable ? (controlCharacters ? 12 : 10) : 8;
+                                     "\\", "\"", "\n", "\t", "\r", "\x01", "\x1f", "\x7f" };
+            const size_t choices = escapable ? std::size (pieces) : 8;
             std::string result;
             for (size_t n = pick (8); n > 0; --n)
                 result += pieces[pick (choices)];
@@ -88,13 +87,12 @@ namespace
 
         static constexpr int maximumDepth = 5;
         std::mt19937 random;
-        bool controlCharacters;
     };
 }
 
 TEST (JSONRoundTrip, WriteParseWriteIsAFixedPoint)
 {
-    RandomTrees trees (20260214u, true);
+    RandomTrees trees (20260214u);
 
     for (int i = 0; i < 500; ++i)
     {
@@ -129,13 +127,12 @@ TEST (JSONRoundTrip, DoublesJustInsideTheWindowSettleAfterOneMoreRound)
     EXPECT_EQ (rewritten (second).toStdString(), second.toStdString());
 }
 
-// Python's json module rejects raw control characters in strings, which the writer keeps for
-// the reader's sake, so these trees hold none.
+// Python's json module is strict: raw control characters inside strings made it refuse the text.
 TEST (JSONRoundTrip, PythonReadsWhatTheWriterWrote)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("velto-json-" + std::to_string (::getpid()));
     std::filesystem::create_directories (folder);
-    RandomTrees trees (7u, false);
+    RandomTrees trees (7u);
 
     for (int i = 0; i < 20; ++i)
     {

@@ -66,11 +66,24 @@ TEST (JSONWriter, ValueTable)
         EXPECT_EQ (written (c.value), c.text) << c.text;
 }
 
-TEST (JSONWriter, StringsEscapeOnlyBackslashAndQuote)
+// Raw control characters made strict parsers (Python's json, jq) refuse the bank files.
+TEST (JSONWriter, StringsEscapeBackslashQuoteAndControlCharacters)
 {
     EXPECT_EQ (written ("\\\""), R"("\\\"")");
-    EXPECT_EQ (written ("line\nbreak\ttab/\xC3\xA9"), "\"line\nbreak\ttab/\xC3\xA9\"");
+    EXPECT_EQ (written ("line\nbreak\ttab/\xC3\xA9\x7f"), "\"line\\nbreak\\ttab/\xC3\xA9\x7f\"");
     EXPECT_EQ (JSON::escape ("a\\b\"c").toStdString(), R"(a\\b\"c)");
+
+    const char* const escapes[] = {
+        nullptr, "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
+        "\\b", "\\t", "\\n", "\\u000b", "\\f", "\\r", "\\u000e", "\\u000f",
+        "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
+        "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f",
+    };
+    for (int c = 1; c < 0x20; ++c)
+    {
+        const char text[] = { 'a', static_cast<char> (c), 'b', 0 };
+        EXPECT_EQ (written (text), std::string ("\"a") + escapes[c] + "b\"") << c;
+    }
 }
 
 TEST (JSONWriter, MemberNamesAreWrittenAsTheyAre)

@@ -1,14 +1,20 @@
 #include "framework/core/AudioApplicationCore.h"
 
+#include "foundation/files/AtomicFileWriter.h"
 #include "framework/core/RecordingCoreSupport.h"
 #include "support/FileBytes.h"
 #include "support/TemporaryFolder.h"
+#include "support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -176,11 +182,55 @@ TEST_F(StateTest, AFailedSaveKeepsTheOldFile)
 {
     const std::string path = folder / "bank.json";
     writeFileBytes(path, "old");
-    // A folder where the save writes before it replaces the file.
-    std::filesystem::create_directory(folder / ".bank.json.saving");
-    writeFileBytes(folder / ".bank.json.saving/blocker", "x");
 
-    EXPECT_FALSE(core.saveProgramBank(String(path)).success);
+    // The child may write files of a few bytes only; its writes fail as on a full disk.
+    const auto saveWithSmallFilesOnly = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(core.saveProgramBank(String(path)).success ? 1 : 0);
+    };
+    EXPECT_EXIT(saveWithSmallFilesOnly(), ::testing::ExitedWithCode(0), "");
+
+    const std::vector<uint8_t> kept = readFileBytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
+}
+
+TEST_F(StateTest, ASaveThroughALinkWritesTheFileItLeadsToAndKeepsItsMode)
+{
+    std::filesystem::create_directories(folder / "real");
+    std::filesystem::create_directories(folder / "links");
+    writeFileBytes(folder / "real/bank.json", "old");
+    ASSERT_EQ(chmod((folder / "real/bank.json").c_str(), 0600), 0);
+    std::filesystem::create_symlink("../real/bank.json", folder / "links/bank.json");
+
+    ASSERT_TRUE(core.saveProgramBank(String(folder / "links/bank.json")).success);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "links/bank.json"));
+    Block block(0);
+    core.getState(block, false);
+    const std::vector<uint8_t> saved = readFileBytes(folder / "real/bank.json");
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), textOf(block));
+    struct stat status {};
+    ASSERT_EQ(stat((folder / "real/bank.json").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST_F(StateTest, AWriteProtectedBankFileIsRefusedWithAMessage)
+{
+    const std::string path = folder / "bank.json";
+    writeFileBytes(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    handOverToUnprivilegedUser(folder.path());
+
+    const auto saveAsUser = [&] {
+        if (! becomeUnprivilegedUser())
+            _exit(2);
+        const Result result = core.saveProgramBank(String(path));
+        _exit(! result.success && result.message == String(AtomicFileWriter::writeProtectedMessage) ? 0 : 1);
+    };
+    EXPECT_EXIT(saveAsUser(), ::testing::ExitedWithCode(0), "");
+
     const std::vector<uint8_t> kept = readFileBytes(path);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,13 +67,48 @@ TEST(BankFileTest, AFailedWriteKeepsTheOldFile)
 {
     TemporaryFolder folder;
     writeFileBytes(folder / "Bank.json", "old");
-    std::filesystem::create_directory(folder / ".Bank.json.saving");
-    writeFileBytes(folder / ".Bank.json.saving/blocker", "x");
 
-    EXPECT_FALSE(BankFile::writeText(File(String(folder / "Bank.json")), "new").success);
+    // The child may write files of a few bytes only; its writes fail as on a full disk.
+    const auto writeWithSmallFilesOnly = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {2, 2};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(BankFile::writeText(File(String(folder / "Bank.json")), "new").success ? 1 : 0);
+    };
+    EXPECT_EXIT(writeWithSmallFilesOnly(), ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(BankFile::writeText(File(String(folder / "missing/Bank.json")), "new").success);
 
     const std::vector<uint8_t> bytes = readFileBytes(folder / "Bank.json");
     EXPECT_EQ("old", std::string(bytes.begin(), bytes.end()));
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+TEST(BankFileTest, AWriteThroughALinkKeepsTheLinkAndTheFilesMode)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "real");
+    writeFileBytes(folder / "real/Bank.json", "old");
+    ASSERT_EQ(0, chmod((folder / "real/Bank.json").c_str(), 0600));
+    std::filesystem::create_symlink("real/Bank.json", folder / "Bank.json");
+
+    ASSERT_TRUE(BankFile::writeText(File(String(folder / "Bank.json")), "new").success);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "Bank.json"));
+    const std::vector<uint8_t> bytes = readFileBytes(folder / "real/Bank.json");
+    EXPECT_EQ("new", std::string(bytes.begin(), bytes.end()));
+    struct stat status {};
+    ASSERT_EQ(0, stat((folder / "real/Bank.json").c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 07777);
+}
+
+TEST(BankFileTest, TheLongestNameAFolderHoldsCanBeWritten)
+{
+    TemporaryFolder folder;
+    const std::string name = std::string(250, 'B') + ".json";
+    writeFileBytes(folder / name, "old");
+
+    ASSERT_TRUE(BankFile::writeText(File(String(folder / name)), "new").success);
+
+    const std::vector<uint8_t> bytes = readFileBytes(folder / name);
+    EXPECT_EQ("new", std::string(bytes.begin(), bytes.end()));
 }

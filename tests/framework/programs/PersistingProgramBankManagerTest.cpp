@@ -290,6 +290,24 @@ TEST_F(ManagerTest, RemovingABankDeletesItsFile)
     EXPECT_EQ(Manager::noSuchBank, manager.addProgram("Live", program("B")));
 }
 
+TEST_F(ManagerTest, ABankFileBehindALinkIsSavedWhereTheLinkLeadsWithItsMode)
+{
+    TemporaryFolder elsewhere;
+    writeBank("Live.json", "Live", {"A"});
+    std::filesystem::rename(folder / "Live.json", elsewhere / "Live.json");
+    ASSERT_EQ(0, chmod((elsewhere / "Live.json").c_str(), 0600));
+    std::filesystem::create_symlink(elsewhere / "Live.json", folder / "Live.json");
+    Manager manager = makeManager();
+
+    ASSERT_EQ(Manager::done, manager.addProgram("Live", program("B")));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "Live.json"));
+    EXPECT_EQ((std::vector<std::string> {"A", "B"}), programNames("Live.json"));
+    struct stat status {};
+    ASSERT_EQ(0, stat((elsewhere / "Live.json").c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 07777);
+}
+
 TEST_F(ManagerTest, ASaveThatRunsOutOfSpaceFailsAndKeepsTheOldFile)
 {
     writeBank("Live.json", "Live", {"A"});

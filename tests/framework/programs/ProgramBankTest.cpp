@@ -1,7 +1,12 @@
 #include "framework/programs/ProgramBank.h"
 
+#include "support/FileBytes.h"
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +242,46 @@ TEST(ProgramBankTest, WrittenBanksReadBackToTheSameText)
     ProgramBank read("Other", templateProgram(), &application);
     ASSERT_TRUE(read.fromJSON(parsed(text)).success);
     EXPECT_EQ(text, jsonOf(read));
+}
+
+// Raw control characters in a name made Python's json, jq and every strict parser refuse the file.
+TEST(ProgramBankTest, ControlCharactersInNamesAndMetadataReadBackEverywhere)
+{
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c)
+        controls += c;
+    controls += '\x7f';
+
+    const SmallApplication application;
+    ProgramBank original = bankOf(application, {"A" + controls, controls + "B"});
+    original.setName(String("Bank" + controls));
+    original.getProgram(1)->setMetadata("IRPath0", Variant(String("path" + controls)));
+    const std::string text = jsonOf(original);
+    EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
+
+    ProgramBank read("Other", templateProgram(), &application);
+    ASSERT_TRUE(read.fromJSON(parsed(text)).success);
+    EXPECT_EQ("Bank" + controls, read.getName().toStdString());
+    EXPECT_EQ((std::vector<std::string> {"A" + controls, controls + "B"}), programNames(read));
+    EXPECT_EQ("path" + controls, read.getProgram(1)->getMetadataValue("IRPath0").getString().toStdString());
+    EXPECT_EQ(text, jsonOf(read));
+
+    // Files written before, with the characters raw, still read.
+    ASSERT_TRUE(read.fromJSON(parsed(bankText(programText("Old" + controls)))).success);
+    EXPECT_EQ((std::vector<std::string> {"Old" + controls}), programNames(read));
+
+    // Python's reader is strict and must find the same texts.
+    TemporaryFolder folder;
+    writeFileBytes(folder / "bank.json", text);
+    writeFileBytes(folder / "check.py",
+                   "import json, sys\n"
+                   "c = ''.join(map(chr, list(range(1, 32)) + [127]))\n"
+                   "bank = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                   "assert bank['Name'] == 'Bank' + c\n"
+                   "assert [p['Name'] for p in bank['Programs']] == ['A' + c, c + 'B']\n"
+                   "assert bank['Programs'][1]['Metadata']['IRPath0'] == 'path' + c\n");
+    const std::string command = "/usr/bin/python3 " + (folder / "check.py") + " " + (folder / "bank.json");
+    EXPECT_EQ(0, std::system(command.c_str())) << text;
 }
 
 TEST(ProgramBankTest, AHugeBankReadsWithoutTrouble)

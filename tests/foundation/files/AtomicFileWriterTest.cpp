@@ -1,0 +1,212 @@
+#include "foundation/files/AtomicFileWriter.h"
+
+#include "FilesSupport.h"
+#include "support/UnprivilegedUser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    Result save (const std::string& path, const std::string& text)
+    {
+        return AtomicFileWriter::write (File (String (path.c_str())), text.data(), static_cast<int64_t> (text.size()));
+    }
+
+    std::string textOf (const std::string& path)
+    {
+        const std::vector<uint8_t> bytes = readFileBytes (path);
+        return std::string (bytes.begin(), bytes.end());
+    }
+
+    /** The names in folder, sorted. */
+    std::vector<std::string> namesIn (const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator (folder))
+            names.push_back (entry.path().filename().string());
+        std::sort (names.begin(), names.end());
+        return names;
+    }
+
+    struct stat statusOf (const std::string& path)
+    {
+        struct stat status {};
+        ::lstat (path.c_str(), &status);
+        return status;
+    }
+}
+
+TEST (AtomicFileWriter, ANewFileHoldsExactlyTheBytesAndNothingIsLeftBeside)
+{
+    TemporaryFolder folder;
+    const std::string text = std::string ("{ \"Name\" : \"B\xC3\xB6se\nZeile\" }") + '\0' + "after a zero";
+
+    ASSERT_TRUE (save (folder / "new.json", text).success);
+    EXPECT_EQ (textOf (folder / "new.json"), text);
+
+    writeFileBytes (folder / "long.json", std::string (100000, 'x'));
+    ASSERT_TRUE (save (folder / "long.json", "short").success);
+    EXPECT_EQ (textOf (folder / "long.json"), "short");
+
+    EXPECT_EQ (namesIn (folder.path()), (std::vector<std::string> { "long.json", "new.json" }));
+}
+
+TEST (AtomicFileWriter, LinksStayLinksAndTheFileTheyLeadToIsSaved)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directories (folder / "real");
+    std::filesystem::create_directories (folder / "links");
+    writeFileBytes (folder / "real/bank.json", "old");
+    std::filesystem::create_symlink ("../real/bank.json", folder / "links/bank.json");
+    std::filesystem::create_symlink (folder / "links/bank.json", folder / "chained.json");
+    std::filesystem::create_symlink ("real/new.json", folder / "dangling.json");
+
+    const struct { std::string path, target, text; } cases[] = {
+        { folder / "links/bank.json", folder / "real/bank.json", "through a relative link" },
+        { folder / "chained.json", folder / "real/bank.json", "through two links" },
+        { folder / "dangling.json", folder / "real/new.json", "made where the link points" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (save (c.path, c.text).success) << c.path;
+        EXPECT_TRUE (std::filesystem::is_symlink (c.path)) << c.path;
+        EXPECT_EQ (textOf (c.target), c.text) << c.path;
+    }
+
+    EXPECT_EQ (std::filesystem::read_symlink (folder / "links/bank.json"), "../real/bank.json");
+    EXPECT_EQ (namesIn (folder / "real"), (std::vector<std::string> { "bank.json", "new.json" }));
+    EXPECT_EQ (namesIn (folder / "links"), (std::vector<std::string> { "bank.json" }));
+
+    std::filesystem::create_symlink ("loop.json", folder / "loop.json");
+    EXPECT_FALSE (save (folder / "loop.json", "x").success);
+    EXPECT_TRUE (std::filesystem::is_symlink (folder / "loop.json"));
+}
+
+TEST (AtomicFileWriter, TheNewFileKeepsTheOldOnesModeAndOwner)
+{
+    TemporaryFolder folder;
+    for (const mode_t mode : { 0600, 0640, 0660, 0604, 0755 })
+    {
+        const std::string path = folder / "mode.json";
+        writeFileBytes (path, "old");
+        ASSERT_EQ (::chmod (path.c_str(), mode), 0);
+
+        ASSERT_TRUE (save (path, "new").success);
+        EXPECT_EQ (statusOf (path).st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ (textOf (path), "new");
+    }
+
+    // A file the superuser saves for another user stays that user's.
+    if (::geteuid() == 0)
+    {
+        const std::string path = folder / "owned.json";
+        writeFileBytes (path, "old");
+        ASSERT_EQ (::chown (path.c_str(), unprivilegedUserId(), unprivilegedGroupId()), 0);
+
+        ASSERT_TRUE (save (path, "new").success);
+        EXPECT_EQ (statusOf (path).st_uid, unprivilegedUserId());
+        EXPECT_EQ (statusOf (path).st_gid, unprivilegedGroupId());
+    }
+}
+
+// The folder is the user's own, so only the file's mode stands in the way.
+TEST (AtomicFileWriter, AFileTheUserMayNotWriteIsRefusedAndLeftAsItIs)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "bank.json";
+    writeFileBytes (path, "old");
+    ASSERT_EQ (::chmod (path.c_str(), 0444), 0);
+    handOverToUnprivilegedUser (folder.path());
+
+    const auto saveAsUser = [&] {
+        if (! becomeUnprivilegedUser())
+            _exit (2);
+        const Result result = save (path, "new");
+        _exit (! result.success && result.message == String (AtomicFileWriter::writeProtectedMessage) ? 0 : 1);
+    };
+    EXPECT_EXIT (saveAsUser(), ::testing::ExitedWithCode (0), "");
+
+    EXPECT_EQ (textOf (path), "old");
+    EXPECT_EQ (statusOf (path).st_mode & 07777, 0444u);
+    EXPECT_EQ (namesIn (folder.path()), (std::vector<std::string> { "bank.json" }));
+}
+
+TEST (AtomicFileWriter, AFolderOrAPipeAtThePathIsRefused)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directory (folder / "folder.json");
+    ASSERT_EQ (::mkfifo ((folder / "pipe.json").c_str(), 0600), 0);
+
+    for (const std::string name : { "folder.json", "pipe.json" })
+    {
+        const Result result = save (folder / name, "new");
+        EXPECT_FALSE (result.success) << name;
+        EXPECT_EQ (result.message, String (AtomicFileWriter::notRegularMessage)) << name;
+    }
+    EXPECT_TRUE (std::filesystem::is_directory (folder / "folder.json"));
+    EXPECT_TRUE (std::filesystem::is_fifo (folder / "pipe.json"));
+}
+
+TEST (AtomicFileWriter, TheLongestNameAFolderHoldsCanBeSaved)
+{
+    TemporaryFolder folder;
+    const std::string name = std::string (250, 'b') + ".json";
+    ASSERT_EQ (name.size(), 255u);
+    writeFileBytes (folder / name, "old");
+
+    ASSERT_TRUE (save (folder / name, "new").success);
+    EXPECT_EQ (textOf (folder / name), "new");
+    EXPECT_EQ (namesIn (folder.path()), (std::vector<std::string> { name }));
+}
+
+TEST (AtomicFileWriter, AFailedWriteKeepsTheOldFileAndLeavesNothingBeside)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "bank.json";
+    writeFileBytes (path, "old");
+
+    // The child may write files of a few bytes only; its writes fail as on a full disk.
+    const auto saveWithSmallFilesOnly = [&] {
+        std::signal (SIGXFSZ, SIG_IGN);
+        const rlimit limit { 64, 64 };
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+        _exit (save (path, std::string (1000, 'n')).success ? 1 : 0);
+    };
+    EXPECT_EXIT (saveWithSmallFilesOnly(), ::testing::ExitedWithCode (0), "");
+
+    EXPECT_FALSE (save (folder / "missing/bank.json", "new").success);
+
+    EXPECT_EQ (textOf (path), "old");
+    EXPECT_EQ (namesIn (folder.path()), (std::vector<std::string> { "bank.json" }));
+}
+
+TEST (AtomicFileWriter, AFolderTheUserMayNotWriteKeepsItsFile)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directory (folder / "shared");
+    const std::string path = folder / "shared/bank.json";
+    writeFileBytes (path, "old");
+    ASSERT_EQ (::chmod (path.c_str(), 0666), 0);
+    handOverToUnprivilegedUser (folder.path());
+    ASSERT_EQ (::chmod ((folder / "shared").c_str(), 0555), 0);
+
+    const auto saveAsUser = [&] {
+        if (! becomeUnprivilegedUser())
+            _exit (2);
+        const Result result = save (path, "new");
+        _exit (! result.success && ! result.message.isNullOrEmpty() ? 0 : 1);
+    };
+    EXPECT_EXIT (saveAsUser(), ::testing::ExitedWithCode (0), "");
+
+    EXPECT_EQ (textOf (path), "old");
+    EXPECT_EQ (namesIn (folder / "shared"), (std::vector<std::string> { "bank.json" }));
+}
