@@ -1,7 +1,9 @@
 #include "engine/PlateReverberator.h"
 
 #include "dsp/delay/SampleCount.h"
+#include "engine/PhaseSine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -57,6 +59,9 @@ namespace
     constexpr float oscillatorRate = 3.2f;
     constexpr float oscillatorDepth = 0.1f;
     constexpr float oscillatorCentre = 0.5f;
+
+    // The longest chunk processed in one pass (see process()).
+    constexpr int maxChunk = 64;
 
     double samplesOf (double ms, double rate) { return ms * rate / 1000.0; }
     int wholeSamplesOf (double ms, double rate) { return SampleCount::rounded (static_cast<float> (samplesOf (ms, rate))); }
@@ -147,6 +152,19 @@ void PlateReverberator::deriveForRate()
     modulatedBases[left] = wholeSamplesOf (allPassMs[tankA] * size, rate) - excursion;
     modulatedBases[right] = wholeSamplesOf (allPassMs[tankC] * size, rate) - excursion;
 
+    // A chunk must not reach the delayed samples it writes itself.
+    chunkFrames = std::min ({ maxChunk, modulatedBases[left], modulatedBases[right] });
+    for (AllPass which : { diffuser1, diffuser2, diffuser3, diffuser4, tankB, tankD })
+        chunkFrames = std::min (chunkFrames, allPasses[which].getLine().getDelay());
+    for (const auto& line : tankDelays)
+        chunkFrames = std::min (chunkFrames, line.getDelay());
+    for (const auto& taps : reflections)
+        for (int j = 0; j < taps.getTapCount(); ++j)
+            chunkFrames = std::min (chunkFrames, static_cast<int> (taps.getTapDelay (j)));
+    chunkFrames = std::max (chunkFrames, 1);
+    // Two runs of a chunk at once, or one modulated window.
+    scratch.resize (2 * maxChunk + excursion + 1);
+
     reset();
 }
 
@@ -164,72 +182,202 @@ void PlateReverberator::reset()
         pole.state = 0.0f;
 }
 
+// The plate runs in chunks, stage by stage over a whole chunk: no chunk is longer than the
+// shortest delay of any recursion (all-pass loops, the tank's cross-feedback, the modulated reads
+// and the early-reflection taps), so every delayed sample a stage reads was written before the
+// chunk began. Only the one-poles recur from sample to sample; they run together in one loop.
+// Each sample's arithmetic is the per-sample plate's, in the same order.
 void PlateReverberator::process (const float* input, float* output, int frames) noexcept
 {
     const float wet = getWetLevel();
     const float dry = getDryLevel();
-    for (int i = 0; i < frames; ++i)
-        output[i] = processSample (input[i], wet, dry);
+    for (int done = 0; done < frames;)
+    {
+        const int count = std::min (chunkFrames, frames - done);
+        processChunk (input + done, output + done, count, wet, dry);
+        done += count;
+    }
 }
 
-float PlateReverberator::processSample (float x, float wet, float dry) noexcept
+void PlateReverberator::processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept
 {
-    const float earlyLeft = onePoles[reflectionsLeft].process (reflections[left].processSample (x));
-    const float earlyRight = onePoles[reflectionsRight].process (reflections[right].processSample (x));
+    float x[maxChunk], early[2][maxChunk], preDelayed[maxChunk], phases[maxChunk], swing[maxChunk];
+    std::copy (input, input + frames, x);
 
-    const float modulation = oscillatorCentre + oscillatorDepth * std::sin (2.0f * std::numbers::pi_v<float> * oscillatorPhase);
-    oscillatorPhase += oscillatorIncrement;
-    if (oscillatorPhase >= 1.0f)
-        oscillatorPhase -= std::trunc (oscillatorPhase);
+    // Early reflections: taps read before the chunk enters the lines (every tap reaches past it).
+    for (int side = 0; side < 2; ++side)
+    {
+        FractionalTappedDelayLine<float>& taps = reflections[side];
+        DelayLine<float>& line = taps.getLine();
+        std::fill (early[side], early[side] + frames, 0.0f);
+        for (int j = 0; j < taps.getTapCount(); ++j)
+        {
+            const float delay = taps.getTapDelay (j), gain = taps.getTapGain (j);
+            const int whole = static_cast<int> (delay);
+            const float fraction = delay - static_cast<float> (whole);
+            const float* run = line.span (-whole - 1, frames + 1, scratch.data);
+            for (int n = 0; n < frames; ++n)
+                early[side][n] += (run[n + 1] + fraction * (run[n] - run[n + 1])) * gain;
+        }
+        line.writeBlock (x, frames);
+        line.advance (frames);
+    }
 
-    preDelay.write (x);
-    float diffused = onePoles[bandwidthFilter].process (preDelay.readDelayed());
-    preDelay.advance();
-    for (int i = diffuser1; i <= diffuser4; ++i)
-        diffused = allPasses[i].processSample (diffused);
+    // The pre-delay may be shorter than the chunk: its first samples come from the line, the rest
+    // from the chunk itself.
+    const int fromLine = std::min (preDelay.getDelay(), frames);
+    std::copy_n (preDelay.span (-preDelay.getDelay(), fromLine, scratch.data), fromLine, preDelayed);
+    std::copy (x, x + frames - fromLine, preDelayed + fromLine);
+    preDelay.writeBlock (x, frames);
+    preDelay.advance (frames);
 
-    // The right half hears D2 as it was before the left half writes it this sample.
-    const float leftFeedback = tankDelays[3].readDelayed();
-    const float rightFeedback = tankDelays[1].readDelayed();
-    const float swing = static_cast<float> (excursion) * modulation;
+    // The one-poles, each fed from before the chunk: the tank's damping reads D1 and D3 a whole
+    // delay back.
+    float bandwidth[maxChunk], damped[2][maxChunk];
+    const float* tankOut[2] = { tankDelays[0].span (-tankDelays[0].getDelay(), frames, scratch.data),
+                                tankDelays[2].span (-tankDelays[2].getDelay(), frames, scratch.data + maxChunk) };
+    OnePole poles[onePoleCount];
+    std::copy (onePoles, onePoles + onePoleCount, poles);
+    for (int n = 0; n < frames; ++n)
+    {
+        bandwidth[n] = poles[bandwidthFilter].process (preDelayed[n]);
+        damped[left][n] = poles[dampingLeft].process (tankOut[left][n]);
+        damped[right][n] = poles[dampingRight].process (tankOut[right][n]);
+        early[left][n] = poles[reflectionsLeft].process (early[left][n]);
+        early[right][n] = poles[reflectionsRight].process (early[right][n]);
+    }
+    std::copy (poles, poles + onePoleCount, onePoles);
 
-    runTankHalf (tankA, 0, dampingLeft, tankB, diffused + decay * leftFeedback, static_cast<float> (modulatedBases[left]) + swing);
-    runTankHalf (tankC, 2, dampingRight, tankD, diffused + decay * rightFeedback, static_cast<float> (modulatedBases[right]) + swing);
+    oscillate (phases, frames);
+    sineOfPhases (phases, swing, frames);
+    const auto depth = static_cast<float> (excursion);
+    for (int n = 0; n < frames; ++n)
+        swing[n] = depth * (oscillatorCentre + oscillatorDepth * swing[n]);
 
-    const float outLeft = outputGain * outputSum (left);
-    const float outRight = outputGain * outputSum (right);
-    return wet * (reflectionLevel * earlyLeft + reflectionLevel * earlyRight + outLeft + outRight) + dry * x;
+    float diffused[maxChunk];
+    allPassChunk (diffuser1, bandwidth, diffused, frames);
+    for (int i = diffuser2; i <= diffuser4; ++i)
+        allPassChunk (static_cast<AllPass> (i), diffused, diffused, frames);
+
+    // Each half is fed by the other's last delay as it stood before either half wrote.
+    float fed[2][maxChunk];
+    for (int side = 0; side < 2; ++side)
+    {
+        const DelayLine<float>& feedback = tankDelays[side == left ? 3 : 1];
+        const float* delayed = feedback.span (-feedback.getDelay(), frames, scratch.data);
+        for (int n = 0; n < frames; ++n)
+            fed[side][n] = diffused[n] + decay * delayed[n];
+    }
+    tankHalfChunk (left, fed[left], damped[left], swing, frames);
+    tankHalfChunk (right, fed[right], damped[right], swing, frames);
+
+    float sum[2][maxChunk];
+    outputTapsChunk (left, sum[left], frames);
+    outputTapsChunk (right, sum[right], frames);
+    for (int n = 0; n < frames; ++n)
+    {
+        const float outLeft = outputGain * sum[left][n];
+        const float outRight = outputGain * sum[right][n];
+        output[n] = wet * (reflectionLevel * early[left][n] + reflectionLevel * early[right][n] + outLeft + outRight) + dry * x[n];
+    }
 }
 
-// One half of the tank: the modulated all-pass, its delay, damping and decay, the second
-// all-pass, and into the delay that feeds the other half.
-void PlateReverberator::runTankHalf (AllPass modulated, int firstDelay, OnePoleFilter damping, AllPass second, float x,
-                                     float modulatedDelay) noexcept
+// The oscillator's phase at each sample of the chunk, before it moves on.
+void PlateReverberator::oscillate (float* phases, int frames) noexcept
 {
-    DelayLine<float>& line = tankDelays[firstDelay];
-    line.write (modulatedAllPass (allPasses[modulated], x, modulatedDelay));
-    const float delayed = line.readDelayed();
-    line.advance();
-    DelayLine<float>& next = tankDelays[firstDelay + 1];
-    next.write (allPasses[second].processSample (decay * onePoles[damping].process (delayed)));
-    next.advance();
+    float phase = oscillatorPhase;
+    for (int n = 0; n < frames; ++n)
+    {
+        phases[n] = phase;
+        phase += oscillatorIncrement;
+        if (phase >= 1.0f)
+            phase -= std::trunc (phase);
+    }
+    oscillatorPhase = phase;
 }
 
-// A tank all-pass without its feed-forward term, read between samples where the oscillator says.
-float PlateReverberator::modulatedAllPass (AllPassFilter<float>& allPass, float x, float delay) noexcept
+// One half of the tank: the modulated all-pass and its delay, then the damped signal through the
+// second all-pass into the delay that feeds the other half.
+void PlateReverberator::tankHalfChunk (Side side, const float* fed, const float* damped, const float* swing,
+                                       int frames) noexcept
 {
+    DelayLine<float>& first = tankDelays[side == left ? 0 : 2];
+    DelayLine<float>& second = tankDelays[side == left ? 1 : 3];
+
+    float out[maxChunk];
+    modulatedAllPassChunk (side == left ? tankA : tankC, side, fed, swing, out, frames);
+    first.writeBlock (out, frames);
+    first.advance (frames);
+
+    float in[maxChunk];
+    for (int n = 0; n < frames; ++n)
+        in[n] = decay * damped[n];
+    allPassChunk (side == left ? tankB : tankD, in, out, frames);
+    second.writeBlock (out, frames);
+    second.advance (frames);
+}
+
+// v = x - g z into the line, y = z + g v: the line's delay reaches past the chunk, so z is the
+// line's run from before it. Input and output may be one buffer.
+void PlateReverberator::allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept
+{
+    AllPassFilter<float>& allPass = allPasses[which];
     DelayLine<float>& line = allPass.getLine();
-    const float v = x - allPass.getGain() * line.readDelayed();
-    line.write (v);
-    const float y = line.readFractional (delay);
-    line.advance();
-    return y;
+    const float g = allPass.getGain();
+    const float* z = line.span (-line.getDelay(), frames, scratch.data);
+    float v[maxChunk];
+    for (int n = 0; n < frames; ++n)
+        v[n] = input[n] - g * z[n];
+    for (int n = 0; n < frames; ++n)
+        output[n] = z[n] + g * v[n];
+    line.writeBlock (v, frames);
+    line.advance (frames);
 }
 
-float PlateReverberator::outputSum (Side side) const noexcept
+// A tank all-pass without its feed-forward term, read between samples where the oscillator says:
+// at base + swing behind the sample just written. Both the delayed sample and the modulated reads
+// lie in one window that ends before the chunk: from the line's delay (base + excursion) plus one
+// back, to the base back from the chunk's last sample.
+void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing,
+                                               float* output, int frames) noexcept
 {
-    float sum = 0.0f;
+    AllPassFilter<float>& allPass = allPasses[which];
+    DelayLine<float>& line = allPass.getLine();
+    const float g = allPass.getGain();
+    const int delay = line.getDelay();
+    const float* window = line.span (-delay - 1, frames + excursion + 1, scratch.data);
+    const auto base = static_cast<float> (modulatedBases[side]);
+
+    float v[maxChunk];
+    for (int n = 0; n < frames; ++n)
+        v[n] = input[n] - g * window[n + 1];
+    for (int n = 0; n < frames; ++n)
+    {
+        const float t = base + swing[n];
+        const int whole = static_cast<int> (t);
+        const float* newer = window + (n + delay + 1 - whole);
+        output[n] = *newer + (t - static_cast<float> (whole)) * (newer[-1] - *newer);
+    }
+    line.writeBlock (v, frames);
+    line.advance (frames);
+}
+
+// The signed sum of one output's taps, read after the chunk was written: sample n sees each
+// line as it stood after its own write.
+void PlateReverberator::outputTapsChunk (Side side, float* sum, int frames) const noexcept
+{
+    std::fill (sum, sum + frames, 0.0f);
     for (int j = 0; j < tapsPerOutput; ++j)
-        sum += outputTapTable[side][j].sign * outputTapLines[side][j]->readFractional (outputTaps[side][j]);
-    return sum;
+    {
+        const float delay = outputTaps[side][j];
+        const int whole = static_cast<int> (delay);
+        const float fraction = delay - static_cast<float> (whole);
+        const float* run = outputTapLines[side][j]->span (-frames - whole, frames + 1, scratch.data);
+        if (outputTapTable[side][j].sign > 0.0f)
+            for (int n = 0; n < frames; ++n)
+                sum[n] += run[n + 1] + fraction * (run[n] - run[n + 1]);
+        else
+            for (int n = 0; n < frames; ++n)
+                sum[n] -= run[n + 1] + fraction * (run[n] - run[n + 1]);
+    }
 }

@@ -3,6 +3,7 @@
 #include "dsp/delay/AllPassFilter.h"
 #include "dsp/delay/DelayLine.h"
 #include "dsp/delay/FractionalTappedDelayLine.h"
+#include "containers/HeapBlock.h"
 
 #include <atomic>
 
@@ -105,11 +106,13 @@ private:
         }
     };
 
-    float processSample (float x, float wet, float dry) noexcept;
-    void runTankHalf (AllPass modulated, int firstDelay, OnePoleFilter damping, AllPass second, float x,
-                      float modulatedDelay) noexcept;
-    float modulatedAllPass (AllPassFilter<float>& allPass, float x, float delay) noexcept;
-    float outputSum (Side side) const noexcept;
+    void processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void oscillate (float* phases, int frames) noexcept;
+    void allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept;
+    void modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing, float* output,
+                                int frames) noexcept;
+    void tankHalfChunk (Side side, const float* fed, const float* damped, const float* swing, int frames) noexcept;
+    void outputTapsChunk (Side side, float* sum, int frames) const noexcept;
     void deriveForRate();
 
     float sampleRate;
@@ -125,6 +128,8 @@ private:
     const DelayLine<float>* outputTapLines[2][tapsPerOutput] {};
     int excursion = 0;
     int modulatedBases[2] {};
+    int chunkFrames = 1;                 // the longest run that no recursion within the plate sees into
+    mutable HeapBlock<float> scratch { 0 };   // a run of a line copied out where it wraps
 
     std::atomic<float> dryLevel { 1.0f };
     std::atomic<float> wetLevel { 0.0f };
