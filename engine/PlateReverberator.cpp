@@ -199,6 +199,109 @@ void PlateReverberator::process (const float* input, float* output, int frames) 
     }
 }
 
+// The oscillator's phase at each sample of the chunk, before it moves on.
+__attribute__ ((always_inline)) inline void PlateReverberator::oscillate (float* phases, int frames) noexcept
+{
+    float phase = oscillatorPhase;
+    for (int n = 0; n < frames; ++n)
+    {
+        phases[n] = phase;
+        phase += oscillatorIncrement;
+        if (phase >= 1.0f)
+            phase -= std::trunc (phase);
+    }
+    oscillatorPhase = phase;
+}
+
+// One half of the tank: the modulated all-pass and its delay, then the damped signal through the
+// second all-pass into the delay that feeds the other half.
+__attribute__ ((always_inline)) inline void PlateReverberator::tankHalfChunk (Side side, const float* fed, const float* damped, const float* swing,
+                                       int frames) noexcept
+{
+    DelayLine<float>& first = tankDelays[side == left ? 0 : 2];
+    DelayLine<float>& second = tankDelays[side == left ? 1 : 3];
+
+    float out[maxChunk];
+    modulatedAllPassChunk (side == left ? tankA : tankC, side, fed, swing, out, frames);
+    first.writeBlock (out, frames);
+    first.advance (frames);
+
+    float in[maxChunk];
+    for (int n = 0; n < frames; ++n)
+        in[n] = decay * damped[n];
+    allPassChunk (side == left ? tankB : tankD, in, out, frames);
+    second.writeBlock (out, frames);
+    second.advance (frames);
+}
+
+// v = x - g z into the line, y = z + g v: the line's delay reaches past the chunk, so z is the
+// line's run from before it. Input and output may be one buffer.
+__attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept
+{
+    AllPassFilter<float>& allPass = allPasses[which];
+    DelayLine<float>& line = allPass.getLine();
+    const float g = allPass.getGain();
+    const float* z = line.span (-line.getDelay(), frames, scratch.data);
+    float v[maxChunk];
+    for (int n = 0; n < frames; ++n)
+        v[n] = input[n] - g * z[n];
+    for (int n = 0; n < frames; ++n)
+        output[n] = z[n] + g * v[n];
+    line.writeBlock (v, frames);
+    line.advance (frames);
+}
+
+// A tank all-pass without its feed-forward term, read between samples where the oscillator says:
+// at base + swing behind the sample just written. Both the delayed sample and the modulated reads
+// lie in one window that ends before the chunk: from the line's delay (base + excursion) plus one
+// back, to the base back from the chunk's last sample.
+__attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing,
+                                               float* output, int frames) noexcept
+{
+    AllPassFilter<float>& allPass = allPasses[which];
+    DelayLine<float>& line = allPass.getLine();
+    const float g = allPass.getGain();
+    const int delay = line.getDelay();
+    const float* window = line.span (-delay - 1, frames + excursion + 1, scratch.data);
+    const auto base = static_cast<float> (modulatedBases[side]);
+
+    float v[maxChunk];
+    for (int n = 0; n < frames; ++n)
+        v[n] = input[n] - g * window[n + 1];
+    for (int n = 0; n < frames; ++n)
+    {
+        const float t = base + swing[n];
+        const int whole = static_cast<int> (t);
+        const float* newer = window + (n + delay + 1 - whole);
+        output[n] = *newer + (t - static_cast<float> (whole)) * (newer[-1] - *newer);
+    }
+    line.writeBlock (v, frames);
+    line.advance (frames);
+}
+
+// The signed sum of one output's taps, read after the chunk was written: sample n sees each
+// line as it stood after its own write.
+__attribute__ ((always_inline)) inline void PlateReverberator::outputTapsChunk (Side side, float* sum, int frames) const noexcept
+{
+    std::fill (sum, sum + frames, 0.0f);
+    for (int j = 0; j < tapsPerOutput; ++j)
+    {
+        const float delay = outputTaps[side][j];
+        const int whole = static_cast<int> (delay);
+        const float fraction = delay - static_cast<float> (whole);
+        const float* run = outputTapLines[side][j]->span (-frames - whole, frames + 1, scratch.data);
+        if (outputTapTable[side][j].sign > 0.0f)
+            for (int n = 0; n < frames; ++n)
+                sum[n] += run[n + 1] + fraction * (run[n] - run[n + 1]);
+        else
+            for (int n = 0; n < frames; ++n)
+                sum[n] -= run[n + 1] + fraction * (run[n] - run[n + 1]);
+    }
+}
+
+// Built for AVX2 beside the baseline, chosen once when the library is loaded; every stage is
+// inlined into each build. No fused multiply-adds: each product and sum rounds as written.
+__attribute__ ((target_clones ("avx2", "default")))
 void PlateReverberator::processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept
 {
     float x[maxChunk], early[2][maxChunk], preDelayed[maxChunk], phases[maxChunk], swing[maxChunk];
@@ -279,105 +382,5 @@ void PlateReverberator::processChunk (const float* input, float* output, int fra
         const float outLeft = outputGain * sum[left][n];
         const float outRight = outputGain * sum[right][n];
         output[n] = wet * (reflectionLevel * early[left][n] + reflectionLevel * early[right][n] + outLeft + outRight) + dry * x[n];
-    }
-}
-
-// The oscillator's phase at each sample of the chunk, before it moves on.
-void PlateReverberator::oscillate (float* phases, int frames) noexcept
-{
-    float phase = oscillatorPhase;
-    for (int n = 0; n < frames; ++n)
-    {
-        phases[n] = phase;
-        phase += oscillatorIncrement;
-        if (phase >= 1.0f)
-            phase -= std::trunc (phase);
-    }
-    oscillatorPhase = phase;
-}
-
-// One half of the tank: the modulated all-pass and its delay, then the damped signal through the
-// second all-pass into the delay that feeds the other half.
-void PlateReverberator::tankHalfChunk (Side side, const float* fed, const float* damped, const float* swing,
-                                       int frames) noexcept
-{
-    DelayLine<float>& first = tankDelays[side == left ? 0 : 2];
-    DelayLine<float>& second = tankDelays[side == left ? 1 : 3];
-
-    float out[maxChunk];
-    modulatedAllPassChunk (side == left ? tankA : tankC, side, fed, swing, out, frames);
-    first.writeBlock (out, frames);
-    first.advance (frames);
-
-    float in[maxChunk];
-    for (int n = 0; n < frames; ++n)
-        in[n] = decay * damped[n];
-    allPassChunk (side == left ? tankB : tankD, in, out, frames);
-    second.writeBlock (out, frames);
-    second.advance (frames);
-}
-
-// v = x - g z into the line, y = z + g v: the line's delay reaches past the chunk, so z is the
-// line's run from before it. Input and output may be one buffer.
-void PlateReverberator::allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept
-{
-    AllPassFilter<float>& allPass = allPasses[which];
-    DelayLine<float>& line = allPass.getLine();
-    const float g = allPass.getGain();
-    const float* z = line.span (-line.getDelay(), frames, scratch.data);
-    float v[maxChunk];
-    for (int n = 0; n < frames; ++n)
-        v[n] = input[n] - g * z[n];
-    for (int n = 0; n < frames; ++n)
-        output[n] = z[n] + g * v[n];
-    line.writeBlock (v, frames);
-    line.advance (frames);
-}
-
-// A tank all-pass without its feed-forward term, read between samples where the oscillator says:
-// at base + swing behind the sample just written. Both the delayed sample and the modulated reads
-// lie in one window that ends before the chunk: from the line's delay (base + excursion) plus one
-// back, to the base back from the chunk's last sample.
-void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing,
-                                               float* output, int frames) noexcept
-{
-    AllPassFilter<float>& allPass = allPasses[which];
-    DelayLine<float>& line = allPass.getLine();
-    const float g = allPass.getGain();
-    const int delay = line.getDelay();
-    const float* window = line.span (-delay - 1, frames + excursion + 1, scratch.data);
-    const auto base = static_cast<float> (modulatedBases[side]);
-
-    float v[maxChunk];
-    for (int n = 0; n < frames; ++n)
-        v[n] = input[n] - g * window[n + 1];
-    for (int n = 0; n < frames; ++n)
-    {
-        const float t = base + swing[n];
-        const int whole = static_cast<int> (t);
-        const float* newer = window + (n + delay + 1 - whole);
-        output[n] = *newer + (t - static_cast<float> (whole)) * (newer[-1] - *newer);
-    }
-    line.writeBlock (v, frames);
-    line.advance (frames);
-}
-
-// The signed sum of one output's taps, read after the chunk was written: sample n sees each
-// line as it stood after its own write.
-void PlateReverberator::outputTapsChunk (Side side, float* sum, int frames) const noexcept
-{
-    std::fill (sum, sum + frames, 0.0f);
-    for (int j = 0; j < tapsPerOutput; ++j)
-    {
-        const float delay = outputTaps[side][j];
-        const int whole = static_cast<int> (delay);
-        const float fraction = delay - static_cast<float> (whole);
-        const float* run = outputTapLines[side][j]->span (-frames - whole, frames + 1, scratch.data);
-        if (outputTapTable[side][j].sign > 0.0f)
-            for (int n = 0; n < frames; ++n)
-                sum[n] += run[n + 1] + fraction * (run[n] - run[n + 1]);
-        else
-            for (int n = 0; n < frames; ++n)
-                sum[n] -= run[n + 1] + fraction * (run[n] - run[n + 1]);
     }
 }
