@@ -162,8 +162,9 @@ void PlateReverberator::deriveForRate()
         for (int j = 0; j < taps.getTapCount(); ++j)
             chunkFrames = std::min (chunkFrames, static_cast<int> (taps.getTapDelay (j)));
     chunkFrames = std::max (chunkFrames, 1);
-    // Two runs of a chunk at once, or one modulated window.
-    scratch.resize (2 * maxChunk + excursion + 1);
+    // A slot holds a chunk's run of a line, or a modulated all-pass's window.
+    scratchSlotSize = maxChunk + excursion + 1;
+    scratch.resize (tapsPerOutput * scratchSlotSize);
 
     reset();
 }
@@ -185,8 +186,8 @@ void PlateReverberator::reset()
 // The plate runs in chunks, stage by stage over a whole chunk: no chunk is longer than the
 // shortest delay of any recursion (all-pass loops, the tank's cross-feedback, the modulated reads
 // and the early-reflection taps), so every delayed sample a stage reads was written before the
-// chunk began. Only the one-poles recur from sample to sample; they run together in one loop.
-// Each sample's arithmetic is the per-sample plate's, in the same order.
+// chunk began. Only the one-poles and the oscillator's phase recur from sample to sample; they
+// run together in one loop. Each sample's arithmetic is the per-sample plate's, in its order.
 void PlateReverberator::process (const float* input, float* output, int frames) noexcept
 {
     const float wet = getWetLevel();
@@ -199,55 +200,55 @@ void PlateReverberator::process (const float* input, float* output, int frames) 
     }
 }
 
-// The oscillator's phase at each sample of the chunk, before it moves on.
-__attribute__ ((always_inline)) inline void PlateReverberator::oscillate (float* phases, int frames) noexcept
+namespace
 {
-    float phase = oscillatorPhase;
-    for (int n = 0; n < frames; ++n)
+    // One tap over a chunk: the run of its line from the older neighbour of the chunk's first
+    // read on, read linearly between whole samples and weighted.
+    struct TapRun
     {
-        phases[n] = phase;
-        phase += oscillatorIncrement;
-        if (phase >= 1.0f)
-            phase -= std::trunc (phase);
+        const float* run;
+        float fraction;
+        float weight;
+    };
+
+    // Sample by sample, the taps summed in their order; the sums stay in registers.
+    template <int count>
+    __attribute__ ((always_inline)) inline void sumTaps (const TapRun (&taps)[count], float* sum, int frames) noexcept
+    {
+        for (int n = 0; n < frames; ++n)
+        {
+            float s = 0.0f;
+            for (int j = 0; j < count; ++j)
+            {
+                const float newer = taps[j].run[n + 1];
+                s += (newer + taps[j].fraction * (taps[j].run[n] - newer)) * taps[j].weight;
+            }
+            sum[n] = s;
+        }
     }
-    oscillatorPhase = phase;
-}
 
-// One half of the tank: the modulated all-pass and its delay, then the damped signal through the
-// second all-pass into the delay that feeds the other half.
-__attribute__ ((always_inline)) inline void PlateReverberator::tankHalfChunk (Side side, const float* fed, const float* damped, const float* swing,
-                                       int frames) noexcept
-{
-    DelayLine<float>& first = tankDelays[side == left ? 0 : 2];
-    DelayLine<float>& second = tankDelays[side == left ? 1 : 3];
-
-    float out[maxChunk];
-    modulatedAllPassChunk (side == left ? tankA : tankC, side, fed, swing, out, frames);
-    first.writeBlock (out, frames);
-    first.advance (frames);
-
-    float in[maxChunk];
-    for (int n = 0; n < frames; ++n)
-        in[n] = decay * damped[n];
-    allPassChunk (side == left ? tankB : tankD, in, out, frames);
-    second.writeBlock (out, frames);
-    second.advance (frames);
+    TapRun tapRun (const DelayLine<float>& line, float delay, float weight, int offset, int frames, float* scratch) noexcept
+    {
+        const int whole = static_cast<int> (delay);
+        return { line.span (offset - whole, frames + 1, scratch), delay - static_cast<float> (whole), weight };
+    }
 }
 
 // v = x - g z into the line, y = z + g v: the line's delay reaches past the chunk, so z is the
 // line's run from before it. Input and output may be one buffer.
-__attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept
+__attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (AllPass which, const float* input, float* output,
+                                                                              int frames) noexcept
 {
     AllPassFilter<float>& allPass = allPasses[which];
     DelayLine<float>& line = allPass.getLine();
     const float g = allPass.getGain();
-    const float* z = line.span (-line.getDelay(), frames, scratch.data);
-    float v[maxChunk];
+    const float* z = line.span (-line.getDelay(), frames, scratchSlot (0));
+    float* v = line.blockToWrite (frames, scratchSlot (1));
     for (int n = 0; n < frames; ++n)
         v[n] = input[n] - g * z[n];
     for (int n = 0; n < frames; ++n)
         output[n] = z[n] + g * v[n];
-    line.writeBlock (v, frames);
+    line.commitBlock (v, frames);
     line.advance (frames);
 }
 
@@ -255,48 +256,50 @@ __attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (All
 // at base + swing behind the sample just written. Both the delayed sample and the modulated reads
 // lie in one window that ends before the chunk: from the line's delay (base + excursion) plus one
 // back, to the base back from the chunk's last sample.
-__attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing,
-                                               float* output, int frames) noexcept
+__attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side, const float* input,
+                                                                                       const float* swing, float* output,
+                                                                                       int frames) noexcept
 {
     AllPassFilter<float>& allPass = allPasses[which];
     DelayLine<float>& line = allPass.getLine();
     const float g = allPass.getGain();
     const int delay = line.getDelay();
-    const float* window = line.span (-delay - 1, frames + excursion + 1, scratch.data);
+    const float* window = line.span (-delay - 1, frames + excursion + 1, scratchSlot (0));
     const auto base = static_cast<float> (modulatedBases[side]);
 
-    float v[maxChunk];
+    float* v = line.blockToWrite (frames, scratchSlot (1));
     for (int n = 0; n < frames; ++n)
         v[n] = input[n] - g * window[n + 1];
     for (int n = 0; n < frames; ++n)
     {
         const float t = base + swing[n];
         const int whole = static_cast<int> (t);
-        const float* newer = window + (n + delay + 1 - whole);
-        output[n] = *newer + (t - static_cast<float> (whole)) * (newer[-1] - *newer);
+        const int newer = n + delay + 1 - whole;
+        output[n] = window[newer] + (t - static_cast<float> (whole)) * (window[newer - 1] - window[newer]);
     }
-    line.writeBlock (v, frames);
+    line.commitBlock (v, frames);
     line.advance (frames);
 }
 
-// The signed sum of one output's taps, read after the chunk was written: sample n sees each
-// line as it stood after its own write.
-__attribute__ ((always_inline)) inline void PlateReverberator::outputTapsChunk (Side side, float* sum, int frames) const noexcept
+// One half of the tank: the modulated all-pass into its delay, then the damped signal through the
+// second all-pass into the delay that feeds the other half.
+__attribute__ ((always_inline)) inline void PlateReverberator::tankHalfChunk (Side side, const float* fed, const float* damped,
+                                                                               const float* swing, int frames) noexcept
 {
-    std::fill (sum, sum + frames, 0.0f);
-    for (int j = 0; j < tapsPerOutput; ++j)
-    {
-        const float delay = outputTaps[side][j];
-        const int whole = static_cast<int> (delay);
-        const float fraction = delay - static_cast<float> (whole);
-        const float* run = outputTapLines[side][j]->span (-frames - whole, frames + 1, scratch.data);
-        if (outputTapTable[side][j].sign > 0.0f)
-            for (int n = 0; n < frames; ++n)
-                sum[n] += run[n + 1] + fraction * (run[n] - run[n + 1]);
-        else
-            for (int n = 0; n < frames; ++n)
-                sum[n] -= run[n + 1] + fraction * (run[n] - run[n + 1]);
-    }
+    DelayLine<float>& first = tankDelays[side == left ? 0 : 2];
+    float* modulated = first.blockToWrite (frames, scratchSlot (2));
+    modulatedAllPassChunk (side == left ? tankA : tankC, side, fed, swing, modulated, frames);
+    first.commitBlock (modulated, frames);
+    first.advance (frames);
+
+    float in[maxChunk];
+    for (int n = 0; n < frames; ++n)
+        in[n] = decay * damped[n];
+    DelayLine<float>& second = tankDelays[side == left ? 1 : 3];
+    float* diffused = second.blockToWrite (frames, scratchSlot (2));
+    allPassChunk (side == left ? tankB : tankD, in, diffused, frames);
+    second.commitBlock (diffused, frames);
+    second.advance (frames);
 }
 
 // Built for AVX2 beside the baseline, chosen once when the library is loaded; every stage is
@@ -304,43 +307,39 @@ __attribute__ ((always_inline)) inline void PlateReverberator::outputTapsChunk (
 __attribute__ ((target_clones ("avx2", "default")))
 void PlateReverberator::processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept
 {
-    float x[maxChunk], early[2][maxChunk], preDelayed[maxChunk], phases[maxChunk], swing[maxChunk];
-    std::copy (input, input + frames, x);
+    float x[maxChunk];
+    std::copy (input, input + frames, x);   // the output may be the input
 
     // Early reflections: taps read before the chunk enters the lines (every tap reaches past it).
+    float early[2][maxChunk];
     for (int side = 0; side < 2; ++side)
     {
-        FractionalTappedDelayLine<float>& taps = reflections[side];
-        DelayLine<float>& line = taps.getLine();
-        std::fill (early[side], early[side] + frames, 0.0f);
-        for (int j = 0; j < taps.getTapCount(); ++j)
-        {
-            const float delay = taps.getTapDelay (j), gain = taps.getTapGain (j);
-            const int whole = static_cast<int> (delay);
-            const float fraction = delay - static_cast<float> (whole);
-            const float* run = line.span (-whole - 1, frames + 1, scratch.data);
-            for (int n = 0; n < frames; ++n)
-                early[side][n] += (run[n + 1] + fraction * (run[n] - run[n + 1])) * gain;
-        }
+        DelayLine<float>& line = reflections[side].getLine();
+        TapRun taps[reflectionsPerSide];
+        for (int j = 0; j < reflectionsPerSide; ++j)
+            taps[j] = tapRun (line, reflections[side].getTapDelay (j), reflections[side].getTapGain (j), -1, frames, scratchSlot (j));
+        sumTaps (taps, early[side], frames);
         line.writeBlock (x, frames);
         line.advance (frames);
     }
 
     // The pre-delay may be shorter than the chunk: its first samples come from the line, the rest
     // from the chunk itself.
+    float preDelayed[maxChunk];
     const int fromLine = std::min (preDelay.getDelay(), frames);
-    std::copy_n (preDelay.span (-preDelay.getDelay(), fromLine, scratch.data), fromLine, preDelayed);
+    std::copy_n (preDelay.span (-preDelay.getDelay(), fromLine, scratchSlot (0)), fromLine, preDelayed);
     std::copy (x, x + frames - fromLine, preDelayed + fromLine);
     preDelay.writeBlock (x, frames);
     preDelay.advance (frames);
 
-    // The one-poles, each fed from before the chunk: the tank's damping reads D1 and D3 a whole
-    // delay back.
-    float bandwidth[maxChunk], damped[2][maxChunk];
-    const float* tankOut[2] = { tankDelays[0].span (-tankDelays[0].getDelay(), frames, scratch.data),
-                                tankDelays[2].span (-tankDelays[2].getDelay(), frames, scratch.data + maxChunk) };
+    // The one-poles, each fed from before the chunk (the tank's damping reads D1 and D3 a whole
+    // delay back), and the oscillator's phase at each sample before it moves on.
+    float bandwidth[maxChunk], damped[2][maxChunk], phases[maxChunk];
+    const float* tankOut[2] = { tankDelays[0].span (-tankDelays[0].getDelay(), frames, scratchSlot (0)),
+                                tankDelays[2].span (-tankDelays[2].getDelay(), frames, scratchSlot (1)) };
     OnePole poles[onePoleCount];
     std::copy (onePoles, onePoles + onePoleCount, poles);
+    float phase = oscillatorPhase;
     for (int n = 0; n < frames; ++n)
     {
         bandwidth[n] = poles[bandwidthFilter].process (preDelayed[n]);
@@ -348,10 +347,15 @@ void PlateReverberator::processChunk (const float* input, float* output, int fra
         damped[right][n] = poles[dampingRight].process (tankOut[right][n]);
         early[left][n] = poles[reflectionsLeft].process (early[left][n]);
         early[right][n] = poles[reflectionsRight].process (early[right][n]);
+        phases[n] = phase;
+        phase += oscillatorIncrement;
+        if (phase >= 1.0f)
+            phase -= std::trunc (phase);
     }
     std::copy (poles, poles + onePoleCount, onePoles);
+    oscillatorPhase = phase;
 
-    oscillate (phases, frames);
+    float swing[maxChunk];
     sineOfPhases (phases, swing, frames);
     const auto depth = static_cast<float> (excursion);
     for (int n = 0; n < frames; ++n)
@@ -367,16 +371,23 @@ void PlateReverberator::processChunk (const float* input, float* output, int fra
     for (int side = 0; side < 2; ++side)
     {
         const DelayLine<float>& feedback = tankDelays[side == left ? 3 : 1];
-        const float* delayed = feedback.span (-feedback.getDelay(), frames, scratch.data);
+        const float* delayed = feedback.span (-feedback.getDelay(), frames, scratchSlot (0));
         for (int n = 0; n < frames; ++n)
             fed[side][n] = diffused[n] + decay * delayed[n];
     }
     tankHalfChunk (left, fed[left], damped[left], swing, frames);
     tankHalfChunk (right, fed[right], damped[right], swing, frames);
 
+    // The output taps see each line as it stood after the write of their own sample.
     float sum[2][maxChunk];
-    outputTapsChunk (left, sum[left], frames);
-    outputTapsChunk (right, sum[right], frames);
+    for (int side = 0; side < 2; ++side)
+    {
+        TapRun taps[tapsPerOutput];
+        for (int j = 0; j < tapsPerOutput; ++j)
+            taps[j] = tapRun (*outputTapLines[side][j], outputTaps[side][j], outputTapTable[side][j].sign, -frames, frames,
+                              scratchSlot (j));
+        sumTaps (taps, sum[side], frames);
+    }
     for (int n = 0; n < frames; ++n)
     {
         const float outLeft = outputGain * sum[left][n];

@@ -107,12 +107,11 @@ private:
     };
 
     void processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
-    void oscillate (float* phases, int frames) noexcept;
     void allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept;
     void modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing, float* output,
                                 int frames) noexcept;
     void tankHalfChunk (Side side, const float* fed, const float* damped, const float* swing, int frames) noexcept;
-    void outputTapsChunk (Side side, float* sum, int frames) const noexcept;
+    float* scratchSlot (int index) const noexcept { return scratch.data + index * scratchSlotSize; }
     void deriveForRate();
 
     float sampleRate;
@@ -129,7 +128,8 @@ private:
     int excursion = 0;
     int modulatedBases[2] {};
     int chunkFrames = 1;                 // the longest run that no recursion within the plate sees into
-    mutable HeapBlock<float> scratch { 0 };   // a run of a line copied out where it wraps
+    HeapBlock<float> scratch { 0 };      // slots for the runs of lines copied out where they wrap
+    int scratchSlotSize = 0;
 
     std::atomic<float> dryLevel { 1.0f };
     std::atomic<float> wetLevel { 0.0f };

@@ -165,7 +165,24 @@ public:
         const int kept = count - skipped;
         const int first = std::min(kept, capacity - start);
         std::memcpy(buffer.data + start, values + skipped, sizeof(T) * static_cast<std::size_t>(first));
-        std::memcpy(buffer.data, values + skipped + first, sizeof(T) * static_cast<std::size_t>(kept - first));
+        if (kept > first)
+            std::memcpy(buffer.data, values + skipped + first, sizeof(T) * static_cast<std::size_t>(kept - first));
+    }
+
+    /**
+        Where a stage computes the count samples it writes next: the buffer at the write position
+        where they fit in one piece, else scratch; commitBlock then puts them in place.
+    */
+    T* blockToWrite(int count, T* scratch)
+    {
+        return writePosition + count <= buffer.capacity ? buffer.data + writePosition : scratch;
+    }
+
+    /** Completes a write into blockToWrite's answer: copied in only where that was the scratch. */
+    void commitBlock(const T* written, int count)
+    {
+        if (written != buffer.data + writePosition)
+            writeBlock(written, count);
     }
 
     /** Moves both positions on by count samples. */
