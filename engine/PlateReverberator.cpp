@@ -62,6 +62,9 @@ namespace
 
     // The longest chunk processed in one pass (see process()).
     constexpr int maxChunk = 64;
+    // The modulated reads take a chunk's swing to move by less than a sample: its steepest slope
+    // is 2 pi x rate x depth x excursion per second, the excursion at most twice its exact length.
+    static_assert (maxChunk * 2 * std::numbers::pi * oscillatorRate * oscillatorDepth * 2 * excursionMs * size / 1000 < 1);
 
     double samplesOf (double ms, double rate) { return ms * rate / 1000.0; }
     int wholeSamplesOf (double ms, double rate) { return SampleCount::rounded (static_cast<float> (samplesOf (ms, rate))); }
@@ -163,7 +166,7 @@ void PlateReverberator::deriveForRate()
             chunkFrames = std::min (chunkFrames, static_cast<int> (taps.getTapDelay (j)));
     chunkFrames = std::max (chunkFrames, 1);
     // A slot holds a chunk's run of a line, or a modulated all-pass's window.
-    scratchSlotSize = maxChunk + excursion + 1;
+    scratchSlotSize = maxChunk + excursion + 2;
     scratch.resize (tapsPerOutput * scratchSlotSize);
 
     reset();
@@ -227,6 +230,32 @@ namespace
         }
     }
 
+    // Both outputs sign their taps alike; adding or subtracting is what a weight of 1 or -1 gives.
+    constexpr bool outputTapAdds[PlateReverberator::tapsPerOutput] = { true, true, false, true, false, false, false };
+    static_assert ([] {
+        for (const auto& side : outputTapTable)
+            for (int j = 0; j < PlateReverberator::tapsPerOutput; ++j)
+                if ((side[j].sign > 0.0f) != outputTapAdds[j])
+                    return false;
+        return true;
+    }());
+
+    __attribute__ ((always_inline)) inline void sumOutputTaps (const TapRun (&taps)[PlateReverberator::tapsPerOutput], float* sum,
+                                                               int frames) noexcept
+    {
+        for (int n = 0; n < frames; ++n)
+        {
+            float s = 0.0f;
+            for (int j = 0; j < PlateReverberator::tapsPerOutput; ++j)
+            {
+                const float newer = taps[j].run[n + 1];
+                const float value = newer + taps[j].fraction * (taps[j].run[n] - newer);
+                s = outputTapAdds[j] ? s + value : s - value;
+            }
+            sum[n] = s;
+        }
+    }
+
     TapRun tapRun (const DelayLine<float>& line, float delay, float weight, int offset, int frames, float* scratch) noexcept
     {
         const int whole = static_cast<int> (delay);
@@ -254,8 +283,9 @@ __attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (All
 
 // A tank all-pass without its feed-forward term, read between samples where the oscillator says:
 // at base + swing behind the sample just written. Both the delayed sample and the modulated reads
-// lie in one window that ends before the chunk: from the line's delay (base + excursion) plus one
-// back, to the base back from the chunk's last sample.
+// lie in one window that ends before the chunk: from the line's delay (base + excursion) plus two
+// back, to the base back from the chunk's last sample. Within a chunk the swing moves by far less
+// than a sample, so each read lies at one of two whole delays: the shorter one or the next.
 __attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side, const float* input,
                                                                                        const float* swing, float* output,
                                                                                        int frames) noexcept
@@ -264,18 +294,26 @@ __attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassC
     DelayLine<float>& line = allPass.getLine();
     const float g = allPass.getGain();
     const int delay = line.getDelay();
-    const float* window = line.span (-delay - 1, frames + excursion + 1, scratchSlot (0));
+    const float* window = line.span (-delay - 2, frames + excursion + 2, scratchSlot (0));
     const auto base = static_cast<float> (modulatedBases[side]);
 
     float* v = line.blockToWrite (frames, scratchSlot (1));
     for (int n = 0; n < frames; ++n)
-        v[n] = input[n] - g * window[n + 1];
+        v[n] = input[n] - g * window[n + 2];
+
+    int shorter = delay;
+    for (int n = 0; n < frames; ++n)
+        shorter = std::min (shorter, static_cast<int> (base + swing[n]));
+    // Sample n's neighbours at the shorter delay are nearest[n] and nearest[n - 1].
+    const float* nearest = window + (delay + 2 - shorter);
     for (int n = 0; n < frames; ++n)
     {
         const float t = base + swing[n];
         const int whole = static_cast<int> (t);
-        const int newer = n + delay + 1 - whole;
-        output[n] = window[newer] + (t - static_cast<float> (whole)) * (window[newer - 1] - window[newer]);
+        const bool further = whole != shorter;
+        const float newer = further ? nearest[n - 1] : nearest[n];
+        const float older = further ? nearest[n - 2] : nearest[n - 1];
+        output[n] = newer + (t - static_cast<float> (whole)) * (older - newer);
     }
     line.commitBlock (v, frames);
     line.advance (frames);
@@ -386,7 +424,7 @@ void PlateReverberator::processChunk (const float* input, float* output, int fra
         for (int j = 0; j < tapsPerOutput; ++j)
             taps[j] = tapRun (*outputTapLines[side][j], outputTaps[side][j], outputTapTable[side][j].sign, -frames, frames,
                               scratchSlot (j));
-        sumTaps (taps, sum[side], frames);
+        sumOutputTaps (taps, sum[side], frames);
     }
     for (int n = 0; n < frames; ++n)
     {
