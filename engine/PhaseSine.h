@@ -18,10 +18,10 @@ namespace PhaseSineTerms
 /**
     sin (2 pi phase) for a run of phases in 0 .. 1, as std::sin (2 pi phase) gives it in single
     precision (the argument rounded as that expression rounds it; the result within an ulp and
-    almost always equal), but in straight-line arithmetic that the compiler vectorises. Inline,
-    so that it is compiled for the vector width of its caller.
+    almost always equal), but in straight-line arithmetic that the compiler vectorises. Always
+    inlined, so that it is built for the vector width of its caller.
 */
-inline void sineOfPhases (const float* phases, float* sines, int count) noexcept
+__attribute__ ((always_inline)) inline void sineOfPhases (const float* phases, float* sines, int count) noexcept
 {
     using namespace PhaseSineTerms;
     for (int n = 0; n < count; ++n)

@@ -111,6 +111,7 @@ PlateReverberator::PlateReverberator (float rate)
             outputTapLines[side][j] = lines[outputTapTable[side][j].line];
     }
 
+    setPath (Path::avx2);
     deriveForRate();
 }
 
@@ -195,10 +196,11 @@ void PlateReverberator::process (const float* input, float* output, int frames) 
 {
     const float wet = getWetLevel();
     const float dry = getDryLevel();
+    const auto chunk = path == Path::avx2 ? &PlateReverberator::processChunkAvx2 : &PlateReverberator::processChunkBaseline;
     for (int done = 0; done < frames;)
     {
         const int count = std::min (chunkFrames, frames - done);
-        processChunk (input + done, output + done, count, wet, dry);
+        (this->*chunk) (input + done, output + done, count, wet, dry);
         done += count;
     }
 }
@@ -340,10 +342,8 @@ __attribute__ ((always_inline)) inline void PlateReverberator::tankHalfChunk (Si
     second.advance (frames);
 }
 
-// Built for AVX2 beside the baseline, chosen once when the library is loaded; every stage is
-// inlined into each build. No fused multiply-adds: each product and sum rounds as written.
-__attribute__ ((target_clones ("avx2", "default")))
-void PlateReverberator::processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept
+__attribute__ ((always_inline)) inline void PlateReverberator::processChunk (const float* input, float* output, int frames, float wet,
+                                                                              float dry) noexcept
 {
     float x[maxChunk];
     std::copy (input, input + frames, x);   // the output may be the input
@@ -432,4 +432,28 @@ void PlateReverberator::processChunk (const float* input, float* output, int fra
         const float outRight = outputGain * sum[right][n];
         output[n] = wet * (reflectionLevel * early[left][n] + reflectionLevel * early[right][n] + outLeft + outRight) + dry * x[n];
     }
+}
+
+bool PlateReverberator::isSupported (Path which) noexcept
+{
+    __builtin_cpu_init();
+    return which == Path::baseline || __builtin_cpu_supports ("avx2");
+}
+
+void PlateReverberator::setPath (Path which) noexcept
+{
+    path = isSupported (which) ? which : Path::baseline;
+}
+
+// The chunk built for each path; every stage is inlined into each build. AVX2 without FMA: each
+// product and sum rounds as written, so both paths give the same samples.
+void PlateReverberator::processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept
+{
+    processChunk (input, output, frames, wet, dry);
+}
+
+__attribute__ ((target ("avx2"))) void PlateReverberator::processChunkAvx2 (const float* input, float* output, int frames, float wet,
+                                                                             float dry) noexcept
+{
+    processChunk (input, output, frames, wet, dry);
 }

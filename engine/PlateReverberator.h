@@ -56,6 +56,13 @@ public:
         onePoleCount
     };
 
+    /** The builds of the processing: each gives the same samples. */
+    enum class Path
+    {
+        baseline,
+        avx2
+    };
+
     static constexpr int tapsPerOutput = 7;
     static constexpr int reflectionsPerSide = 5;
 
@@ -71,6 +78,12 @@ public:
 
     /** Input and output may be one buffer. */
     void process (const float* input, float* output, int frames) noexcept;
+
+    static bool isSupported (Path which) noexcept;
+    /** The fastest path this processor runs is taken at construction; one it cannot run falls back
+        to the baseline. Not while processing. */
+    void setPath (Path which) noexcept;
+    Path getPath() const { return path; }
 
     void setDryLevel (float level) { dryLevel.store (level, std::memory_order_relaxed); }
     void setWetLevel (float level) { wetLevel.store (level, std::memory_order_relaxed); }
@@ -106,6 +119,8 @@ private:
         }
     };
 
+    void processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void processChunkAvx2 (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept;
     void modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing, float* output,
@@ -130,6 +145,7 @@ private:
     int chunkFrames = 1;                 // the longest run that no recursion within the plate sees into
     HeapBlock<float> scratch { 0 };      // slots for the runs of lines copied out where they wrap
     int scratchSlotSize = 0;
+    Path path = Path::baseline;
 
     std::atomic<float> dryLevel { 1.0f };
     std::atomic<float> wetLevel { 0.0f };

@@ -56,9 +56,10 @@ namespace
         std::vector<int> segmentOf;   // the segment each frame belongs to
     };
 
-    RecordedRun runScript (float rate)
+    RecordedRun runScript (float rate, PlateReverberator::Path path)
     {
         VeltoRoomReverb<float> reverb ("Velto Room Reverb", 44100.0f);
+        reverb.getReverberator().setPath (path);
         reverb.setSampleRate (rate);
         reverb.setBlockSize (2048);
 
@@ -124,19 +125,26 @@ namespace
     }
 }
 
-TEST (RoomReverbRecordedOutputTest, NoiseThroughEveryPathMatchesTheRecording)
+class RoomReverbRecordedOutputTest : public testing::TestWithParam<PlateReverberator::Path>
 {
+};
+
+TEST_P (RoomReverbRecordedOutputTest, NoiseThroughEveryPathMatchesTheRecording)
+{
+    if (! PlateReverberator::isSupported (GetParam()))
+        GTEST_SKIP() << "this processor lacks the path";
+
     std::vector<RecordedRun> runs;
     std::vector<float> recorded;
     for (float rate : rates)
     {
-        runs.push_back (runScript (rate));
+        runs.push_back (runScript (rate, GetParam()));
         const std::vector<float> samples = kept (runs.back().output);
         recorded.insert (recorded.end(), samples.begin(), samples.end());
     }
 
     const char* record = std::getenv ("VELTO_RECORD_FIXTURES");
-    if (record != nullptr && std::string (record) == "1")
+    if (record != nullptr && std::string (record) == "1" && GetParam() == PlateReverberator::Path::baseline)
         writeFixture (recorded);
 
     const std::vector<float> fixture = readFixture();
@@ -166,3 +174,9 @@ TEST (RoomReverbRecordedOutputTest, NoiseThroughEveryPathMatchesTheRecording)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Paths, RoomReverbRecordedOutputTest,
+                          testing::Values (PlateReverberator::Path::baseline, PlateReverberator::Path::avx2),
+                          [] (const testing::TestParamInfo<PlateReverberator::Path>& param) {
+                              return param.param == PlateReverberator::Path::baseline ? "Baseline" : "Avx2";
+                          });
