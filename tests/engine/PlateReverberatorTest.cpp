@@ -141,3 +141,42 @@ TEST (PlateReverberatorTest, NoiseMatchesTheDoublePrecisionModel)
     }
     EXPECT_LT (worst, 1e-4 * peak);
 }
+
+// Rates far from the tuning shorten the lines that bound how far the plate runs at once, down to a
+// pre-delay of no samples at 8 kHz; blocks of any length split into such runs.
+TEST (PlateReverberatorTest, EveryPathFollowsTheModelAtAnyRateAndBlockLength)
+{
+    for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2 })
+    {
+        if (! PlateReverberator::isSupported (path))
+            continue;
+        for (float rate : { 8000.0f, 22050.0f, 192000.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "rate " << rate << (path == PlateReverberator::Path::avx2 ? " avx2" : " baseline"));
+            auto plate = std::make_unique<PlateReverberator> (44100.0f);
+            plate->setPath (path);
+            plate->setSampleRate (rate);
+            plate->setDryLevel (0.5f);
+            plate->setWetLevel (1.0f);
+            const std::vector<float> input = noise (static_cast<int> (rate / 2));
+            std::vector<float> output (input.size());
+            const int lengths[] = { 1, 37, 1000, 3, 64 };
+            for (std::size_t at = 0, i = 0; at < input.size(); ++i)
+            {
+                const auto count = std::min<std::size_t> (static_cast<std::size_t> (lengths[i % std::size (lengths)]), input.size() - at);
+                plate->process (input.data() + at, output.data() + at, static_cast<int> (count));
+                at += count;
+            }
+
+            PlateModel model (rate);
+            double peak = 0.0, worst = 0.0;
+            for (std::size_t n = 0; n < input.size(); ++n)
+            {
+                const double expected = model.process (input[n], 1.0, 0.5);
+                peak = std::max (peak, std::abs (expected));
+                worst = std::max (worst, std::abs (expected - output[n]));
+            }
+            EXPECT_LT (worst, 1e-4 * peak);
+        }
+    }
+}
