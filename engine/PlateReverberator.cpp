@@ -266,19 +266,20 @@ namespace
 }
 
 // v = x - g z into the line, y = z + g v: the line's delay reaches past the chunk, so z is the
-// line's run from before it. Input and output may be one buffer.
-__attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (AllPass which, const float* input, float* output,
-                                                                              int frames) noexcept
+// line's run from before it, apart from where v goes. Input and output are apart too.
+__attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (AllPass which, const float* __restrict input,
+                                                                              float* __restrict output, int frames) noexcept
 {
     AllPassFilter<float>& allPass = allPasses[which];
     DelayLine<float>& line = allPass.getLine();
     const float g = allPass.getGain();
-    const float* z = line.span (-line.getDelay(), frames, scratchSlot (0));
-    float* v = line.blockToWrite (frames, scratchSlot (1));
+    const float* __restrict z = line.span (-line.getDelay(), frames, scratchSlot (0));
+    float* __restrict v = line.blockToWrite (frames, scratchSlot (1));
     for (int n = 0; n < frames; ++n)
+    {
         v[n] = input[n] - g * z[n];
-    for (int n = 0; n < frames; ++n)
         output[n] = z[n] + g * v[n];
+    }
     line.commitBlock (v, frames);
     line.advance (frames);
 }
@@ -288,18 +289,19 @@ __attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (All
 // lie in one window that ends before the chunk: from the line's delay (base + excursion) plus two
 // back, to the base back from the chunk's last sample. Within a chunk the swing moves by far less
 // than a sample, so each read lies at one of two whole delays: the shorter one or the next.
-__attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side, const float* input,
-                                                                                       const float* swing, float* output,
-                                                                                       int frames) noexcept
+__attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side,
+                                                                                       const float* __restrict input,
+                                                                                       const float* __restrict swing,
+                                                                                       float* __restrict output, int frames) noexcept
 {
     AllPassFilter<float>& allPass = allPasses[which];
     DelayLine<float>& line = allPass.getLine();
     const float g = allPass.getGain();
     const int delay = line.getDelay();
-    const float* window = line.span (-delay - 2, frames + excursion + 2, scratchSlot (0));
+    const float* __restrict window = line.span (-delay - 2, frames + excursion + 2, scratchSlot (0));
     const auto base = static_cast<float> (modulatedBases[side]);
 
-    float* v = line.blockToWrite (frames, scratchSlot (1));
+    float* __restrict v = line.blockToWrite (frames, scratchSlot (1));
     for (int n = 0; n < frames; ++n)
         v[n] = input[n] - g * window[n + 2];
 
@@ -307,7 +309,7 @@ __attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassC
     for (int n = 0; n < frames; ++n)
         shorter = std::min (shorter, static_cast<int> (base + swing[n]));
     // Sample n's neighbours at the shorter delay are nearest[n] and nearest[n - 1].
-    const float* nearest = window + (delay + 2 - shorter);
+    const float* __restrict nearest = window + (delay + 2 - shorter);
     for (int n = 0; n < frames; ++n)
     {
         const float t = base + swing[n];
@@ -399,10 +401,11 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
     for (int n = 0; n < frames; ++n)
         swing[n] = depth * (oscillatorCentre + oscillatorDepth * swing[n]);
 
-    float diffused[maxChunk];
+    float diffused[maxChunk], between[maxChunk];
     allPassChunk (diffuser1, bandwidth, diffused, frames);
-    for (int i = diffuser2; i <= diffuser4; ++i)
-        allPassChunk (static_cast<AllPass> (i), diffused, diffused, frames);
+    allPassChunk (diffuser2, diffused, between, frames);
+    allPassChunk (diffuser3, between, diffused, frames);
+    allPassChunk (diffuser4, diffused, between, frames);
 
     // Each half is fed by the other's last delay as it stood before either half wrote.
     float fed[2][maxChunk];
@@ -411,7 +414,7 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
         const DelayLine<float>& feedback = tankDelays[side == left ? 3 : 1];
         const float* delayed = feedback.span (-feedback.getDelay(), frames, scratchSlot (0));
         for (int n = 0; n < frames; ++n)
-            fed[side][n] = diffused[n] + decay * delayed[n];
+            fed[side][n] = between[n] + decay * delayed[n];
     }
     tankHalfChunk (left, fed[left], damped[left], swing, frames);
     tankHalfChunk (right, fed[right], damped[right], swing, frames);
