@@ -111,7 +111,7 @@ PlateReverberator::PlateReverberator (float rate)
             outputTapLines[side][j] = lines[outputTapTable[side][j].line];
     }
 
-    setPath (Path::avx2);
+    setPath (Path::avx512);
     deriveForRate();
 }
 
@@ -196,7 +196,9 @@ void PlateReverberator::process (const float* input, float* output, int frames) 
 {
     const float wet = getWetLevel();
     const float dry = getDryLevel();
-    const auto chunk = path == Path::avx2 ? &PlateReverberator::processChunkAvx2 : &PlateReverberator::processChunkBaseline;
+    const auto chunk = path == Path::avx512 ? &PlateReverberator::processChunkAvx512
+                     : path == Path::avx2   ? &PlateReverberator::processChunkAvx2
+                                            : &PlateReverberator::processChunkBaseline;
     for (int done = 0; done < frames;)
     {
         const int count = std::min (chunkFrames, frames - done);
@@ -440,7 +442,13 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
 bool PlateReverberator::isSupported (Path which) noexcept
 {
     __builtin_cpu_init();
-    return which == Path::baseline || __builtin_cpu_supports ("avx2");
+    switch (which)
+    {
+        case Path::baseline: return true;
+        case Path::avx2: return __builtin_cpu_supports ("avx2");
+        case Path::avx512: return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq");
+    }
+    return false;
 }
 
 void PlateReverberator::setPath (Path which) noexcept
@@ -451,6 +459,12 @@ void PlateReverberator::setPath (Path which) noexcept
 // The chunk built for each path; every stage is inlined into each build. AVX2 without FMA: each
 // product and sum rounds as written, so both paths give the same samples.
 void PlateReverberator::processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept
+{
+    processChunk (input, output, frames, wet, dry);
+}
+
+__attribute__ ((target ("avx512f,avx512dq,prefer-vector-width=512"))) void PlateReverberator::processChunkAvx512 (const float* input, float* output, int frames, float wet,
+                                                                             float dry) noexcept
 {
     processChunk (input, output, frames, wet, dry);
 }

@@ -60,7 +60,8 @@ public:
     enum class Path
     {
         baseline,
-        avx2
+        avx2,
+        avx512
     };
 
     static constexpr int tapsPerOutput = 7;
@@ -121,6 +122,7 @@ private:
 
     void processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void processChunkAvx2 (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void processChunkAvx512 (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept;
     void modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing, float* output,
