@@ -165,7 +165,8 @@ void PlateReverberator::deriveForRate()
     for (const auto& taps : reflections)
         for (int j = 0; j < taps.getTapCount(); ++j)
             chunkFrames = std::min (chunkFrames, static_cast<int> (taps.getTapDelay (j)));
-    chunkFrames = std::max (chunkFrames, 1);
+    // Rounded down to a length built fixed (see processAnyChunk).
+    chunkFrames = chunkFrames >= maxChunk ? maxChunk : chunkFrames >= maxChunk / 2 ? maxChunk / 2 : std::max (chunkFrames, 1);
     // A slot holds a chunk's run of a line, or a modulated all-pass's window.
     scratchSlotSize = maxChunk + excursion + 2;
     scratch.resize (tapsPerOutput * scratchSlotSize);
@@ -439,6 +440,20 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
     }
 }
 
+// The full chunk lengths are built with their length fixed, so that no loop keeps a remainder;
+// other lengths (a block's last samples, very low rates) take the general build.
+__attribute__ ((always_inline)) inline void PlateReverberator::processAnyChunk (const float* input, float* output, int frames, float wet,
+                                                                                 float dry) noexcept
+{
+    static_assert (maxChunk == 64);
+    if (frames == 64)
+        processChunk (input, output, 64, wet, dry);
+    else if (frames == 32)
+        processChunk (input, output, 32, wet, dry);
+    else
+        processChunk (input, output, frames, wet, dry);
+}
+
 bool PlateReverberator::isSupported (Path which) noexcept
 {
     __builtin_cpu_init();
@@ -460,17 +475,17 @@ void PlateReverberator::setPath (Path which) noexcept
 // product and sum rounds as written, so both paths give the same samples.
 void PlateReverberator::processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept
 {
-    processChunk (input, output, frames, wet, dry);
+    processAnyChunk (input, output, frames, wet, dry);
 }
 
 __attribute__ ((target ("avx512f,avx512dq,prefer-vector-width=512"))) void PlateReverberator::processChunkAvx512 (const float* input, float* output, int frames, float wet,
                                                                              float dry) noexcept
 {
-    processChunk (input, output, frames, wet, dry);
+    processAnyChunk (input, output, frames, wet, dry);
 }
 
 __attribute__ ((target ("avx2"))) void PlateReverberator::processChunkAvx2 (const float* input, float* output, int frames, float wet,
                                                                              float dry) noexcept
 {
-    processChunk (input, output, frames, wet, dry);
+    processAnyChunk (input, output, frames, wet, dry);
 }

@@ -123,6 +123,7 @@ private:
     void processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void processChunkAvx2 (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void processChunkAvx512 (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void processAnyChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept;
     void modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing, float* output,

@@ -146,13 +146,13 @@ TEST (PlateReverberatorTest, NoiseMatchesTheDoublePrecisionModel)
 // pre-delay of no samples at 8 kHz; blocks of any length split into such runs.
 TEST (PlateReverberatorTest, EveryPathFollowsTheModelAtAnyRateAndBlockLength)
 {
-    for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2 })
+    for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2, PlateReverberator::Path::avx512 })
     {
         if (! PlateReverberator::isSupported (path))
             continue;
         for (float rate : { 8000.0f, 22050.0f, 192000.0f })
         {
-            SCOPED_TRACE (testing::Message() << "rate " << rate << (path == PlateReverberator::Path::avx2 ? " avx2" : " baseline"));
+            SCOPED_TRACE (testing::Message() << "rate " << rate << " path " << static_cast<int> (path));
             auto plate = std::make_unique<PlateReverberator> (44100.0f);
             plate->setPath (path);
             plate->setSampleRate (rate);

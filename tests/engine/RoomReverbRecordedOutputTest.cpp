@@ -47,7 +47,7 @@ namespace
         { "after a reset, wet only", 5000, 0.0f, 1.0f, true, false, false },
     };
 
-    constexpr int blockSizes[] = { 1, 37, 64, 500, 2048, 3, 128, 1000, 256 };
+    constexpr int blockSizes[] = { 1, 37, 64, 500, 2048, 3, 128, 32, 1000, 96, 256 };
     constexpr float rates[] = { 44100.0f, 48000.0f, 96000.0f };
 
     struct RecordedRun
@@ -176,7 +176,13 @@ TEST_P (RoomReverbRecordedOutputTest, NoiseThroughEveryPathMatchesTheRecording)
 }
 
 INSTANTIATE_TEST_SUITE_P (Paths, RoomReverbRecordedOutputTest,
-                          testing::Values (PlateReverberator::Path::baseline, PlateReverberator::Path::avx2),
+                          testing::Values (PlateReverberator::Path::baseline, PlateReverberator::Path::avx2,
+                                           PlateReverberator::Path::avx512),
                           [] (const testing::TestParamInfo<PlateReverberator::Path>& param) {
-                              return param.param == PlateReverberator::Path::baseline ? "Baseline" : "Avx2";
+                              switch (param.param)
+                              {
+                                  case PlateReverberator::Path::avx2: return "Avx2";
+                                  case PlateReverberator::Path::avx512: return "Avx512";
+                                  default: return "Baseline";
+                              }
                           });

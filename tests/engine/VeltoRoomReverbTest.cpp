@@ -104,7 +104,7 @@ TEST (VeltoRoomReverbTest, ARateChangeGivesAFreshReverb)
 
 TEST (VeltoRoomReverbTest, ProcessingAndParameterChangesAllocateNothing)
 {
-    for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2 })
+    for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2, PlateReverberator::Path::avx512 })
     {
         Reverb reverb;
         reverb.getReverberator().setPath (path);
