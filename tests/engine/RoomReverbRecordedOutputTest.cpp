@@ -15,11 +15,14 @@
 // bypassed block and a reset request. A faster reverb must stay within -110 dB of the recording,
 // measured against the reverb's own share of the output (the output less the dry input).
 //
-// VELTO_RECORD_FIXTURES=1 writes the recording anew from the code under test.
+// VELTO_RECORD_OUTPUTS=<folder> writes the recording anew from the code under test into that folder,
+// as room-reverb-outputs.f32, to be copied to tests/data/engine/ (only from code whose output is the
+// reference).
 
 namespace
 {
-    const std::string fixturePath = std::string (VELTO_TEST_DATA_DIR) + "/engine/room-reverb-outputs.f32";
+    const std::string fixtureName = "room-reverb-outputs.f32";
+    const std::string fixturePath = std::string (VELTO_TEST_DATA_DIR) + "/engine/" + fixtureName;
 
     // Every stride-th output sample is kept: a stride that no block size divides sees every
     // position within a block.
@@ -118,9 +121,9 @@ namespace
         return values;
     }
 
-    void writeFixture (const std::vector<float>& values)
+    void writeFixture (const std::string& folder, const std::vector<float>& values)
     {
-        std::ofstream out (fixturePath, std::ios::binary | std::ios::trunc);
+        std::ofstream out (folder + "/" + fixtureName, std::ios::binary | std::ios::trunc);
         out.write (reinterpret_cast<const char*> (values.data()), static_cast<std::streamsize> (values.size() * sizeof (float)));
     }
 }
@@ -143,9 +146,9 @@ TEST_P (RoomReverbRecordedOutputTest, NoiseThroughEveryPathMatchesTheRecording)
         recorded.insert (recorded.end(), samples.begin(), samples.end());
     }
 
-    const char* record = std::getenv ("VELTO_RECORD_FIXTURES");
-    if (record != nullptr && std::string (record) == "1" && GetParam() == PlateReverberator::Path::baseline)
-        writeFixture (recorded);
+    const char* folder = std::getenv ("VELTO_RECORD_OUTPUTS");
+    if (folder != nullptr && GetParam() == PlateReverberator::Path::baseline)
+        writeFixture (folder, recorded);
 
     const std::vector<float> fixture = readFixture();
     ASSERT_EQ (recorded.size(), fixture.size()) << fixturePath;
