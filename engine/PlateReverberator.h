@@ -66,13 +66,18 @@ public:
 
     static constexpr int tapsPerOutput = 7;
     static constexpr int reflectionsPerSide = 5;
+    /** The longest run of samples processed stage by stage in one pass. */
+    static constexpr int maxChunk = 64;
+    /** Lower rates are taken as this one: below it the plate's shortest lines would have no length. */
+    static constexpr float lowestRate = 1000.0f;
 
     explicit PlateReverberator (float rate);
 
     PlateReverberator (const PlateReverberator&) = delete;
     PlateReverberator& operator= (const PlateReverberator&) = delete;
 
-    /** Derives every sample length and coefficient for the rate, then resets. May allocate. */
+    /** Derives every sample length and coefficient for the rate (at least lowestRate), then resets.
+        May allocate. */
     void setSampleRate (float rate);
     /** Silences every line and filter and restarts the oscillator. */
     void reset();

@@ -143,14 +143,15 @@ TEST (PlateReverberatorTest, NoiseMatchesTheDoublePrecisionModel)
 }
 
 // Rates far from the tuning shorten the lines that bound how far the plate runs at once, down to a
-// pre-delay of no samples at 8 kHz; blocks of any length split into such runs.
+// pre-delay of no samples below 22.05 kHz and two-sample diffusers at the lowest rate; blocks of any
+// length split into such runs.
 TEST (PlateReverberatorTest, EveryPathFollowsTheModelAtAnyRateAndBlockLength)
 {
     for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2, PlateReverberator::Path::avx512 })
     {
         if (! PlateReverberator::isSupported (path))
             continue;
-        for (float rate : { 8000.0f, 22050.0f, 192000.0f })
+        for (float rate : { PlateReverberator::lowestRate, 22050.0f, 192000.0f })
         {
             SCOPED_TRACE (testing::Message() << "rate " << rate << " path " << static_cast<int> (path));
             auto plate = std::make_unique<PlateReverberator> (44100.0f);
@@ -179,4 +180,14 @@ TEST (PlateReverberatorTest, EveryPathFollowsTheModelAtAnyRateAndBlockLength)
             EXPECT_LT (worst, 1e-4 * peak);
         }
     }
+}
+
+TEST (PlateReverberatorTest, RatesBelowTheLowestAreTakenAsIt)
+{
+    PlateReverberator moved (44100.0f);
+    moved.setSampleRate (10.0f);
+    EXPECT_EQ (PlateReverberator::lowestRate, moved.getSampleRate());
+    expectSameAsFresh (moved, PlateReverberator (PlateReverberator::lowestRate));
+    expectSameAsFresh (PlateReverberator (1.0f), PlateReverberator (PlateReverberator::lowestRate));
+    EXPECT_EQ (2, moved.getAllPass (PlateReverberator::diffuser2).getLine().getDelay());
 }
