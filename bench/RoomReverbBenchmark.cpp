@@ -4,7 +4,8 @@
 // of CPU per stereo frame, and its ratio to the arithmetic floor (the flops counted below at this
 // core's peak FMA rate).
 //
-// Target: at most 35 ns per stereo frame at every block size.
+// Target: at most 35 ns per stereo frame at every block size, on the fastest path this processor
+// runs; each path is also timed at B = 64 and checked at every block size.
 // The run exits non-zero when the reverb's output is off the double-precision model of its steps,
 // or when a target is missed (--report-target-misses only reports a miss).
 
@@ -44,9 +45,16 @@ namespace
     constexpr double mix = 8;                                      // reflection levels, sums, wet and dry
     constexpr double flopsPerChannel = earlyReflections + oscillator + tankInput + tankHalves + outputTaps + mix;
 
-    std::unique_ptr<VeltoRoomReverb<float>> makeReverb (int block)
+    using Path = PlateReverberator::Path;
+    constexpr Path paths[] = { Path::baseline, Path::avx2, Path::avx512 };
+    const char* const pathNames[] = { "baseline", "avx2", "avx512" };
+
+    /** A reverb on the given path, or on the fastest this processor runs. */
+    std::unique_ptr<VeltoRoomReverb<float>> makeReverb (int block, const Path* path = nullptr)
     {
         auto reverb = std::make_unique<VeltoRoomReverb<float>> ("Velto Room Reverb", 44100.0f);
+        if (path != nullptr)
+            reverb->getReverberator().setPath (*path);
         reverb->setSampleRate (rate);
         reverb->setBlockSize (block);
         reverb->setParameter (VeltoRoomReverb<float>::wetLevel, 0.5f * roomLevel);
@@ -56,9 +64,9 @@ namespace
 
     std::string nameOf (int block) { return "RoomReverb/stereo/" + std::to_string (block); }
 
-    void stereoBlocks (benchmark::State& state, int block)
+    void stereoBlocks (benchmark::State& state, int block, const Path* path)
     {
-        auto left = makeReverb (block), right = makeReverb (block);
+        auto left = makeReverb (block, path), right = makeReverb (block, path);
         // A second of noise, walked through block by block, so the tank holds a real signal.
         const int length = static_cast<int> (rate) / block * block;
         const auto inL = makeNoise (static_cast<std::size_t> (length), 1, 0.5f), inR = makeNoise (static_cast<std::size_t> (length), 2, 0.5f);
@@ -76,52 +84,35 @@ namespace
         state.SetItemsProcessed (state.iterations() * block);
     }
 
-    /** Two seconds of noise through one reverb against the double-precision model, per block size. */
+    /** Two seconds of noise through one reverb against the double-precision model, per block size
+        and path. */
     bool outputIsRight()
     {
         bool right = true;
         const std::vector<float> input = plateTestNoise (2 * static_cast<int> (rate), 7u);
-        for (int block : blockSizes)
+        for (std::size_t p = 0; p < std::size (paths); ++p)
         {
-            auto reverb = makeReverb (block);
-            reverb->setParameter (VeltoRoomReverb<float>::dryLevel, 0.5f);
-            reverb->setParameter (VeltoRoomReverb<float>::wetLevel, 1.0f);
-            std::vector<float> output (input.size());
-            for (std::size_t at = 0; at < input.size(); at += static_cast<std::size_t> (block))
-                reverb->processRoutedMono (input.data() + at, output.data() + at,
-                                           static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (block), input.size() - at)));
-
-            PlateModel model (rate);
-            double peak = 0.0, worst = 0.0;
-            for (std::size_t n = 0; n < input.size(); ++n)
+            if (! PlateReverberator::isSupported (paths[p]))
+                continue;
+            for (int block : blockSizes)
             {
-                const double expected = model.process (input[n], 1.0, 0.5);
-                peak = std::max (peak, std::abs (expected));
-                worst = std::max (worst, std::abs (expected - output[n]));
-            }
-            if (! (worst <= 1.0e-4 * peak))
-            {
-                std::printf ("WRONG OUTPUT at B = %d: off the model by %.3g of the peak\n", block, worst / peak);
-                right = false;
+                auto reverb = makeReverb (block, &paths[p]);
+                reverb->setParameter (VeltoRoomReverb<float>::dryLevel, 0.5f);
+                reverb->setParameter (VeltoRoomReverb<float>::wetLevel, 1.0f);
+                std::vector<float> output (input.size());
+                for (std::size_t at = 0; at < input.size(); at += static_cast<std::size_t> (block))
+                    reverb->processRoutedMono (input.data() + at, output.data() + at,
+                                               static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (block), input.size() - at)));
+                const double error = largestModelError (rate, 1.0, 0.5, input, output);
+                if (! (error <= 1.0e-4))
+                {
+                    std::printf ("WRONG OUTPUT on %s at B = %d: off the model by %.3g of the peak\n", pathNames[p], block, error);
+                    right = false;
+                }
             }
         }
         return right;
     }
-
-    /** Keeps the CPU time of every run beside the real time. */
-    class CpuTimeReporter : public RecordingReporter
-    {
-    public:
-        std::map<std::string, double> cpuTimes;
-
-        void ReportRuns (const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            RecordingReporter::ReportRuns (runs);
-        }
-    };
 }
 
 int main (int argc, char** argv)
@@ -132,8 +123,13 @@ int main (int argc, char** argv)
 
     const bool right = outputIsRight();
     for (int block : blockSizes)
-        benchmark::RegisterBenchmark (nameOf (block).c_str(), stereoBlocks, block)->Unit (benchmark::kNanosecond);
-    CpuTimeReporter reporter;
+        benchmark::RegisterBenchmark (nameOf (block).c_str(), stereoBlocks, block, nullptr)->Unit (benchmark::kNanosecond);
+    // Each path at one block size, for scale.
+    for (std::size_t p = 0; p < std::size (paths); ++p)
+        if (PlateReverberator::isSupported (paths[p]))
+            benchmark::RegisterBenchmark ((nameOf (64) + "/" + pathNames[p]).c_str(), stereoBlocks, 64, &paths[p])
+                ->Unit (benchmark::kNanosecond);
+    RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
@@ -141,7 +137,8 @@ int main (int argc, char** argv)
     const double floor = 2 * flopsPerChannel / peakFlops;
     std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns; %.0f flops per stereo frame: floor %.2f ns\n",
                  peakFlops, 2 * flopsPerChannel, floor);
-    std::printf ("\n%6s %14s %14s %10s\n", "B", "ns/frame cpu", "ns/frame real", "cpu/floor");
+    std::printf ("\nThe fastest path this processor runs, per block size B:\n%6s %14s %14s %10s\n", "B", "ns/frame cpu", "ns/frame real",
+                 "cpu/floor");
     int misses = 0;
     for (int block : blockSizes)
     {

@@ -129,17 +129,7 @@ TEST (PlateReverberatorTest, NoiseMatchesTheDoublePrecisionModel)
     auto plate = std::make_unique<PlateReverberator> (44100.0f);
     plate->setDryLevel (0.5f);
     plate->setWetLevel (1.0f);
-    const std::vector<float> output = run (*plate, input);
-
-    PlateModel model (44100.0);
-    double peak = 0.0, worst = 0.0;
-    for (std::size_t n = 0; n < input.size(); ++n)
-    {
-        const double expected = model.process (input[n], 1.0, 0.5);
-        peak = std::max (peak, std::abs (expected));
-        worst = std::max (worst, std::abs (expected - output[n]));
-    }
-    EXPECT_LT (worst, 1e-4 * peak);
+    EXPECT_LT (largestModelError (44100.0, 1.0, 0.5, input, run (*plate, input)), 1e-4);
 }
 
 // Rates far from the tuning shorten the lines that bound how far the plate runs at once, down to a
@@ -168,16 +158,7 @@ TEST (PlateReverberatorTest, EveryPathFollowsTheModelAtAnyRateAndBlockLength)
                 plate->process (input.data() + at, output.data() + at, static_cast<int> (count));
                 at += count;
             }
-
-            PlateModel model (rate);
-            double peak = 0.0, worst = 0.0;
-            for (std::size_t n = 0; n < input.size(); ++n)
-            {
-                const double expected = model.process (input[n], 1.0, 0.5);
-                peak = std::max (peak, std::abs (expected));
-                worst = std::max (worst, std::abs (expected - output[n]));
-            }
-            EXPECT_LT (worst, 1e-4 * peak);
+            EXPECT_LT (largestModelError (rate, 1.0, 0.5, input, output), 1e-4);
         }
     }
 }
