@@ -113,6 +113,8 @@ void PlateReverberator::deriveForRate()
             chunkFrames = std::min (chunkFrames, static_cast<int> (taps.getTapDelay (j)));
     // Rounded down to a length built fixed (see processAnyChunk).
     chunkFrames = chunkFrames >= maxChunk ? maxChunk : chunkFrames >= maxChunk / 2 ? maxChunk / 2 : std::max (chunkFrames, 1);
+    // The pre-delay, shorter than a chunk, takes the chunk in before it gives it back delayed.
+    preDelay.reserveRun (maxChunk);
     // A slot holds a chunk's run of a line, or a modulated all-pass's window.
     scratchSlotSize = maxChunk + excursion + 2;
     scratch.resize (tapsPerOutput * scratchSlotSize);

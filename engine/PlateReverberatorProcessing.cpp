@@ -100,7 +100,7 @@ __attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (All
 {
     AllPassFilter<float>& allPass = allPasses[which];
     DelayLine<float>& line = allPass.getLine();
-    const float g = allPass.getGain();
+    const float g = allPass.BaseCombFilter<float>::getGain();   // no virtual call per chunk
     const float* __restrict z = line.span (-line.getDelay(), frames, scratchSlot (0));
     float* __restrict v = line.blockToWrite (frames, scratchSlot (1));
     for (int n = 0; n < frames; ++n)
@@ -124,7 +124,7 @@ __attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassC
 {
     AllPassFilter<float>& allPass = allPasses[which];
     DelayLine<float>& line = allPass.getLine();
-    const float g = allPass.getGain();
+    const float g = allPass.BaseCombFilter<float>::getGain();   // no virtual call per chunk
     const int delay = line.getDelay();
     const float* __restrict window = line.span (-delay - 2, frames + excursion + 2, scratchSlot (0));
     const auto base = static_cast<float> (modulatedBases[side]);
@@ -175,8 +175,8 @@ __attribute__ ((always_inline)) inline void PlateReverberator::tankHalfChunk (Si
 __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (const float* input, float* output, int frames, float wet,
                                                                               float dry) noexcept
 {
-    float x[maxChunk];
-    std::copy (input, input + frames, x);   // the output may be the input
+    // The output may be the input: every stage reads the input before the last loop writes it.
+    const float* x = input;
 
     // Early reflections: taps read before the chunk enters the lines (every tap reaches past it).
     float early[2][maxChunk];
@@ -191,13 +191,10 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
         line.advance (frames);
     }
 
-    // The pre-delay may be shorter than the chunk: its first samples come from the line, the rest
-    // from the chunk itself.
-    float preDelayed[maxChunk];
-    const int fromLine = std::min (preDelay.getDelay(), frames);
-    std::copy_n (preDelay.span (-preDelay.getDelay(), fromLine, scratchSlot (0)), fromLine, preDelayed);
-    std::copy (x, x + frames - fromLine, preDelayed + fromLine);
+    // The pre-delay is shorter than a chunk: the chunk goes in first (the line has room for it),
+    // then the run a delay behind it comes back.
     preDelay.writeBlock (x, frames);
+    const float* preDelayed = preDelay.span (-preDelay.getDelay(), frames, scratchSlot (2));
     preDelay.advance (frames);
 
     // The one-poles, each fed from before the chunk (the tank's damping reads D1 and D3 a whole

@@ -87,6 +87,21 @@ public:
         }
     }
 
+    /**
+        Grows the buffer, where it is shorter, so that it holds the delay plus a run of count
+        samples written before they are read back: a block user may then write a whole run first.
+        The delayed signal restarts from silence when it grows. May allocate.
+    */
+    void reserveRun(int count)
+    {
+        const int delay = delayInSamples;
+        if (static_cast<std::int64_t>(delay) + count > buffer.capacity)
+        {
+            applyDelay(delay + count);
+            applyDelay(delay);
+        }
+    }
+
     /** Sets the delay in samples (truncated), milliseconds or seconds (rounded); other units give 0. */
     void setDelay(int unit, float amount)
     {
