@@ -255,3 +255,23 @@ TEST(DelayLineTest, BlocksWriteAndReadAsSingleSamplesDo)
             }
     }
 }
+
+TEST(DelayLineTest, ReservingARunGrowsTheBufferAndKeepsTheDelay)
+{
+    DelayLine<float> line(44100.0f, 1);
+    line.reserveRun(64);
+    EXPECT_EQ(1, line.getDelay());
+    EXPECT_EQ(128, line.getCapacity());
+
+    // A whole run goes in before it is read back one sample late.
+    const std::vector<float> input = ramp(64);
+    line.writeBlock(input.data(), 64);
+    std::vector<float> scratch(64);
+    const float* delayed = line.span(-1, 64, scratch.data());
+    EXPECT_EQ(0.0f, delayed[0]);
+    for (int i = 1; i < 64; ++i)
+        EXPECT_EQ(input[static_cast<std::size_t>(i - 1)], delayed[i]);
+
+    line.reserveRun(10);
+    EXPECT_EQ(128, line.getCapacity());
+}
