@@ -16,10 +16,10 @@ namespace PhaseSineTerms
 }
 
 /**
-    sin (2 pi phase) for a run of phases in 0 .. 1, as std::sin (2 pi phase) gives it in single
-    precision (the argument rounded as that expression rounds it; the result within an ulp and
-    almost always equal), but in straight-line arithmetic that the compiler vectorises. Always
-    inlined, so that it is built for the vector width of its caller.
+    sin (2 pi phase) for a run of phases in 0 .. 1, of the argument as std::sin (2 pi phase) takes
+    it in single precision, correctly rounded (the library's single-precision sine is one place off
+    now and then), in straight-line arithmetic that the compiler vectorises. Always inlined, so
+    that it is built for the vector width of its caller.
 */
 __attribute__ ((always_inline)) inline void sineOfPhases (const float* phases, float* sines, int count) noexcept
 {
@@ -28,11 +28,11 @@ __attribute__ ((always_inline)) inline void sineOfPhases (const float* phases, f
     {
         // The argument in single precision, as the caller's expression rounds it.
         const double x = 2.0f * std::numbers::pi_v<float> * phases[n];
-        // sin x = -sin (x - pi), and x - pi lies in -pi .. pi; folded to -pi/2 .. pi/2 by
-        // sin y = sin (pi - y) for y above pi/2, and its mirror below -pi/2.
-        const double reduced = (x - piHigh) - piLow;
-        const double size = std::fabs (reduced);
-        const double y = std::copysign (std::min (size, (piHigh - size) + piLow), reduced);
+        // Taken to -pi/2 .. pi/2 by sin x = sin (pi - x) and sin x = sin (x - 2 pi); each difference
+        // with the high part of pi is exact, the low part added after it.
+        const double middle = (piHigh - x) + piLow;
+        const double last = (x - 2.0 * piHigh) - 2.0 * piLow;
+        const double y = x < 0.5 * piHigh ? x : x < 1.5 * piHigh ? middle : last;
         const double y2 = y * y;
         double p = term (19);
         p = p * y2 + term (17);
@@ -44,6 +44,6 @@ __attribute__ ((always_inline)) inline void sineOfPhases (const float* phases, f
         p = p * y2 + term (5);
         p = p * y2 + term (3);
         p = p * y2 + 1.0;
-        sines[n] = static_cast<float> (-(y * p));
+        sines[n] = static_cast<float> (y * p);
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "containers/HeapBlock.h"
 #include "dsp/delay/AllPassFilter.h"
 #include "dsp/delay/DelayLine.h"
 #include "dsp/delay/FractionalTappedDelayLine.h"
-#include "containers/HeapBlock.h"
 
 #include <atomic>
 
@@ -20,6 +20,10 @@
         plate.setSampleRate (48000.0f);             // main thread, not processing: allocates
         plate.process (input, output, frames);      // audio thread
     @endcode
+
+    Processing runs in chunks of up to maxChunk samples, each stage over a whole chunk in vector
+    arithmetic (built for AVX-512, AVX2 and the baseline, the widest the processor has taken at
+    construction); the samples are those of the plate run sample by sample, to the bit.
 
     Dry and wet levels are atomic values, read once per block; the rest is touched only by the
     thread that processes, or by the main thread while nothing processes.
@@ -134,7 +138,7 @@ private:
     void modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing, float* output,
                                 int frames) noexcept;
     void tankHalfChunk (Side side, const float* fed, const float* damped, const float* swing, int frames) noexcept;
-    float* scratchSlot (int index) const noexcept { return scratch.data + index * scratchSlotSize; }
+    float* scratchSlot (int index) noexcept { return scratch.data + index * scratchSlotSize; }
     void deriveForRate();
 
     float sampleRate;

@@ -94,7 +94,7 @@ void PlateReverberator::process (const float* input, float* output, int frames) 
 }
 
 // v = x - g z into the line, y = z + g v: the line's delay reaches past the chunk, so z is the
-// line's run from before it, apart from where v goes. Input and output are apart too.
+// line's run from before it and does not overlap the run v fills; input and output are apart too.
 __attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (AllPass which, const float* __restrict input,
                                                                               float* __restrict output, int frames) noexcept
 {
@@ -276,21 +276,21 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processAnyChunk (
         processChunk (input, output, frames, wet, dry);
 }
 
-// The chunk built for each path; every stage is inlined into each build. AVX2 without FMA: each
-// product and sum rounds as written, so both paths give the same samples.
+// The chunk built for each path, every stage inlined into each build. The file is built without
+// fused multiply-adds, so every product and sum rounds as written: all paths give the same samples.
 void PlateReverberator::processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept
 {
     processAnyChunk (input, output, frames, wet, dry);
 }
 
-__attribute__ ((target ("avx512f,avx512dq,prefer-vector-width=512"))) void PlateReverberator::processChunkAvx512 (const float* input, float* output, int frames, float wet,
-                                                                             float dry) noexcept
+__attribute__ ((target ("avx2")))
+void PlateReverberator::processChunkAvx2 (const float* input, float* output, int frames, float wet, float dry) noexcept
 {
     processAnyChunk (input, output, frames, wet, dry);
 }
 
-__attribute__ ((target ("avx2"))) void PlateReverberator::processChunkAvx2 (const float* input, float* output, int frames, float wet,
-                                                                             float dry) noexcept
+__attribute__ ((target ("avx512f,avx512dq,prefer-vector-width=512")))
+void PlateReverberator::processChunkAvx512 (const float* input, float* output, int frames, float wet, float dry) noexcept
 {
     processAnyChunk (input, output, frames, wet, dry);
 }
