@@ -135,9 +135,10 @@ private:
     void processAnyChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
     void allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept;
-    void modulatedAllPassChunk (AllPass which, Side side, const float* input, const float* swing, float* output,
-                                int frames) noexcept;
-    void tankHalfChunk (Side side, const float* fed, const float* damped, const float* swing, int frames) noexcept;
+    void modulatedAllPassChunk (AllPass which, Side side, const float* diffused, const float* feedback, const float* swing,
+                                float* output, int frames) noexcept;
+    void tankHalfChunk (Side side, const float* diffused, const float* feedback, const float* decayed, const float* swing,
+                        int frames) noexcept;
     float* scratchSlot (int index) noexcept { return scratch.data + index * scratchSlotSize; }
     void deriveForRate();
 

@@ -112,13 +112,15 @@ __attribute__ ((always_inline)) inline void PlateReverberator::allPassChunk (All
     line.advance (frames);
 }
 
-// A tank all-pass without its feed-forward term, read between samples where the oscillator says:
+// A tank all-pass without its feed-forward term, fed by the diffused input and the other half's
+// feedback times the decay, and read between samples where the oscillator says:
 // at base + swing behind the sample just written. Both the delayed sample and the modulated reads
 // lie in one window that ends before the chunk: from the line's delay (base + excursion) plus two
 // back, to the base back from the chunk's last sample. Within a chunk the swing moves by far less
 // than a sample, so each read lies at one of two whole delays: the shorter one or the next.
 __attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassChunk (AllPass which, Side side,
-                                                                                       const float* __restrict input,
+                                                                                       const float* __restrict diffused,
+                                                                                       const float* __restrict feedback,
                                                                                        const float* __restrict swing,
                                                                                        float* __restrict output, int frames) noexcept
 {
@@ -131,7 +133,7 @@ __attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassC
 
     float* __restrict v = line.blockToWrite (frames, scratchSlot (1));
     for (int n = 0; n < frames; ++n)
-        v[n] = input[n] - g * window[n + 2];
+        v[n] = (diffused[n] + decay * feedback[n]) - g * window[n + 2];
 
     int shorter = delay;
     for (int n = 0; n < frames; ++n)
@@ -151,24 +153,22 @@ __attribute__ ((always_inline)) inline void PlateReverberator::modulatedAllPassC
     line.advance (frames);
 }
 
-// One half of the tank: the modulated all-pass into its delay, then the damped signal through the
-// second all-pass into the delay that feeds the other half.
-__attribute__ ((always_inline)) inline void PlateReverberator::tankHalfChunk (Side side, const float* fed, const float* damped,
-                                                                               const float* swing, int frames) noexcept
+// One half of the tank: the modulated all-pass into its delay, then the damped signal, times the
+// decay, through the second all-pass into the delay that feeds the other half.
+__attribute__ ((always_inline)) inline void PlateReverberator::tankHalfChunk (Side side, const float* diffused, const float* feedback,
+                                                                               const float* decayed, const float* swing,
+                                                                               int frames) noexcept
 {
     DelayLine<float>& first = tankDelays[side == left ? 0 : 2];
     float* modulated = first.blockToWrite (frames, scratchSlot (2));
-    modulatedAllPassChunk (side == left ? tankA : tankC, side, fed, swing, modulated, frames);
+    modulatedAllPassChunk (side == left ? tankA : tankC, side, diffused, feedback, swing, modulated, frames);
     first.commitBlock (modulated, frames);
     first.advance (frames);
 
-    float in[maxChunk];
-    for (int n = 0; n < frames; ++n)
-        in[n] = decay * damped[n];
     DelayLine<float>& second = tankDelays[side == left ? 1 : 3];
-    float* diffused = second.blockToWrite (frames, scratchSlot (2));
-    allPassChunk (side == left ? tankB : tankD, in, diffused, frames);
-    second.commitBlock (diffused, frames);
+    float* smeared = second.blockToWrite (frames, scratchSlot (2));
+    allPassChunk (side == left ? tankB : tankD, decayed, smeared, frames);
+    second.commitBlock (smeared, frames);
     second.advance (frames);
 }
 
@@ -198,8 +198,9 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
     preDelay.advance (frames);
 
     // The one-poles, each fed from before the chunk (the tank's damping reads D1 and D3 a whole
-    // delay back), and the oscillator's phase at each sample before it moves on.
-    float bandwidth[maxChunk], damped[2][maxChunk], phases[maxChunk];
+    // delay back, its output taken times the decay), and the oscillator's phase at each sample
+    // before it moves on.
+    float bandwidth[maxChunk], decayed[2][maxChunk], phases[maxChunk];
     const float* tankOut[2] = { tankDelays[0].span (-tankDelays[0].getDelay(), frames, scratchSlot (0)),
                                 tankDelays[2].span (-tankDelays[2].getDelay(), frames, scratchSlot (1)) };
     OnePole poles[onePoleCount];
@@ -208,8 +209,8 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
     for (int n = 0; n < frames; ++n)
     {
         bandwidth[n] = poles[bandwidthFilter].process (preDelayed[n]);
-        damped[left][n] = poles[dampingLeft].process (tankOut[left][n]);
-        damped[right][n] = poles[dampingRight].process (tankOut[right][n]);
+        decayed[left][n] = decay * poles[dampingLeft].process (tankOut[left][n]);
+        decayed[right][n] = decay * poles[dampingRight].process (tankOut[right][n]);
         early[left][n] = poles[reflectionsLeft].process (early[left][n]);
         early[right][n] = poles[reflectionsRight].process (early[right][n]);
         phases[n] = phase;
@@ -233,16 +234,10 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
     allPassChunk (diffuser4, diffused, between, frames);
 
     // Each half is fed by the other's last delay as it stood before either half wrote.
-    float fed[2][maxChunk];
-    for (int side = 0; side < 2; ++side)
-    {
-        const DelayLine<float>& feedback = tankDelays[side == left ? 3 : 1];
-        const float* delayed = feedback.span (-feedback.getDelay(), frames, scratchSlot (0));
-        for (int n = 0; n < frames; ++n)
-            fed[side][n] = between[n] + decay * delayed[n];
-    }
-    tankHalfChunk (left, fed[left], damped[left], swing, frames);
-    tankHalfChunk (right, fed[right], damped[right], swing, frames);
+    const float* feedback[2] = { tankDelays[3].span (-tankDelays[3].getDelay(), frames, scratchSlot (3)),
+                                 tankDelays[1].span (-tankDelays[1].getDelay(), frames, scratchSlot (4)) };
+    tankHalfChunk (left, between, feedback[left], decayed[left], swing, frames);
+    tankHalfChunk (right, between, feedback[right], decayed[right], swing, frames);
 
     // The output taps see each line as it stood after the write of their own sample.
     float sum[2][maxChunk];
