@@ -70,18 +70,21 @@ inline int finishBenchmark (bool outputIsRight, int misses, const char* missesTe
     return 0;
 }
 
-/** Prints every run as the console reporter does and keeps its real time per iteration, in the
-    benchmark's own time unit, so that a program can compare runs after they have all finished. */
+/** Prints every run as the console reporter does and keeps its real and CPU time per iteration, in
+    the benchmark's own time unit, so that a program can compare runs after they have all finished. */
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpuTimes;
 
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns (runs);
     }
 };

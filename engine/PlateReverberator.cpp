@@ -1,62 +1,15 @@
 #include "engine/PlateReverberator.h"
 
 #include "dsp/delay/SampleCount.h"
+#include "engine/PlateTuning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace
 {
-    // The plate's lengths, from samples at 29761 Hz, in milliseconds.
-    constexpr double size = 0.55;
-    constexpr double preDelayMs = 1000.0 / 44100.0;   // one sample at the rate it was tuned for
-    constexpr double tankDelayMs[4] = { 149.62534, 124.99579, 141.6955, 106.28003 };
-    constexpr double allPassMs[PlateReverberator::allPassCount] = { 4.7713399, 3.5953, 12.7348, 9.30748,
-                                                                     23.117491, 60.48183, 31.047331, 89.244308 };
-    constexpr float allPassGains[PlateReverberator::allPassCount] = { 0.75f, 0.75f, 0.625f, 0.625f,
-                                                                      -0.22f, 0.38f, -0.22f, 0.38f };
-    constexpr double excursionMs = 0.53761;
-    constexpr double reflectionLineSeconds = 1.0;
-
-    constexpr double reflectionMs[2][PlateReverberator::reflectionsPerSide] = {
-        { 19.7, 29.3, 37.8, 42.2, 67.1 },
-        { 13.3, 18.2, 20.9, 24.3, 43.1 }
-    };
-    constexpr float reflectionGains[2][PlateReverberator::reflectionsPerSide] = {
-        { 0.51f, 0.44f, 0.32f, 0.25f, 0.17f },
-        { 0.47f, 0.33f, 0.22f, 0.15f, 0.05f }
-    };
-
-    // Which line an output tap reads: D1 .. D4, then all-passes B and D.
-    enum TapLine
-    {
-        d1, d2, d3, d4, lineB, lineD
-    };
-
-    struct OutputTap
-    {
-        double ms;
-        TapLine line;
-        float sign;
-    };
-
-    constexpr OutputTap outputTapTable[2][PlateReverberator::tapsPerOutput] = {
-        { { 8.93787, d3, 1.0f }, { 99.929428, d3, 1.0f }, { 64.278748, lineD, -1.0f }, { 67.067627, d4, 1.0f },
-          { 66.866028, d1, -1.0f }, { 6.28339, lineB, -1.0f }, { 35.81868, d2, -1.0f } },
-        { { 11.86116, d1, 1.0f }, { 121.87090, d1, 1.0f }, { 41.26205, lineB, -1.0f }, { 89.81553, d2, 1.0f },
-          { 70.93175, d3, -1.0f }, { 11.25634, lineD, -1.0f }, { 4.06572, d4, -1.0f } }
-    };
-
-    // One-pole coefficients as tuned at 44100 Hz; each keeps its cut-off at every rate.
-    constexpr double tuningRate = 44100.0;
-    constexpr double onePoleTuning[PlateReverberator::onePoleCount] = { 0.2, 0.67, 0.67, 0.6923077, 0.6923077 };
-
-    constexpr float decay = 0.23f;
-    constexpr float outputGain = 0.6f;
-    constexpr float reflectionLevel = 0.001f;
-    constexpr float oscillatorRate = 3.2f;
-    constexpr float oscillatorDepth = 0.1f;
-    constexpr float oscillatorCentre = 0.5f;
+    using namespace PlateTuning;
 
     double samplesOf (double ms, double rate) { return ms * rate / 1000.0; }
     int wholeSamplesOf (double ms, double rate) { return SampleCount::rounded (static_cast<float> (samplesOf (ms, rate))); }
@@ -75,20 +28,20 @@ namespace
 }
 
 PlateReverberator::PlateReverberator (float rate)
-    : sampleRate (rate),
-      preDelay (rate, wholeSamplesOf (preDelayMs, rate)),
-      tankDelays { { rate, wholeSamplesOf (tankDelayMs[0], rate) }, { rate, wholeSamplesOf (tankDelayMs[1], rate) },
-                   { rate, wholeSamplesOf (tankDelayMs[2], rate) }, { rate, wholeSamplesOf (tankDelayMs[3], rate) } },
-      reflections { { wholeSamplesOf (reflectionLineSeconds * 1000.0, rate), rate },
-                    { wholeSamplesOf (reflectionLineSeconds * 1000.0, rate), rate } },
-      allPasses { { rate, wholeSamplesOf (allPassMs[0] * size, rate), allPassGains[0], 1.0f },
-                  { rate, wholeSamplesOf (allPassMs[1] * size, rate), allPassGains[1], 1.0f },
-                  { rate, wholeSamplesOf (allPassMs[2] * size, rate), allPassGains[2], 1.0f },
-                  { rate, wholeSamplesOf (allPassMs[3] * size, rate), allPassGains[3], 1.0f },
-                  { rate, wholeSamplesOf (allPassMs[4] * size, rate), allPassGains[4], 1.0f },
-                  { rate, wholeSamplesOf (allPassMs[5] * size, rate), allPassGains[5], 1.0f },
-                  { rate, wholeSamplesOf (allPassMs[6] * size, rate), allPassGains[6], 1.0f },
-                  { rate, wholeSamplesOf (allPassMs[7] * size, rate), allPassGains[7], 1.0f } }
+    : sampleRate (std::max (rate, lowestRate)),
+      preDelay (sampleRate, wholeSamplesOf (preDelayMs, sampleRate)),
+      tankDelays { { sampleRate, wholeSamplesOf (tankDelayMs[0], sampleRate) }, { sampleRate, wholeSamplesOf (tankDelayMs[1], sampleRate) },
+                   { sampleRate, wholeSamplesOf (tankDelayMs[2], sampleRate) }, { sampleRate, wholeSamplesOf (tankDelayMs[3], sampleRate) } },
+      reflections { { wholeSamplesOf (reflectionLineSeconds * 1000.0, sampleRate), sampleRate },
+                    { wholeSamplesOf (reflectionLineSeconds * 1000.0, sampleRate), sampleRate } },
+      allPasses { { sampleRate, wholeSamplesOf (allPassMs[0] * size, sampleRate), allPassGains[0], 1.0f },
+                  { sampleRate, wholeSamplesOf (allPassMs[1] * size, sampleRate), allPassGains[1], 1.0f },
+                  { sampleRate, wholeSamplesOf (allPassMs[2] * size, sampleRate), allPassGains[2], 1.0f },
+                  { sampleRate, wholeSamplesOf (allPassMs[3] * size, sampleRate), allPassGains[3], 1.0f },
+                  { sampleRate, wholeSamplesOf (allPassMs[4] * size, sampleRate), allPassGains[4], 1.0f },
+                  { sampleRate, wholeSamplesOf (allPassMs[5] * size, sampleRate), allPassGains[5], 1.0f },
+                  { sampleRate, wholeSamplesOf (allPassMs[6] * size, sampleRate), allPassGains[6], 1.0f },
+                  { sampleRate, wholeSamplesOf (allPassMs[7] * size, sampleRate), allPassGains[7], 1.0f } }
 {
     for (int i = 0; i < onePoleCount; ++i)
         onePoles[i] = { cutoffOf (onePoleTuning[i]), 0.0f, 0.0f, 0.0f };
@@ -103,6 +56,7 @@ PlateReverberator::PlateReverberator (float rate)
             outputTapLines[side][j] = lines[outputTapTable[side][j].line];
     }
 
+    setPath (Path::avx512);
     deriveForRate();
 }
 
@@ -111,6 +65,7 @@ void PlateReverberator::setSampleRate (float rate)
     if (! (rate > 0.0f) || ! std::isfinite (rate))
         return;
 
+    rate = std::max (rate, lowestRate);
     sampleRate = rate;
     setLength (preDelay, rate, wholeSamplesOf (preDelayMs, rate));
     for (int i = 0; i < 4; ++i)
@@ -147,6 +102,23 @@ void PlateReverberator::deriveForRate()
     modulatedBases[left] = wholeSamplesOf (allPassMs[tankA] * size, rate) - excursion;
     modulatedBases[right] = wholeSamplesOf (allPassMs[tankC] * size, rate) - excursion;
 
+    // A chunk must not reach the delayed samples it writes itself.
+    chunkFrames = std::min ({ maxChunk, modulatedBases[left], modulatedBases[right] });
+    for (AllPass which : { diffuser1, diffuser2, diffuser3, diffuser4, tankB, tankD })
+        chunkFrames = std::min (chunkFrames, allPasses[which].getLine().getDelay());
+    for (const auto& line : tankDelays)
+        chunkFrames = std::min (chunkFrames, line.getDelay());
+    for (const auto& taps : reflections)
+        for (int j = 0; j < taps.getTapCount(); ++j)
+            chunkFrames = std::min (chunkFrames, static_cast<int> (taps.getTapDelay (j)));
+    // Rounded down to a length built fixed (see processAnyChunk).
+    chunkFrames = chunkFrames >= maxChunk ? maxChunk : chunkFrames >= maxChunk / 2 ? maxChunk / 2 : std::max (chunkFrames, 1);
+    // The pre-delay, shorter than a chunk, takes the chunk in before it gives it back delayed.
+    preDelay.reserveRun (maxChunk);
+    // A slot holds a chunk's run of a line, or a modulated all-pass's window.
+    scratchSlotSize = maxChunk + excursion + 2;
+    scratch.resize (tapsPerOutput * scratchSlotSize);
+
     reset();
 }
 
@@ -164,72 +136,19 @@ void PlateReverberator::reset()
         pole.state = 0.0f;
 }
 
-void PlateReverberator::process (const float* input, float* output, int frames) noexcept
+bool PlateReverberator::isSupported (Path which) noexcept
 {
-    const float wet = getWetLevel();
-    const float dry = getDryLevel();
-    for (int i = 0; i < frames; ++i)
-        output[i] = processSample (input[i], wet, dry);
+    __builtin_cpu_init();
+    switch (which)
+    {
+        case Path::baseline: return true;
+        case Path::avx2: return __builtin_cpu_supports ("avx2");
+        case Path::avx512: return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq");
+    }
+    return false;
 }
 
-float PlateReverberator::processSample (float x, float wet, float dry) noexcept
+void PlateReverberator::setPath (Path which) noexcept
 {
-    const float earlyLeft = onePoles[reflectionsLeft].process (reflections[left].processSample (x));
-    const float earlyRight = onePoles[reflectionsRight].process (reflections[right].processSample (x));
-
-    const float modulation = oscillatorCentre + oscillatorDepth * std::sin (2.0f * std::numbers::pi_v<float> * oscillatorPhase);
-    oscillatorPhase += oscillatorIncrement;
-    if (oscillatorPhase >= 1.0f)
-        oscillatorPhase -= std::trunc (oscillatorPhase);
-
-    preDelay.write (x);
-    float diffused = onePoles[bandwidthFilter].process (preDelay.readDelayed());
-    preDelay.advance();
-    for (int i = diffuser1; i <= diffuser4; ++i)
-        diffused = allPasses[i].processSample (diffused);
-
-    // The right half hears D2 as it was before the left half writes it this sample.
-    const float leftFeedback = tankDelays[3].readDelayed();
-    const float rightFeedback = tankDelays[1].readDelayed();
-    const float swing = static_cast<float> (excursion) * modulation;
-
-    runTankHalf (tankA, 0, dampingLeft, tankB, diffused + decay * leftFeedback, static_cast<float> (modulatedBases[left]) + swing);
-    runTankHalf (tankC, 2, dampingRight, tankD, diffused + decay * rightFeedback, static_cast<float> (modulatedBases[right]) + swing);
-
-    const float outLeft = outputGain * outputSum (left);
-    const float outRight = outputGain * outputSum (right);
-    return wet * (reflectionLevel * earlyLeft + reflectionLevel * earlyRight + outLeft + outRight) + dry * x;
-}
-
-// One half of the tank: the modulated all-pass, its delay, damping and decay, the second
-// all-pass, and into the delay that feeds the other half.
-void PlateReverberator::runTankHalf (AllPass modulated, int firstDelay, OnePoleFilter damping, AllPass second, float x,
-                                     float modulatedDelay) noexcept
-{
-    DelayLine<float>& line = tankDelays[firstDelay];
-    line.write (modulatedAllPass (allPasses[modulated], x, modulatedDelay));
-    const float delayed = line.readDelayed();
-    line.advance();
-    DelayLine<float>& next = tankDelays[firstDelay + 1];
-    next.write (allPasses[second].processSample (decay * onePoles[damping].process (delayed)));
-    next.advance();
-}
-
-// A tank all-pass without its feed-forward term, read between samples where the oscillator says.
-float PlateReverberator::modulatedAllPass (AllPassFilter<float>& allPass, float x, float delay) noexcept
-{
-    DelayLine<float>& line = allPass.getLine();
-    const float v = x - allPass.getGain() * line.readDelayed();
-    line.write (v);
-    const float y = line.readFractional (delay);
-    line.advance();
-    return y;
-}
-
-float PlateReverberator::outputSum (Side side) const noexcept
-{
-    float sum = 0.0f;
-    for (int j = 0; j < tapsPerOutput; ++j)
-        sum += outputTapTable[side][j].sign * outputTapLines[side][j]->readFractional (outputTaps[side][j]);
-    return sum;
+    path = isSupported (which) ? which : Path::baseline;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/HeapBlock.h"
 #include "dsp/delay/AllPassFilter.h"
 #include "dsp/delay/DelayLine.h"
 #include "dsp/delay/FractionalTappedDelayLine.h"
@@ -19,6 +20,10 @@
         plate.setSampleRate (48000.0f);             // main thread, not processing: allocates
         plate.process (input, output, frames);      // audio thread
     @endcode
+
+    Processing runs in chunks of up to maxChunk samples, each stage over a whole chunk in vector
+    arithmetic (built for AVX-512, AVX2 and the baseline, the widest the processor has taken at
+    construction); the samples are those of the plate run sample by sample, to the bit.
 
     Dry and wet levels are atomic values, read once per block; the rest is touched only by the
     thread that processes, or by the main thread while nothing processes.
@@ -55,21 +60,40 @@ public:
         onePoleCount
     };
 
+    /** The builds of the processing: each gives the same samples. */
+    enum class Path
+    {
+        baseline,
+        avx2,
+        avx512
+    };
+
     static constexpr int tapsPerOutput = 7;
     static constexpr int reflectionsPerSide = 5;
+    /** The longest run of samples processed stage by stage in one pass. */
+    static constexpr int maxChunk = 64;
+    /** Lower rates are taken as this one: below it the plate's shortest lines would have no length. */
+    static constexpr float lowestRate = 1000.0f;
 
     explicit PlateReverberator (float rate);
 
     PlateReverberator (const PlateReverberator&) = delete;
     PlateReverberator& operator= (const PlateReverberator&) = delete;
 
-    /** Derives every sample length and coefficient for the rate, then resets. May allocate. */
+    /** Derives every sample length and coefficient for the rate (at least lowestRate), then resets.
+        May allocate. */
     void setSampleRate (float rate);
     /** Silences every line and filter and restarts the oscillator. */
     void reset();
 
     /** Input and output may be one buffer. */
     void process (const float* input, float* output, int frames) noexcept;
+
+    static bool isSupported (Path which) noexcept;
+    /** The fastest path this processor runs is taken at construction; one it cannot run falls back
+        to the baseline. Not while processing. */
+    void setPath (Path which) noexcept;
+    Path getPath() const { return path; }
 
     void setDryLevel (float level) { dryLevel.store (level, std::memory_order_relaxed); }
     void setWetLevel (float level) { wetLevel.store (level, std::memory_order_relaxed); }
@@ -105,11 +129,17 @@ private:
         }
     };
 
-    float processSample (float x, float wet, float dry) noexcept;
-    void runTankHalf (AllPass modulated, int firstDelay, OnePoleFilter damping, AllPass second, float x,
-                      float modulatedDelay) noexcept;
-    float modulatedAllPass (AllPassFilter<float>& allPass, float x, float delay) noexcept;
-    float outputSum (Side side) const noexcept;
+    void processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void processChunkAvx2 (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void processChunkAvx512 (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void processAnyChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept;
+    void modulatedAllPassChunk (AllPass which, Side side, const float* diffused, const float* feedback, const float* swing,
+                                float* output, int frames) noexcept;
+    void tankHalfChunk (Side side, const float* diffused, const float* feedback, const float* decayed, const float* swing,
+                        int frames) noexcept;
+    float* scratchSlot (int index) noexcept { return scratch.data + index * scratchSlotSize; }
     void deriveForRate();
 
     float sampleRate;
@@ -125,6 +155,10 @@ private:
     const DelayLine<float>* outputTapLines[2][tapsPerOutput] {};
     int excursion = 0;
     int modulatedBases[2] {};
+    int chunkFrames = 1;                 // the longest run that no recursion within the plate sees into
+    HeapBlock<float> scratch { 0 };      // slots for the runs of lines copied out where they wrap
+    int scratchSlotSize = 0;
+    Path path = Path::baseline;
 
     std::atomic<float> dryLevel { 1.0f };
     std::atomic<float> wetLevel { 0.0f };

@@ -27,7 +27,8 @@ void VeltoRoomReverb<float>::resetState()
 
 void VeltoRoomReverb<float>::processMono (const float* input, float* output, int frames)
 {
-    if (resetPending.exchange (false, std::memory_order_acquire))
+    // A plain load first: the exchange, a locked instruction, only when a reset was asked for.
+    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))
         reverberator.reset();
     reverberator.process (input, output, frames);
 }

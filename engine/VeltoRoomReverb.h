@@ -30,6 +30,7 @@ public:
     VeltoRoomReverb (const String& processorName, float rate);
 
     const PlateReverberator& getReverberator() const { return reverberator; }
+    PlateReverberator& getReverberator() { return reverberator; }
     bool isResetPending() const { return resetPending.load (std::memory_order_relaxed); }
 
 protected:

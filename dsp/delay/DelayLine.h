@@ -87,6 +87,21 @@ public:
         }
     }
 
+    /**
+        Grows the buffer, where it is shorter, so that it holds the delay plus a run of count
+        samples written before they are read back: a block user may then write a whole run first.
+        The delayed signal restarts from silence when it grows. May allocate.
+    */
+    void reserveRun(int count)
+    {
+        const int delay = delayInSamples;
+        if (static_cast<std::int64_t>(delay) + count > buffer.capacity)
+        {
+            applyDelay(delay + count);
+            applyDelay(delay);
+        }
+    }
+
     /** Sets the delay in samples (truncated), milliseconds or seconds (rounded); other units give 0. */
     void setDelay(int unit, float amount)
     {
@@ -131,6 +146,67 @@ public:
             writePosition = 0;
     }
 
+    //==============================================================================
+    // Block access, for users that process a run of samples stage by stage: per stage they take
+    // the delayed samples of the whole run, write the run's inputs and advance by its length.
+
+    /**
+        The count samples from the write position plus offset on (a negative offset reaches
+        back): a pointer into the buffer where they lie in one piece, else their copy in scratch.
+        The offset lies in -capacity .. capacity - 1 and count is at most the capacity.
+    */
+    const T* span(int offset, int count, T* scratch) const
+    {
+        const int capacity = static_cast<int>(buffer.capacity);
+        const int start = wrapped(writePosition + offset + (writePosition + offset < 0 ? capacity : 0));
+        const int first = capacity - start;
+        if (count <= first)
+            return buffer.data + start;
+        std::memcpy(scratch, buffer.data + start, sizeof(T) * static_cast<std::size_t>(first));
+        std::memcpy(scratch + first, buffer.data, sizeof(T) * static_cast<std::size_t>(count - first));
+        return scratch;
+    }
+
+    /**
+        Writes count samples from the write position on, as count single writes each followed
+        by an advance would leave the buffer (past the capacity only the last ones remain). The
+        positions stay: advance(count) moves them.
+    */
+    void writeBlock(const T* values, int count)
+    {
+        const int capacity = static_cast<int>(buffer.capacity);
+        const int skipped = count > capacity ? count - capacity : 0;
+        const int start = wrapped(writePosition + skipped);
+        const int kept = count - skipped;
+        const int first = std::min(kept, capacity - start);
+        std::memcpy(buffer.data + start, values + skipped, sizeof(T) * static_cast<std::size_t>(first));
+        if (kept > first)
+            std::memcpy(buffer.data, values + skipped + first, sizeof(T) * static_cast<std::size_t>(kept - first));
+    }
+
+    /**
+        Where a stage computes the count samples it writes next: the buffer at the write position
+        where they fit in one piece, else scratch; commitBlock then puts them in place.
+    */
+    T* blockToWrite(int count, T* scratch)
+    {
+        return writePosition + count <= buffer.capacity ? buffer.data + writePosition : scratch;
+    }
+
+    /** Completes a write into blockToWrite's answer: copied in only where that was the scratch. */
+    void commitBlock(const T* written, int count)
+    {
+        if (written != buffer.data + writePosition)
+            writeBlock(written, count);
+    }
+
+    /** Moves both positions on by count samples. */
+    void advance(int count)
+    {
+        readPosition = wrapped(readPosition + count);
+        writePosition = wrapped(writePosition + count);
+    }
+
     /**
         Reads between whole samples, before the next input is written: delay 1 is the input
         written last, and a fraction leans toward the older neighbour. The delay lies in
@@ -171,6 +247,19 @@ private:
     }
 
     std::size_t bufferBytes() const { return sizeof(T) * static_cast<std::size_t>(buffer.capacity); }
+
+    /** A position taken back into the buffer; one subtraction covers the common case. */
+    int wrapped(int position) const
+    {
+        const int capacity = static_cast<int>(buffer.capacity);
+        if (position >= capacity)
+        {
+            position -= capacity;
+            if (position >= capacity)
+                position %= capacity;
+        }
+        return position;
+    }
 
     static int limitedDelay(int delay)
     {

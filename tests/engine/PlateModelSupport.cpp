@@ -1,5 +1,6 @@
 #include "PlateModelSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -25,6 +26,20 @@ std::vector<float> plateTestNoise (int frames, unsigned seed)
         s = static_cast<float> (seed >> 8) / 8388608.0f - 1.0f;
     }
     return samples;
+}
+
+double largestModelError (double rate, double wet, double dry, const std::vector<float>& input,
+                          const std::vector<float>& output)
+{
+    PlateModel model (rate);
+    double peak = 0.0, worst = 0.0;
+    for (std::size_t n = 0; n < input.size(); ++n)
+    {
+        const double expected = model.process (input[n], wet, dry);
+        peak = std::max (peak, std::abs (expected));
+        worst = std::max (worst, std::abs (expected - output[n]));
+    }
+    return worst / peak;
 }
 
 PlateModel::Line::Line (int delaySamples)

@@ -5,6 +5,11 @@
 /** Uniform noise in -1 .. 1, the same for a seed on every run. */
 std::vector<float> plateTestNoise (int frames, unsigned seed);
 
+/** The largest difference between a reverb's output and the model's at the rate and levels, over
+    the model's peak. */
+double largestModelError (double rate, double wet, double dry, const std::vector<float>& input,
+                          const std::vector<float>& output);
+
 /**
     The room reverb's steps written out plainly in double precision, from its configuration
     table, as a reference for the single-precision reverberator.

@@ -129,15 +129,46 @@ TEST (PlateReverberatorTest, NoiseMatchesTheDoublePrecisionModel)
     auto plate = std::make_unique<PlateReverberator> (44100.0f);
     plate->setDryLevel (0.5f);
     plate->setWetLevel (1.0f);
-    const std::vector<float> output = run (*plate, input);
+    EXPECT_LT (largestModelError (44100.0, 1.0, 0.5, input, run (*plate, input)), 1e-4);
+}
 
-    PlateModel model (44100.0);
-    double peak = 0.0, worst = 0.0;
-    for (std::size_t n = 0; n < input.size(); ++n)
+// Rates far from the tuning shorten the lines that bound how far the plate runs at once, down to a
+// pre-delay of no samples below 22.05 kHz and two-sample diffusers at the lowest rate; blocks of any
+// length split into such runs.
+TEST (PlateReverberatorTest, EveryPathFollowsTheModelAtAnyRateAndBlockLength)
+{
+    for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2, PlateReverberator::Path::avx512 })
     {
-        const double expected = model.process (input[n], 1.0, 0.5);
-        peak = std::max (peak, std::abs (expected));
-        worst = std::max (worst, std::abs (expected - output[n]));
+        if (! PlateReverberator::isSupported (path))
+            continue;
+        for (float rate : { PlateReverberator::lowestRate, 22050.0f, 192000.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "rate " << rate << " path " << static_cast<int> (path));
+            auto plate = std::make_unique<PlateReverberator> (44100.0f);
+            plate->setPath (path);
+            plate->setSampleRate (rate);
+            plate->setDryLevel (0.5f);
+            plate->setWetLevel (1.0f);
+            const std::vector<float> input = noise (static_cast<int> (rate / 2));
+            std::vector<float> output (input.size());
+            const int lengths[] = { 1, 37, 1000, 3, 64 };
+            for (std::size_t at = 0, i = 0; at < input.size(); ++i)
+            {
+                const auto count = std::min<std::size_t> (static_cast<std::size_t> (lengths[i % std::size (lengths)]), input.size() - at);
+                plate->process (input.data() + at, output.data() + at, static_cast<int> (count));
+                at += count;
+            }
+            EXPECT_LT (largestModelError (rate, 1.0, 0.5, input, output), 1e-4);
+        }
     }
-    EXPECT_LT (worst, 1e-4 * peak);
+}
+
+TEST (PlateReverberatorTest, RatesBelowTheLowestAreTakenAsIt)
+{
+    PlateReverberator moved (44100.0f);
+    moved.setSampleRate (10.0f);
+    EXPECT_EQ (PlateReverberator::lowestRate, moved.getSampleRate());
+    expectSameAsFresh (moved, PlateReverberator (PlateReverberator::lowestRate));
+    expectSameAsFresh (PlateReverberator (1.0f), PlateReverberator (PlateReverberator::lowestRate));
+    EXPECT_EQ (2, moved.getAllPass (PlateReverberator::diffuser2).getLine().getDelay());
 }

@@ -104,16 +104,25 @@ TEST (VeltoRoomReverbTest, ARateChangeGivesAFreshReverb)
 
 TEST (VeltoRoomReverbTest, ProcessingAndParameterChangesAllocateNothing)
 {
-    Reverb reverb;
-    std::vector<float> block = noise (256);
-    const long count = AllocationCounter::countDuring ([&] {
-        reverb.processRoutedMono (block.data(), block.data(), 256);
-        reverb.setParameter (VeltoRoomReverb<float>::wetLevel, 0.3f);
-        reverb.setParameter (VeltoRoomReverb<float>::status, 0.0f);
-        reverb.processRoutedMono (block.data(), block.data(), 256);
-        reverb.setParameter (VeltoRoomReverb<float>::status, 1.0f);
-        reverb.reset();
-        reverb.processRoutedMono (block.data(), block.data(), 256);
-    });
-    EXPECT_EQ (0, count);
+    for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2, PlateReverberator::Path::avx512 })
+    {
+        Reverb reverb;
+        reverb.getReverberator().setPath (path);
+        std::vector<float> block = noise (256);
+        std::vector<double> doubles (block.begin(), block.end());
+        const long count = AllocationCounter::countDuring ([&] {
+            reverb.processRoutedMono (block.data(), block.data(), 256);
+            // Runs that end across the lines' wrap points, one sample and odd lengths.
+            for (int i = 0; i < 800; ++i)
+                reverb.processRoutedMono (block.data(), block.data(), 1 + (i * 37) % 256);
+            reverb.processRoutedMonoDouble (doubles.data(), doubles.data(), 256);
+            reverb.setParameter (VeltoRoomReverb<float>::wetLevel, 0.3f);
+            reverb.setParameter (VeltoRoomReverb<float>::status, 0.0f);
+            reverb.processRoutedMono (block.data(), block.data(), 256);
+            reverb.setParameter (VeltoRoomReverb<float>::status, 1.0f);
+            reverb.reset();
+            reverb.processRoutedMono (block.data(), block.data(), 256);
+        });
+        EXPECT_EQ (0, count);
+    }
 }

@@ -196,3 +196,82 @@ TEST(DelayLineTest, CopyRecentInputsGivesALineTheOthersPastForItsOwnDelay)
     // The source has just taken 7, 8 and 9.
     EXPECT_EQ((std::vector<float>{7, 8, 9, 1}), run(longer, ramp(4)));
 }
+
+// Runs of any length written at once, through writeBlock or blockToWrite and commitBlock, leave the
+// line as single writes do; span reads any run back, copied out only where it wraps.
+TEST(DelayLineTest, BlocksWriteAndReadAsSingleSamplesDo)
+{
+    DelayLine<float> single(44100.0f, 5), blocked(44100.0f, 5), direct(44100.0f, 5);
+    const int capacity = single.getCapacity();
+    const std::vector<float> input = ramp(200);
+    std::vector<float> scratch(32);
+    std::size_t at = 0;
+    for (int count : { 1, 3, 7, 10, 4, 9, 23, 2, 10, 6 })
+    {
+        SCOPED_TRACE(count);
+        for (int i = 0; i < count; ++i)
+        {
+            single.write(input[at + static_cast<std::size_t>(i)]);
+            single.advance();
+        }
+        blocked.writeBlock(input.data() + at, count);
+        blocked.advance(count);
+        if (count <= capacity)
+        {
+            float* target = direct.blockToWrite(count, scratch.data());
+            std::copy_n(input.data() + at, count, target);
+            direct.commitBlock(target, count);
+            direct.advance(count);
+        }
+        else
+        {
+            direct.writeBlock(input.data() + at, count);
+            direct.advance(count);
+        }
+        at += static_cast<std::size_t>(count);
+
+        for (const DelayLine<float>* line : { &blocked, &direct })
+        {
+            EXPECT_EQ(single.getWritePosition(), line->getWritePosition());
+            EXPECT_EQ(single.getReadPosition(), line->getReadPosition());
+        }
+        // Every run the line holds, from each offset: the newest input is one back from the write.
+        for (int offset = -capacity; offset < capacity; ++offset)
+            for (int length : { 1, 4, capacity })
+            {
+                const float* run = blocked.span(offset, length, scratch.data());
+                const float* other = direct.span(offset, length, scratch.data() + 16);
+                const int start = (single.getWritePosition() + offset + 2 * capacity) % capacity;
+                EXPECT_EQ(start + length > capacity, run == scratch.data()) << offset << " " << length;
+                for (int i = 0; i < length; ++i)
+                {
+                    // How many writes ago this position was written: 1 for the newest, up to the capacity.
+                    const int position = (start + i) % capacity;
+                    const int back = (single.getWritePosition() - position + capacity - 1) % capacity + 1;
+                    const float expected = back > static_cast<int>(at) ? 0.0f : input[at - static_cast<std::size_t>(back)];
+                    ASSERT_EQ(expected, run[i]) << offset << " " << length << " " << i;
+                    ASSERT_EQ(expected, other[i]) << offset << " " << length << " " << i;
+                }
+            }
+    }
+}
+
+TEST(DelayLineTest, ReservingARunGrowsTheBufferAndKeepsTheDelay)
+{
+    DelayLine<float> line(44100.0f, 1);
+    line.reserveRun(64);
+    EXPECT_EQ(1, line.getDelay());
+    EXPECT_EQ(128, line.getCapacity());
+
+    // A whole run goes in before it is read back one sample late.
+    const std::vector<float> input = ramp(64);
+    line.writeBlock(input.data(), 64);
+    std::vector<float> scratch(64);
+    const float* delayed = line.span(-1, 64, scratch.data());
+    EXPECT_EQ(0.0f, delayed[0]);
+    for (int i = 1; i < 64; ++i)
+        EXPECT_EQ(input[static_cast<std::size_t>(i - 1)], delayed[i]);
+
+    line.reserveRun(10);
+    EXPECT_EQ(128, line.getCapacity());
+}
