@@ -4,17 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <numbers>
-#include <vector>
 
 namespace
 {
 // 96 dB, and 12 dB more for a mode that starts above the input's peak.
 const double nepersToSilence = std::log (std::pow (10.0, 96.0 / 20.0));
 const double startingRise = std::log (4.0);
-constexpr double roomRenderSeconds = 6.0;
+// The plate's decay to 96 dB under its peak, bounded over every rate it runs at (1.94 s at 8 kHz,
+// 2.16 s at 48 kHz, 2.40 s at 384 kHz, by the sum of the remaining magnitudes of its response).
+constexpr double roomDecaySeconds = 2.5;
 
 /** Samples until a mode of pole radius r, times n when the poles are repeated, falls under the
     threshold. */
@@ -30,28 +29,6 @@ int decayOf (double radius, bool repeated)
         for (int i = 0; i < 8; ++i)
             samples = (nepersToSilence + startingRise + std::log (std::max (samples, 1.0))) / perSample;
     return int (std::ceil (samples)) + 2;
-}
-
-int renderRoom (float rate)
-{
-    PlateReverberator plate (rate);
-    plate.setDryLevel (0.0f);
-    plate.setWetLevel (1.0f);
-    const int frames = int (std::ceil (roomRenderSeconds * rate));
-    std::vector<float> response (size_t (frames), 0.0f);
-    response[0] = 1.0f;
-    plate.process (response.data(), response.data(), frames);
-
-    float peak = 0.0f;
-    for (float sample : response)
-        peak = std::max (peak, std::fabs (sample));
-    // Whatever the input, the output from this sample on is bounded by the remaining sum.
-    const double limit = double (peak) * std::pow (10.0, -96.0 / 20.0);
-    double remaining = 0.0;
-    int from = frames;
-    while (from > 0 && remaining + std::fabs (response[size_t (from - 1)]) <= limit)
-        remaining += std::fabs (response[size_t (--from)]);
-    return from;
 }
 }
 
@@ -80,15 +57,7 @@ int ofRoom (float rate)
 {
     if (!(rate > 0.0f) || !std::isfinite (rate))
         return 0;
-    // Instances on several threads may ask at once; rendering is done once per rate.
-    static std::mutex lock;
-    static std::map<float, int> known;
-    const std::lock_guard<std::mutex> guard (lock);
-    const auto found = known.find (rate);
-    if (found != known.end())
-        return found->second;
-    const int samples = renderRoom (rate);
-    known.emplace (rate, samples);
-    return samples;
+    // Below its lowest rate the plate runs as at that rate, so its decay lasts as many samples.
+    return int (std::ceil (roomDecaySeconds * double (std::max (rate, PlateReverberator::lowestRate))));
 }
 }

@@ -16,7 +16,7 @@ int ofSection (double a1, double a2);
 /** The speaker-resonance filter, from its slowest analog poles. */
 int ofResonance (float rate);
 
-/** The room reverb at a rate, from its rendered impulse response: the first sample from which
-    the sum of the remaining magnitudes stays 96 dB below its peak. Kept per rate. */
+/** The room reverb at a rate: a bound on the first sample from which the sum of the remaining
+    magnitudes of its impulse response stays 96 dB below its peak. Costs nothing to ask. */
 int ofRoom (float rate);
 }
