@@ -1,5 +1,7 @@
 #include "platform/gui/TextLayoutContext.h"
 
+#include "platform/system/ResidentLibrary.h"
+
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -36,6 +38,11 @@ struct SharedContext
 {
     SharedContext()
     {
+        // Pango's object types stay registered with GObject, which is never unloaded, and its font
+        // map starts fontconfig in a thread of its own: Pango must outlive an unloaded plug-in.
+        ResidentLibrary::keep (reinterpret_cast<const void*> (&pango_layout_new));
+        ResidentLibrary::keep (reinterpret_cast<const void*> (&pango_fc_font_map_set_default_substitute));
+        ResidentLibrary::keep (reinterpret_cast<const void*> (&pango_cairo_font_map_new_for_font_type));
         PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type (CAIRO_FONT_TYPE_FT);
         if (fontMap == nullptr)
             return;
