@@ -2,7 +2,8 @@
 // a plain uniformly partitioned FFTW convolver built with AVX2 and FMA at -O3 (and, for scale, the
 // same source built for the baseline x86-64), and zita-convolver with measured plans in its vector
 // mode. After the usual benchmark lines it prints, per response length N and block size B:
-// ns per output sample from interleaved turns, the ratios, the ratio to the arithmetic floor of
+// ns per output sample in CPU time over the whole of interleaved turns, the ratios (and, second,
+// those of the per-position median blocks), the ratio to the arithmetic floor of
 // the uniform scheme (and that of the transforms alone); then, from blocks called as a host calls
 // plug-ins (one block of each in turn), the slowest 1 % of blocks against the median block beside
 // two controls of even work and the slowest position in the convolver's own period of work; and a
@@ -10,7 +11,8 @@
 // then, for long responses at small blocks, the plan the convolver's cost model chose against its
 // own uniform plan.
 //
-// Every contender's output is checked against a double-precision direct convolution first; a wrong
+// The reference's multiply-accumulate is checked against a plain loop, and every contender's
+// output against a double-precision direct convolution first; a wrong
 // output makes the run exit non-zero, and so does a missed target unless --report-target-misses
 // is given (for machines too busy to hold a measurement still). --only-non-uniform-rows runs the
 // long-response rows alone.
@@ -35,8 +37,10 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -189,7 +193,9 @@ namespace
 
     struct Timing
     {
-        double nanosecondsPerSample = 0, medianBlock = 0, slowBlock = 0;
+        double cpuNanosecondsPerSample = 0;   // the thread's CPU time over whole batches of blocks
+        double nanosecondsPerSample = 0;      // the mean over the period's positions of the median block there
+        double medianBlock = 0, slowBlock = 0;
         double worstPhase = 1;      // the slowest position in the work's period: median there over the median
         double controlSpread = 0;   // 99th percentile over median of the control run beside the first contender
         double interruptedShare = 0;   // of the blocks: those that ran in or right after an interruption
@@ -281,6 +287,17 @@ namespace
             return nanosecondsSince (start);
         }
 
+        /** The same, untimed, for batches timed whole. */
+        void runBlock (std::size_t c)
+        {
+            const float* in = input.data() + positions[c];
+            positions[c] = (positions[c] + size) % (input.size() - size);
+            ++blocksDone[c];
+            std::copy (in, in + size, block.begin());
+            contenders[c].processBlock (block.data(), output.data());
+            benchmark::DoNotOptimize (output.data());
+        }
+
     private:
         const std::vector<Contender>& contenders;
         std::size_t size;
@@ -289,25 +306,38 @@ namespace
         std::vector<long> blocksDone;
     };
 
-    /** Speed: the contenders take turns, so that the load of a busy machine falls on all alike; each
-        round, every contender runs a batch of blocks timed block by block, and the times past the
-        first few of a batch, which only show the cache the others left behind, are kept per position
-        in the contender's period. The mean of the positions' medians is the speed: a median per
-        position is not moved by the system taking the processor away now and then, which on a
-        crowded machine happens more often to a slow contender's batch than to a fast one's, and the
-        mean over the period counts every block's share of the work. */
-    std::vector<double> nanosecondsPerSampleInTurns (const std::vector<Contender>& contenders, int blockSize)
+    double threadCpuNanoseconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
+    }
+
+    /** Speed: the contenders take turns, so that the load of a busy machine falls on all alike. Each
+        round, every contender runs a batch of blocks timed whole in the thread's CPU time, which the
+        system's taking the processor away does not count, and sums to the CPU time per output sample
+        over the whole run: every block's work, its cache misses and its slow positions included.
+        Then a batch timed block by block, whose times past the first few (which only show the cache
+        the others left behind) are kept per position in the contender's period: the mean of the
+        positions' medians is the second figure, which leaves out what a median leaves out. */
+    std::vector<Timing> nanosecondsPerSampleInTurns (const std::vector<Contender>& contenders, int blockSize)
     {
         constexpr int rounds = 24, blocksPerTurn = 257, warmUpBlocks = 8;   // 257: turns start at every position of a period
         BlockFeeder feeder (contenders, blockSize);
         std::vector<std::vector<std::vector<double>>> phases (contenders.size());
         for (std::size_t c = 0; c < contenders.size(); ++c)
             phases[c].resize (static_cast<std::size_t> (contenders[c].period));
+        std::vector<double> cpu (contenders.size(), 0.0);
 
         for (int round = 0; round < rounds; ++round)
         {
             for (std::size_t c = 0; c < contenders.size(); ++c)
             {
+                const double start = threadCpuNanoseconds();
+                for (int b = 0; b < blocksPerTurn; ++b)
+                    feeder.runBlock (c);
+                cpu[c] += threadCpuNanoseconds() - start;
+
                 for (int b = 0; b < blocksPerTurn; ++b)
                 {
                     const auto phase = feeder.phaseOf (c);
@@ -318,11 +348,14 @@ namespace
             }
         }
 
-        std::vector<double> speeds;
-        for (const auto& contender : phases)
+        std::vector<Timing> speeds;
+        for (std::size_t c = 0; c < contenders.size(); ++c)
         {
-            const auto medians = mediansOf (contender);
-            speeds.push_back (std::accumulate (medians.begin(), medians.end(), 0.0) / static_cast<double> (medians.size()) / blockSize);
+            const auto medians = mediansOf (phases[c]);
+            Timing timing;
+            timing.cpuNanosecondsPerSample = cpu[c] / (static_cast<double> (rounds) * blocksPerTurn * blockSize);
+            timing.nanosecondsPerSample = std::accumulate (medians.begin(), medians.end(), 0.0) / static_cast<double> (medians.size()) / blockSize;
+            speeds.push_back (timing);
         }
         return speeds;
     }
@@ -458,9 +491,7 @@ namespace
     /** Speed from turns, evenness as a host sees it. */
     std::vector<Timing> measure (const std::vector<Contender>& contenders, int blockSize)
     {
-        std::vector<Timing> timings;
-        for (double speed : nanosecondsPerSampleInTurns (contenders, blockSize))
-            timings.push_back ({ speed });
+        auto timings = nanosecondsPerSampleInTurns (contenders, blockSize);
         measureAsHost (contenders, blockSize, timings);
         return timings;
     }
@@ -570,7 +601,13 @@ namespace
 
         std::vector<Timing> timings;
         for (auto& t : times)
-            timings.push_back ({ percentile (t, 0.5) / blockSize, percentile (t, 0.5), percentile (t, 0.99) });
+        {
+            Timing timing;
+            timing.nanosecondsPerSample = percentile (t, 0.5) / blockSize;
+            timing.medianBlock = percentile (t, 0.5);
+            timing.slowBlock = percentile (t, 0.99);
+            timings.push_back (timing);
+        }
         return timings;
     }
 
@@ -641,8 +678,10 @@ namespace
         const double peakFlops = peakFlopsPerNanosecond();
 
         std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns\n", peakFlops);
-        std::printf ("ns per output sample (blocks timed in 24 interleaved turns of 257: the mean over the positions of\n"
-                     "each contender's period of the median block there); ratios of velto to each;\n"
+        std::printf ("ns per output sample: CPU time over the whole run of 24 interleaved turns of 257 blocks each;\n"
+                     "ratios of velto to each; vmed, m/avx2: velto's ns per sample and its ratio to avx2 by the second\n"
+                     "figure, the mean over the positions of each contender's period of the median block there, from\n"
+                     "turns of 257 blocks timed one by one beside the others;\n"
                      "floor = the uniform scheme's arithmetic at the peak rate; fft/floor = the convolver's two transforms\n"
                      "alone (timed in the same turns) over the whole floor; spread = 99th percentile over median block\n"
                      "time of velto from 6144 host blocks, in each of which every contender and then the control process\n"
@@ -653,9 +692,9 @@ namespace
                      "block running 5 us over its median: the system took the processor), rest = the spread of the others;\n"
                      "pred = velto's ns per output sample as its cost model expected when it chose the plan shown.\n"
                      "Targets: v/avx2 <= 0.6 where N/B >= 32, else <= 0.8; v/floor <= 2.5; v/zita <= 0.5; spread <= 1.5\n\n");
-        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %7s %5s %5s %5s %5s | %6s %-22s | %s\n", "N", "B", "N/B",
-                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "fft/fl", "spread", "control", "fft", "phase", "intr", "rest",
-                     "pred", "plan", "misses");
+        std::printf ("%6s %5s %5s | %8s %8s %8s %8s | %6s %6s %6s %7s %7s | %6s %6s | %6s %7s %5s %5s %5s %5s | %6s %-22s | %s\n", "N", "B", "N/B",
+                     "velto", "avx2", "base", "zita", "v/avx2", "v/base", "v/zita", "v/floor", "fft/fl", "vmed", "m/avx2", "spread", "control", "fft",
+                     "phase", "intr", "rest", "pred", "plan", "misses");
 
         for (int length : responseLengths)
         {
@@ -672,11 +711,12 @@ namespace
 
                 const auto t = measure (contenders, blockSize);
                 const double floor = floorPerSample (length, blockSize, peakFlops);
-                const double toAvx2 = t[0].nanosecondsPerSample / t[1].nanosecondsPerSample;
-                const double toBaseline = t[0].nanosecondsPerSample / t[2].nanosecondsPerSample;
-                const double toZita = hasZita ? t[0].nanosecondsPerSample / t[3].nanosecondsPerSample : 0.0;
-                const double toFloor = t[0].nanosecondsPerSample / floor;
-                const double transformsToFloor = t.back().nanosecondsPerSample / floor;
+                const double toAvx2 = t[0].cpuNanosecondsPerSample / t[1].cpuNanosecondsPerSample;
+                const double toBaseline = t[0].cpuNanosecondsPerSample / t[2].cpuNanosecondsPerSample;
+                const double toZita = hasZita ? t[0].cpuNanosecondsPerSample / t[3].cpuNanosecondsPerSample : 0.0;
+                const double toFloor = t[0].cpuNanosecondsPerSample / floor;
+                const double transformsToFloor = t.back().cpuNanosecondsPerSample / floor;
+                const double mediansToAvx2 = t[0].nanosecondsPerSample / t[1].nanosecondsPerSample;
                 const double spread = t[0].slowBlock / t[0].medianBlock;
 
                 std::string misses;
@@ -693,13 +733,14 @@ namespace
                 char zitaTime[16] = "-", zitaRatio[16] = "-";
                 if (hasZita)
                 {
-                    std::snprintf (zitaTime, sizeof zitaTime, "%.2f", t[3].nanosecondsPerSample);
+                    std::snprintf (zitaTime, sizeof zitaTime, "%.2f", t[3].cpuNanosecondsPerSample);
                     std::snprintf (zitaRatio, sizeof zitaRatio, "%.2f", toZita);
                 }
 
-                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f %7.2f | %6.2f %7.2f %5.2f %5.2f %5.1f %5.2f | %6s %-22s |%s\n",
-                             length, blockSize, length / blockSize, t[0].nanosecondsPerSample, t[1].nanosecondsPerSample,
-                             t[2].nanosecondsPerSample, zitaTime, toAvx2, toBaseline, zitaRatio, toFloor, transformsToFloor,
+                std::printf ("%6d %5d %5d | %8.2f %8.2f %8.2f %8s | %6.2f %6.2f %6s %7.2f %7.2f | %6.2f %6.2f | %6.2f %7.2f %5.2f %5.2f %5.1f %5.2f | %6s %-22s |%s\n",
+                             length, blockSize, length / blockSize, t[0].cpuNanosecondsPerSample, t[1].cpuNanosecondsPerSample,
+                             t[2].cpuNanosecondsPerSample, zitaTime, toAvx2, toBaseline, zitaRatio, toFloor, transformsToFloor,
+                             t[0].nanosecondsPerSample, mediansToAvx2,
                              spread, t[0].controlSpread, t.back().slowBlock / t.back().medianBlock, t[0].worstPhase,
                              100.0 * t[0].interruptedShare, t[0].restSpread,
                              predictionFor (length, blockSize).c_str(), describePartitioning (cell.velto).c_str(), misses.c_str());
@@ -776,15 +817,16 @@ namespace
     void printNonUniformRows (Verdict& verdict, bool positions)
     {
         std::printf ("\nLong responses at small blocks: velto as chosen by its cost model against its own uniform plan and\n"
-                     "the AVX2 reference; ns per output sample from interleaved turns and block-time spread (99th\n"
+                     "the AVX2 reference; ns per output sample in CPU time over interleaved turns (m/avx2, m/unif: the\n"
+                     "ratios by the means of the positions' median blocks) and block-time spread (99th\n"
                      "percentile / median) of velto and of its uniform plan from host blocks, with the control of fixed\n"
                      "work, the slowest phase of velto's period and the interruptions as in the table above; entry = velto's\n"
                      "median block right after a system call over its median block, both alone: what an interruption's\n"
                      "loss of the translation buffers and caches costs it.\n"
                      "Targets: N = 20000: <= 0.3 of avx2 at B = 32, <= 0.5 at B = 64; N = 8192, B = 32: <= 0.5;\n"
                      "never slower than uniform; spread <= 1.5\n\n");
-        std::printf ("%6s %5s | %8s %8s %8s | %6s %6s | %6s %6s %7s %5s %5s %5s %5s | %-40s | %s\n", "N", "B", "velto", "uniform", "avx2",
-                     "v/avx2", "v/unif", "spread", "unif", "control", "phase", "intr", "rest", "entry", "partitions (count x size)", "misses");
+        std::printf ("%6s %5s | %8s %8s %8s | %6s %6s | %6s %6s | %6s %6s %7s %5s %5s %5s %5s | %-40s | %s\n", "N", "B", "velto", "uniform", "avx2",
+                     "v/avx2", "v/unif", "m/avx2", "m/unif", "spread", "unif", "control", "phase", "intr", "rest", "entry", "partitions (count x size)", "misses");
 
         // Where no stricter target is set, the uniform table's one for N/B >= 32 holds.
         const double targets[] = { 0.3, 0.5, 0.6, 0.5, 0.6, 0.6 };
@@ -816,8 +858,8 @@ namespace
                 }
 
                 const auto t = measure (contenders, blockSize);
-                const double toAvx2 = t[0].nanosecondsPerSample / t[2].nanosecondsPerSample;
-                const double toUniform = t[0].nanosecondsPerSample / t[1].nanosecondsPerSample;
+                const double toAvx2 = t[0].cpuNanosecondsPerSample / t[2].cpuNanosecondsPerSample;
+                const double toUniform = t[0].cpuNanosecondsPerSample / t[1].cpuNanosecondsPerSample;
                 const double spread = t[0].slowBlock / t[0].medianBlock;
 
                 std::string misses;
@@ -829,8 +871,9 @@ namespace
                     misses += " spread";
                 verdict.targetMisses += misses.empty() ? 0 : 1;
 
-                std::printf ("%6d %5d | %8.2f %8.2f %8.2f | %6.2f %6.2f | %6.2f %6.2f %7.2f %5.2f %5.1f %5.2f %5.2f | %-40s |%s\n", length, blockSize,
-                             t[0].nanosecondsPerSample, t[1].nanosecondsPerSample, t[2].nanosecondsPerSample, toAvx2, toUniform,
+                std::printf ("%6d %5d | %8.2f %8.2f %8.2f | %6.2f %6.2f | %6.2f %6.2f | %6.2f %6.2f %7.2f %5.2f %5.1f %5.2f %5.2f | %-40s |%s\n", length, blockSize,
+                             t[0].cpuNanosecondsPerSample, t[1].cpuNanosecondsPerSample, t[2].cpuNanosecondsPerSample, toAvx2, toUniform,
+                             t[0].nanosecondsPerSample / t[2].nanosecondsPerSample, t[0].nanosecondsPerSample / t[1].nanosecondsPerSample,
                              spread, t[1].slowBlock / t[1].medianBlock, t[0].controlSpread, t[0].worstPhase,
                              100.0 * t[0].interruptedShare, t[0].restSpread, afterKernelEntry (contenders[0], blockSize),
                              describePartitioning (velto).c_str(), misses.c_str());
@@ -896,6 +939,19 @@ int main (int argc, char** argv)
         return 1;
 
     Verdict verdict;
+    // The yardstick's multiply-accumulate against a plain double-precision loop, both builds.
+    for (const auto& [name, check] : { std::pair { "AVX2", &checkAvx2UniformFftwMultiplyAccumulate },
+                                       std::pair { "baseline", &checkBaselineUniformFftwMultiplyAccumulate } })
+    {
+        const double error = check();
+        std::printf ("%s reference multiply-accumulate against a plain loop: largest error %.3g of the largest sum\n", name, error);
+        if (! (error <= largestRelativeError))
+        {
+            std::printf ("WRONG OUTPUT: the %s reference's multiply-accumulate\n", name);
+            verdict.wrongOutput = true;
+        }
+    }
+
     if (! onlyNonUniformRows)
     {
         registerBenchmarks();

@@ -1,12 +1,22 @@
-// Preparing a cabinet impulse response, as the engine does when a file is picked or the host's rate
+// Loading cabinet impulse responses as a host does, first: a state naming two response files set
+// on the product core while its audio thread plays Stereo blocks of 64 frames back to back, timed
+// to the end of the first block that plays them. The very first load of the process (48 kHz files
+// at 48 kHz), then rounds over pairs of files: 20000-frame files at 48 kHz and at 44.1 kHz
+// (resampled) for a 48 kHz engine, the 44.1 kHz ones for a 192 kHz engine, and files of several
+// lengths as a folder holds them; the median and slowest load, and the slowest block that the
+// audio thread ran during the loads against its median block.
+//
+// Then the preparation's stages, as the engine runs them when a file is picked or the host's rate
 // changes: a 20000-frame stereo 24-bit 44.1 kHz file read, resampled to 44.1, 48 and 192 kHz,
 // normalised, and given to the slot's four cabinet processors at block size 64 (four convolver
 // builds). Each stage is measured alone and the whole as the engine runs it; after the usual
 // benchmark lines a table shows the stages, their sum and the whole.
 //
-// The run exits non-zero when the prepared response is wrong (length, absolute sum) or when the
-// whole takes more than 1.15 times its stages, unless --report-target-misses is given (for
-// machines too busy to hold a measurement still).
+// The run exits non-zero when the prepared response is wrong (length, absolute sum), when a load
+// misses its target (first load <= 25 ms; median <= 5 ms at 48 kHz, <= 10 ms resampled, <= 40 ms at
+// 192 kHz; no block during the loads slower than twice the median block) or when the whole
+// preparation takes more than 1.15 times its stages, unless --report-target-misses is given (for
+// machines too busy to hold a measurement still). Needs two cores for the block check.
 
 #include "dsp/audiofile/AudioFile.h"
 #include "engine/IRCabinetProcessor.h"
@@ -15,9 +25,11 @@
 
 #include "bench/BenchmarkSupport.h"
 #include "bench/NoiseResponseFiles.h"
+#include "bench/StateLoadTimer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +152,123 @@ namespace
         }
     }
 
+    // ---- loading as a host does ----
+
+    constexpr int loadBlockSize = 64;
+    constexpr int loadRounds = 3;   // each pair of files loaded this often in a row of the table
+    constexpr int folderFiles = 8;
+    constexpr double firstLoadTarget = 25.0, slowBlockLimit = 2.0;
+
+    /** Files loaded in pairs: 0 and 1, 2 and 3, ... */
+    using Paths = std::vector<std::string>;
+
+    Paths pathsOf (const NoiseResponseFiles& files, int count)
+    {
+        Paths paths;
+        for (int i = 0; i < count; ++i)
+            paths.push_back (files.path (i));
+        return paths;
+    }
+
+    struct LoadRow
+    {
+        const char* name;
+        double engineRate;
+        Paths files;
+        double targetMilliseconds;
+    };
+
+    double medianOf (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+
+    struct LoadTimes
+    {
+        std::vector<double> loads, cpu;
+        double medianBlock = 0, slowestBlock = 0, medianBlockCpu = 0, slowestBlockCpu = 0, slowestQuietBlockCpu = 0;
+        bool played = false;   // every state was taken, and the last one's files play
+    };
+
+    LoadTimes timeLoads (double engineRate, const Paths& files, int pairs, int rounds)
+    {
+        std::vector<std::unique_ptr<AudioApplicationCore::ByteBlock>> states;
+        for (int pair = 0; pair < pairs; ++pair)
+            states.push_back (StateLoadTimer::stateNaming (files[size_t (2 * pair)].c_str(), files[size_t (2 * pair + 1)].c_str()));
+
+        LoadTimes times;
+        StateLoadTimer timer (engineRate, loadBlockSize);
+        timer.start();
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (const auto& state : states)
+            {
+                const auto load = timer.load (*state);
+                times.loads.push_back (load.milliseconds);
+                times.cpu.push_back (load.cpuMilliseconds);
+            }
+        }
+        timer.stop();
+        times.played = timer.tookEveryState() && timer.playsResponses();
+        times.medianBlock = timer.medianBlock();
+        times.slowestBlock = timer.slowestBlockDuringLoads();
+        times.medianBlockCpu = timer.medianBlockCpu();
+        times.slowestBlockCpu = timer.slowestBlockCpuDuringLoads();
+        times.slowestQuietBlockCpu = timer.slowestQuietBlockCpu();
+        return times;
+    }
+
+    /** The load's clock time is the target's; its CPU time and the blocks' show what a busy
+        machine added. A block is judged by its CPU time: the system may take the processor from any. */
+    bool printLoad (const char* name, const LoadTimes& times, double target, bool& right)
+    {
+        if (! times.played)
+        {
+            std::printf ("%s: WRONG OUTPUT, the states' responses do not play\n", name);
+            right = false;
+        }
+        const double load = medianOf (times.loads), cpu = medianOf (times.cpu);
+        const double blockRatio = times.slowestBlockCpu / times.medianBlockCpu;
+        const bool met = load <= target && blockRatio <= slowBlockLimit;
+        std::printf ("%-28s %7.2f %7.2f %7.2f %6.0f | %6.2f %7.2f | %6.2f %7.2f %6.2f %7.2f | %7.0f%s\n", name, load,
+                     *std::min_element (times.loads.begin(), times.loads.end()), *std::max_element (times.loads.begin(), times.loads.end()),
+                     target, cpu, *std::max_element (times.cpu.begin(), times.cpu.end()), times.medianBlockCpu, times.slowestBlockCpu,
+                     blockRatio, times.slowestQuietBlockCpu, times.slowestBlock, met ? "" : "  (missed)");
+        return met;
+    }
+
+    /** The first load of the process, then the rounds; the number of rows that missed a target. */
+    int printLoads (const Paths& at48, const Paths& at44, const Paths& folder, bool& right)
+    {
+        std::printf ("Loading two responses: a state naming two files, to the end of the first block that plays them\n"
+                     "(block size %d, Stereo, the audio thread running blocks back to back beside the loading thread).\n"
+                     "load: median, fastest and slowest ms by the clock, and the target; cpu: the loading thread's CPU ms\n"
+                     "setting the state, median and slowest; blocks: the audio thread's median block and its slowest one\n"
+                     "during the loads in us of its CPU time, their ratio (target <= %.0f), the slowest of as many quiet\n"
+                     "blocks (what the machine adds anyway), and the slowest during the loads by the clock\n\n",
+                     loadBlockSize, slowBlockLimit);
+        std::printf ("%-28s %7s %7s %7s %6s | %6s %7s | %6s %7s %6s %7s | %7s\n", "", "load", "fastest", "slowest", "target",
+                     "cpu", "slowest", "block", "slowest", "ratio", "quiet", "clock");
+
+        int misses = 0;
+        misses += printLoad ("first in the process", timeLoads (48000.0, at48, 1, 1), firstLoadTarget, right) ? 0 : 1;
+
+        const LoadRow rows[] = {
+            { "48 kHz files at 48 kHz", 48000.0, at48, 5.0 },
+            { "44.1 kHz files at 48 kHz", 48000.0, at44, 10.0 },
+            { "44.1 kHz files at 192 kHz", 192000.0, at44, 40.0 },
+            { "folder of lengths, 48 kHz", 48000.0, folder, 5.0 },
+        };
+        for (const auto& row : rows)
+        {
+            misses += printLoad (row.name, timeLoads (row.engineRate, row.files, folderFiles / 2, loadRounds), row.targetMilliseconds, right) ? 0 : 1;
+        }
+        std::printf ("\n");
+        std::fflush (stdout);
+        return misses;
+    }
+
     const char* const stageNames[] = { "read", "resample", "normalise", "builds", "whole" };
 
     std::string nameOf (const char* stage, double engineRate)
@@ -182,22 +311,35 @@ int main (int argc, char** argv)
     const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
     if (! commandLine.valid)
         return 1;
-    // Decaying noise on both channels, like a cabinet response.
+    // Decaying noise on both channels, like a cabinet response: long enough that nothing is
+    // trimmed, but for the folder, whose responses fade out at lengths from about 13000 frames.
     const NoiseResponseFiles files (1, { frames, 2, fileRate, 3, 3000.0f, 7 });
-    if (! files.allWritten())
+    const NoiseResponseFiles at48 (folderFiles, { frames, 2, 48000, 3, 3000.0f, 11 });
+    const NoiseResponseFiles at44 (folderFiles, { frames, 2, fileRate, 3, 3000.0f, 13 });
+    std::vector<std::unique_ptr<NoiseResponseFiles>> fading;
+    for (int i = 0; i < folderFiles; ++i)
+        fading.push_back (std::make_unique<NoiseResponseFiles> (1, NoiseResponseFiles::Shape { frames, 2, 48000, 3, 1500.0f + 200.0f * float (i), unsigned (17 + i) }));
+    if (! files.allWritten() || ! at48.allWritten() || ! at44.allWritten()
+        || ! std::all_of (fading.begin(), fading.end(), [] (const auto& file) { return file->allWritten(); }))
     {
-        std::printf ("FAILED: cannot write the response file\n");
+        std::printf ("FAILED: cannot write the response files\n");
         return 1;
     }
     responsePath = files.path (0);
 
-    const bool right = outputIsRight();
+    // First, while no convolver of this process has been built.
+    Paths folder;
+    for (const auto& file : fading)
+        folder.push_back (file->path (0));
+    bool loadsPlay = true;
+    int misses = printLoads (pathsOf (at48, folderFiles), pathsOf (at44, folderFiles), folder, loadsPlay);
+
+    const bool right = outputIsRight() && loadsPlay;
     registerBenchmarks();
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    int misses = 0;
     std::printf ("\n%-10s %9s %9s %9s %9s %9s %9s %7s\n", "rate", "read", "resample", "normalise", "builds",
                  "stages", "whole", "ratio");
     for (const double engineRate : engineRates)

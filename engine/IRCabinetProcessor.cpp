@@ -1,6 +1,9 @@
 #include "engine/IRCabinetProcessor.h"
 
+#include "engine/RingTime.h"
+
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -70,7 +73,23 @@ bool IRCabinetProcessor<float>::clearImpulseResponse()
 
 void IRCabinetProcessor<float>::setDelay (float milliseconds)
 {
+    delayMilliseconds.store (milliseconds, std::memory_order_relaxed);
     delay.postChange (DelayMixer<float>::delayInMilliseconds, milliseconds);
+}
+
+int IRCabinetProcessor<float>::getTailLength() const
+{
+    int tail = convolvers.getLastPublished().getLastSoundingIndex();
+    // A delay between two samples reaches one sample further.
+    const float delayed = delayMilliseconds.load (std::memory_order_relaxed) * getSampleRate() / 1000.0f;
+    if (delayed > 0.0f)
+        tail += int (std::ceil (delayed)) + 1;
+    for (int k = 0; k < 2; ++k)
+        if (sectionMixes[k].load (std::memory_order_relaxed) > 0.0f)
+            tail += RingTime::ofSection (designs[k].a1, designs[k].a2);
+    if (resonanceMix.load (std::memory_order_relaxed) > 0.0f)
+        tail += RingTime::ofResonance (getSampleRate());
+    return tail;
 }
 
 void IRCabinetProcessor<float>::setSectionFrequency (Section section, float hertz)

@@ -69,6 +69,10 @@ public:
         again instead of replaying a stale tail. */
     void markIdle() noexcept { idle.store (true, std::memory_order_relaxed); }
 
+    /** Main thread: the samples this channel goes on sounding after its input stops: the
+        response's last sounding sample, the delay, and the ring of each filter in use. */
+    int getTailLength() const;
+
     //==============================================================================
     const FFTConvolver<float>& getLastPublished() const noexcept { return convolvers.getLastPublished(); }
     int getScratchCapacity() const noexcept { return scratchCapacity; }
@@ -107,6 +111,7 @@ private:
     std::atomic<float> inputGain { 1.0f };
     std::atomic<float> outputLevel { 1.0f };
     std::atomic<float> resonanceMix { 0.0f };
+    std::atomic<float> delayMilliseconds { 0.0f };
     std::atomic<bool> phaseInverted { false };
     std::atomic<bool> idle { false };
     AlignedArray<float> scratch;

@@ -61,6 +61,13 @@ Orlek<float, 2>::Orlek (const String& processorName, float rate)
     updateSlotStates();
 }
 
+int Orlek<float, 2>::getSlotTailLength (int slot)
+{
+    int longest = 0;
+    forEachCabinet (slot, [&longest] (IRCabinetProcessor<float>& cabinet) { longest = std::max (longest, cabinet.getTailLength()); });
+    return longest;
+}
+
 void Orlek<float, 2>::declareSlotParameters (int slot)
 {
     for (int k = 0; k < 10; ++k)

@@ -60,6 +60,9 @@ public:
     /** The slot of "IRPath0" or "IRPath1"; -1 for any other key. */
     static int slotFromKey (const String& key);
 
+    /** Main thread: the longest tail of the slot's cabinets (IRCabinetProcessor::getTailLength). */
+    int getSlotTailLength (int slot);
+
     /** The slots' dual processors and the consolidation stage, for inspection. */
     IRCabinetDualChannelProcessor<float>& getLiveSlot (int slot) noexcept { return live[slot]; }
     CabinetConsolidationStage& getConsolidationStage() noexcept { return consolidation; }

@@ -25,7 +25,8 @@ public:
     /** Audio thread, gate busy: keeps the value, replacing one parked earlier for the index. */
     void park (int index, float value) noexcept { parked.park (index, value); }
 
-    /** Audio thread, holding the gate: hands each parked value, oldest index first, to apply. */
+    /** Audio thread, holding the gate: hands each parked value to apply in the order the values
+        arrived, so that of the two "Solo" values the later one holds. */
     template <typename Apply>
     void drainParked (Apply&& apply)
     {

@@ -132,11 +132,37 @@ void VeltoApplicationCore::parameterChanged (int index, float value)
     {
         HeldGate held (gate);
         other = applyParameter (index, value);
+        // The graph now plays the program's value: automation kept for the program before it
+        // (the other "Solo" it turned off among it) would put an older one in its place.
+        forgetKept (index);
+        if (other != noSoloToClear)
+            forgetKept (other);
     }
     // Only a "Solo" that is on is turned off: a program keeps the value of one that is off, so
     // that applying a program leaves it as it was.
     if (other != noSoloToClear && getCurrentProgram().getParameterValue (other) >= 0.5f)
         getCurrentProgram().setParameter (other, 0.0f);
+    refreshTail();
+}
+
+void VeltoApplicationCore::handOverParkedWork()
+{
+    SpecializedAudioApplicationCore<float>::handOverParkedWork();
+    refreshTail();
+}
+
+void VeltoApplicationCore::refreshTail()
+{
+    int tail = 0;
+    {
+        HeldGate held (gate);
+        tail = graph.getTailLength();
+    }
+    if (tail == toldTail)
+        return;
+    // Told before the host hears of it: setTailLength comes back here through the hand-over.
+    toldTail = tail;
+    setTailLength (tail);
 }
 
 int VeltoApplicationCore::applyParameter (int index, float value)
@@ -164,10 +190,15 @@ void VeltoApplicationCore::selectMode (float value)
 {
     const auto& offered = getAvailableRoutingModes();
     const int position = RoutingModeTable::indexForNormalized (offered.getCount(), value);
-    if (position < 0 || offered[position].mode == getRoutingMode())
+    if (position < 0)
         return;
-    setRoutingMode (offered[position].mode);
-    graph.setRoutingMode (offered[position].mode);
+    // A bus set-up changes the core's mode alone, and a new core's graph starts elsewhere: each
+    // side is compared on its own.
+    const int chosen = offered[position].mode;
+    if (chosen != getRoutingMode())
+        setRoutingMode (chosen);
+    if (chosen != graph.getRoutingMode())
+        graph.setRoutingMode (chosen);
 }
 
 //==============================================================================
@@ -179,8 +210,11 @@ Result VeltoApplicationCore::checkMetadata (const String& key, const Variant& va
 void VeltoApplicationCore::metadataChanged (const String& key, const Variant& value)
 {
     const String graphKey = VeltoParameterBinder::getInstance().getTargetKey (key);
-    HeldGate held (gate);
-    graph.setMetadata (graphKey, value);
+    {
+        HeldGate held (gate);
+        graph.setMetadata (graphKey, value);
+    }
+    refreshTail();
 }
 
 void VeltoApplicationCore::programChanged (const Program& program)
@@ -195,13 +229,17 @@ void VeltoApplicationCore::programChanged (const Program& program)
         HeldGate held (gate);
         graph.setMetadata (key, Variant (String::emptyString));
     }
+    refreshTail();
 }
 
 void VeltoApplicationCore::sampleRateChanged (float newRate)
 {
     SpecializedAudioApplicationCore<float>::sampleRateChanged (newRate);
-    HeldGate held (gate);
-    graph.setSampleRate (newRate);
+    {
+        HeldGate held (gate);
+        graph.setSampleRate (newRate);
+    }
+    refreshTail();
 }
 
 void VeltoApplicationCore::blockSizeChanged (int newFrames)

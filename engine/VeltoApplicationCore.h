@@ -13,8 +13,10 @@
     the older binary state and starts from the default bank.
 
     Threads: host automation arrives on the audio thread through automationChanged; it
-    reaches the graph when the gate is free, else at the next block. Everything else that
-    reaches the graph runs on the main thread and holds the gate.
+    reaches the graph when the gate is free, else at the next block, in the order it arrived,
+    and is kept for the program. Everything else that reaches the graph runs on the main thread
+    and holds the gate; what it applies is the program's own value, so it drops what was kept
+    for that parameter before, and the program and the graph end alike whichever came last.
 */
 class VeltoApplicationCore : public SpecializedAudioApplicationCore<float>
 {
@@ -65,6 +67,8 @@ protected:
     void parameterChanged (int index, float value) override;
     void metadataChanged (const String& key, const Variant& value) override;
     void programChanged (const Program& program) override;
+    /** Also reports a tail that automation on the audio thread has changed. */
+    void handOverParkedWork() override;
 
 private:
     enum class Route { mono, monoToStereo, monoToStereoAlternate, stereo, dualMono };
@@ -80,6 +84,8 @@ private:
     /** Audio thread, holding the gate: applies one automation value and keeps it for the program. */
     void applyAutomation (int index, float value);
     void applyParked();
+    /** Tells the host the graph's tail when it differs from the one told last. Main thread. */
+    void refreshTail();
 
     template <typename Sample>
     void routeBlock (Route route, const Sample* const* inputs, int inputChannels, Sample* const* outputs, int outputChannels, int frames);
@@ -90,5 +96,6 @@ private:
     std::atomic<float> inputGain { 1.0f };
     std::atomic<float> outputGain { 1.0f };
     ParameterApplierGate gate;
+    int toldTail = 0;
     static constexpr int noSoloToClear = -1;
 };

@@ -1,5 +1,9 @@
 #include "engine/VeltoLite.h"
 
+#include "engine/RingTime.h"
+
+#include <algorithm>
+
 namespace
 {
     using Engine = Orlek<float, 2>;
@@ -60,6 +64,13 @@ VeltoLite<float>::VeltoLite (const String& processorName, float rate)
 int VeltoLite<float>::slotFromKey (const String& key)
 {
     return Engine::slotFromKey (key);
+}
+
+int VeltoLite<float>::getTailLength()
+{
+    // The room follows the cabinets, so its ring adds to theirs.
+    const int cabinets = std::max (engine.getSlotTailLength (0), engine.getSlotTailLength (1));
+    return cabinets + (getParameterValue (roomLevel) > 0.0f ? RingTime::ofRoom (getSampleRate()) : 0);
 }
 
 //==============================================================================

@@ -51,6 +51,10 @@ public:
     /** The slot of "IRPath0" or "IRPath1"; -1 for any other key. */
     static int slotFromKey (const String& key);
 
+    /** Main thread: how long the output goes on after the input stops: the longer slot's tail,
+        then, while the room is on, the room's ring. */
+    int getTailLength();
+
     Orlek<float, 2>& getEngine() noexcept { return engine; }
     VeltoRoomReverb<float>& getReverb (int channel) noexcept { return channel == 0 ? reverbA : reverbB; }
 

@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libzita-convolver-dev
+  libfftw3-dev libzita-convolver-dev liblilv-dev lsp-plugins-lv2
   zlib1g-dev
   libsndfile1-dev sox zip unzip
   python3 python3-numpy python3-scipy python3-cairo

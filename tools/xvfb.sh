@@ -4,7 +4,9 @@
 start_private_xvfb() {
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # -noreset: the server would otherwise start over whenever its last client leaves, and refuse the
+  # connections of the next test while it does.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   VELTO_XVFB_PID=$!
   for _ in $(seq 1 100); do
     if [ -s "$number_file" ] && xdpyinfo -display ":$(head -n1 "$number_file")" >/dev/null 2>&1; then

@@ -6,7 +6,10 @@
     cut to fit with its NUL, and only between whole UTF-8 characters. */
 struct Vst2Text
 {
+    /** Labels and displays: kVstMaxParamStrLen. */
     static constexpr int parameterSize = 8;
+    /** Names: what the VST3 SDK's own wrapper writes; hosts give at least this much. */
+    static constexpr int parameterNameSize = 32;
     static constexpr int programNameSize = 24;
     static constexpr int stringSize = 64;
 

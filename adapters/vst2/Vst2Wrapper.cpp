@@ -1,5 +1,6 @@
 #include "adapters/vst2/Vst2Wrapper.h"
 
+#include "adapters/vst2/Vst2Extensions.h"
 #include "adapters/vst2/Vst2Text.h"
 
 #include "base/source/fstring.h"
@@ -30,6 +31,27 @@ int32 versionNumber (const char8* text)
     int major = 0, minor = 0, patch = 0;
     std::sscanf (text, "%d.%d.%d", &major, &minor, &patch);
     return major * 1000 + minor * 100 + patch;
+}
+
+int utf16Length (const TChar* text)
+{
+    int length = 0;
+    while (text[length] != 0)
+        ++length;
+    return length;
+}
+
+/** Cuts " unit" off the end of a display text: a VST2 host shows the unit from the label. */
+void dropUnit (TChar* display, const TChar* unit)
+{
+    const int unitLength = utf16Length (unit);
+    const int length = utf16Length (display);
+    if (unitLength == 0 || length < unitLength + 1 || display[length - unitLength - 1] != u' ')
+        return;
+    for (int i = 0; i < unitLength; ++i)
+        if (display[length - unitLength + i] != unit[i])
+            return;
+    display[length - unitLength - 1] = 0;
 }
 
 // Opcodes a host may send from its audio thread: they never reach the controller.
@@ -378,6 +400,14 @@ VstIntPtr Vst2Wrapper::dispatch (int opcode, int index, VstIntPtr value, void* p
         case effGetParamDisplay:
         case effGetParamName:
             return parameterText (opcode, index, static_cast<char*> (ptr));
+        case Vst2Extensions::effGetParameterProperties:
+            return parameterProperties (index, static_cast<Vst2Extensions::ParameterProperties*> (ptr));
+        case Vst2Extensions::effGetTailSize:
+        {
+            // 0 would leave the tail to the host's guess; 1 says there is none.
+            const uint32 tail = processor->getTailSamples();
+            return tail == kNoTail ? 1 : VstIntPtr (std::min<uint32> (tail, 0x7FFFFFFF));
+        }
         case effCanBeAutomated:
         {
             ParameterInfo info {};
@@ -393,7 +423,8 @@ VstIntPtr Vst2Wrapper::dispatch (int opcode, int index, VstIntPtr value, void* p
             text.toWideString (kCP_Utf8);
             ParamValue parsed = 0;
             Parameter& parameter = parameters[size_t (index)];
-            if (controller->getParamValueByString (parameter.id, const_cast<TChar*> (text.text16()), parsed) != kResultOk)
+            if (controller->getParamValueByString (parameter.id, const_cast<TChar*> (text.text16()), parsed) != kResultOk
+                && !findStepText (parameter, text.text16(), parsed))
                 return 0;
             parameter.value = float (std::clamp (parsed, 0.0, 1.0));
             parameter.pendingForAudio = true;
@@ -469,15 +500,73 @@ VstIntPtr Vst2Wrapper::parameterText (int opcode, int index, char* text)
     ParameterInfo info {};
     if (controller->getParameterInfo (parameter.controllerIndex, info) != kResultOk)
         return 0;
-    String128 display {};
-    const TChar* source = opcode == effGetParamName ? info.title : info.units;
-    if (opcode == effGetParamDisplay)
+    if (opcode == effGetParamName)
     {
-        if (controller->getParamStringByValue (parameter.id, parameter.value, display) != kResultOk)
-            return 0;
-        source = display;
+        Vst2Text::copyUtf16 (info.title, text, Vst2Text::parameterNameSize);
+        return 1;
     }
-    Vst2Text::copyUtf16 (source, text, Vst2Text::parameterSize);
+    if (opcode == effGetParamLabel)
+    {
+        Vst2Text::copyUtf16 (info.units, text, Vst2Text::parameterSize);
+        return 1;
+    }
+    String128 display {};
+    if (controller->getParamStringByValue (parameter.id, parameter.value, display) != kResultOk)
+        return 0;
+    display[127] = 0;
+    dropUnit (display, info.units);
+    Vst2Text::copyUtf16 (display, text, Vst2Text::parameterSize);
+    return 1;
+}
+
+bool Vst2Wrapper::findStepText (const Parameter& parameter, const TChar* text, ParamValue& value)
+{
+    ParameterInfo info {};
+    if (controller->getParameterInfo (parameter.controllerIndex, info) != kResultOk || info.stepCount <= 0 || info.stepCount > 1024)
+        return false;
+    for (int32 step = 0; step <= info.stepCount; ++step)
+    {
+        String128 shown {};
+        const ParamValue candidate = ParamValue (step) / info.stepCount;
+        if (controller->getParamStringByValue (parameter.id, candidate, shown) != kResultOk)
+            continue;
+        shown[127] = 0;
+        dropUnit (shown, info.units);
+        // The display the host was given, cut to its buffer, counts too.
+        char full[Vst2Text::stringSize], cut[Vst2Text::parameterSize], typed[Vst2Text::stringSize];
+        Vst2Text::copyUtf16 (shown, full, Vst2Text::stringSize);
+        Vst2Text::copyUtf16 (shown, cut, Vst2Text::parameterSize);
+        Vst2Text::copyUtf16 (text, typed, Vst2Text::stringSize);
+        if (std::strcmp (typed, full) == 0 || std::strcmp (typed, cut) == 0)
+        {
+            value = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+VstIntPtr Vst2Wrapper::parameterProperties (int index, Vst2Extensions::ParameterProperties* properties)
+{
+    if (properties == nullptr || index < 0 || index >= parameterCount)
+        return 0;
+    ParameterInfo info {};
+    if (controller->getParameterInfo (parameters[size_t (index)].controllerIndex, info) != kResultOk)
+        return 0;
+    *properties = {};
+    Vst2Text::copyUtf16 (info.title, properties->label, Vst2Extensions::labelSize);
+    Vst2Text::copyUtf16 (info.shortTitle[0] != 0 ? info.shortTitle : info.title, properties->shortLabel,
+                         Vst2Extensions::shortLabelSize);
+    // Only what the controller says: a switch, or whole steps; continuous values get no step.
+    if (info.stepCount == 1)
+        properties->flags = Vst2Extensions::parameterIsSwitch;
+    else if (info.stepCount > 1)
+    {
+        properties->flags = Vst2Extensions::parameterUsesIntegerMinMax | Vst2Extensions::parameterUsesIntStep;
+        properties->maxInteger = info.stepCount;
+        properties->stepInteger = 1;
+        properties->largeStepInteger = 1;
+    }
     return 1;
 }
 
@@ -585,5 +674,12 @@ tresult PLUGIN_API Vst2Wrapper::restartComponent (int32 flags)
 {
     if ((flags & kParamValuesChanged) != 0)
         refreshFromController();
+    // The flag on which VST3 hosts read latency and tail again: a VST2 host learns of both
+    // through the I/O change, and reads the tail with effGetTailSize.
+    if ((flags & kLatencyChanged) != 0)
+    {
+        effect.initialDelay = int (std::min<uint32> (processor->getLatencySamples(), 0x7FFFFFFF));
+        host (&effect, Vst2Extensions::audioMasterIOChanged, 0, 0, nullptr, 0.0f);
+    }
     return kResultOk;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapters/vst2/Vst2Extensions.h"
 #include "adapters/vst2/Vst2PlugFrame.h"
 #include "platform/vst3/VST3HostObject.h"
 #include "platform/vst3/VST3ParameterChanges.h"
@@ -95,6 +96,12 @@ private:
 
     VstIntPtr dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt);
     VstIntPtr parameterText (int opcode, int index, char* text);
+    /** A stepped parameter whose controller cannot read its own display texts ("On"): the step
+        whose display is the text. */
+    bool findStepText (const Parameter& parameter, const Steinberg::Vst::TChar* text, Steinberg::Vst::ParamValue& value);
+    /** The full name as label, the short title (or the name cut) as short label, and the
+        step flags the controller's step count allows. */
+    VstIntPtr parameterProperties (int index, Vst2Extensions::ParameterProperties* properties);
     VstIntPtr getChunk (void** data);
     VstIntPtr setChunk (const void* data, VstIntPtr size);
     VstIntPtr editorRectangle (ERect** rect);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -152,6 +153,8 @@ tresult PLUGIN_API Controller::notify (IMessage* message)
             unlinkProcessor();
         hostHandler = handler;
         handler->setController (this);
+        // Connected again to the same processor, the controller observes its core once.
+        connected->getCore()->removeObserver (this);
         connected->getCore()->addObserver (this);
         setAudioApplication (connected);
         return kResultOk;
@@ -196,6 +199,41 @@ tresult PLUGIN_API Controller::getParameterInfo (int32 paramIndex, ParameterInfo
     return kResultOk;
 }
 
+const AudioApplicationParameter* Controller::coreParameter (ParamID tag) const
+{
+    AudioApplication* current = getAudioApplication();
+    if (current == nullptr || tag >= static_cast<uint32> (programParameterCount (*current->getCore()))
+        || parameters.getParameter (tag) == nullptr)
+        return nullptr;
+    return current->getCore()->getParameter (static_cast<int> (tag));
+}
+
+tresult PLUGIN_API Controller::getParamStringByValue (ParamID tag, ParamValue valueNormalized, String128 string)
+{
+    const AudioApplicationParameter* parameter = coreParameter (tag);
+    if (parameter == nullptr)
+        return EditController::getParamStringByValue (tag, valueNormalized, string);
+    if (string == nullptr || std::isnan (valueNormalized))
+        return kInvalidArgument;
+    const Title text (parameter->valueToTextWithUnit (static_cast<float> (std::clamp (valueNormalized, 0.0, 1.0))));
+    std::copy (std::begin (text.buffer), std::end (text.buffer), string);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Controller::getParamValueByString (ParamID tag, TChar* string, ParamValue& valueNormalized)
+{
+    const AudioApplicationParameter* parameter = coreParameter (tag);
+    if (parameter == nullptr)
+        return EditController::getParamValueByString (tag, string, valueNormalized);
+    if (string == nullptr)
+        return kInvalidArgument;
+    float value = 0.0f;
+    if (! parameter->textToValue (::String (reinterpret_cast<const char16_t*> (string)), value))
+        return kResultFalse;
+    valueNormalized = value;
+    return kResultOk;
+}
+
 tresult PLUGIN_API Controller::setParamNormalized (ParamID tag, ParamValue value)
 {
     if (std::isnan (value))
@@ -222,6 +260,12 @@ IPlugView* PLUGIN_API Controller::createView (FIDString name)
     if (current == nullptr || current->getEditor() == nullptr)
         return nullptr;
     return new Editor (this, current->getEditor());
+}
+
+void Controller::restartForTail()
+{
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent (kLatencyChanged);
 }
 
 void Controller::onObservableEvent (Observable*, Event& event)

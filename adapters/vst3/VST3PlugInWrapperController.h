@@ -27,6 +27,12 @@ public:
     Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
     /** The base reads its list unchecked; an index out of range gives 2. */
     Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    /** A core parameter's value as the core shows it, with its unit ("+9.00 dB", "Stereo"). */
+    Steinberg::tresult PLUGIN_API getParamStringByValue (Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue valueNormalized,
+                                                         Steinberg::Vst::String128 string) override;
+    /** A typed text read as the core reads it; the texts getParamStringByValue gives read back. */
+    Steinberg::tresult PLUGIN_API getParamValueByString (Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
+                                                         Steinberg::Vst::ParamValue& valueNormalized) override;
     Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value) override;
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
 
@@ -34,6 +40,9 @@ public:
     void setAudioApplication (AudioApplication* newApplication);
     /** The application while its processor is alive; null otherwise. */
     AudioApplication* getAudioApplication() const;
+
+    /** Asks the host to read latency and tail again: the restart flag on which hosts read both. */
+    void restartForTail();
 
     /** Called by the processor's host handler when the processor leaves. */
     void forgetProcessor (const Processor::HostHandler* leaving);
@@ -45,6 +54,9 @@ private:
     Processor::HostHandler* hostHandler = nullptr;
 
     void addFixedParameters();
+    /** The core parameter a host parameter shows; null for the adapter's own and before the
+        connection. */
+    const AudioApplicationParameter* coreParameter (Steinberg::Vst::ParamID tag) const;
     void unlinkProcessor();
     /** The parameter objects take the current program's values, and the host hears of it. */
     void followProgram();

@@ -110,7 +110,13 @@ void Processor::HostHandler::latencyChanged (int samples)
     message->release();
 }
 
-void Processor::HostHandler::tailChanged (int) {}
+void Processor::HostHandler::tailChanged (int samples)
+{
+    processor.followTail (samples);
+    // Straight to the controller: a component initialised again has no peer to send through.
+    if (Controller* target = getController())
+        target->restartForTail();
+}
 
 void Processor::HostHandler::markDirty()
 {

@@ -54,6 +54,7 @@ namespace VST3PlugInWrapper
 Processor::Processor (std::unique_ptr<AudioApplication> ownedApplication, int32_t productCode)
     : application (std::move (ownedApplication)),
       hostHandler (std::make_unique<HostHandler> (*this)),
+      tailSamples (std::max (0, application->getCore()->getTailLength())),
       toldInputs (application->getCore()->getDescriptor().getInputCount()),
       toldOutputs (application->getCore()->getDescriptor().getOutputCount())
 {
@@ -114,7 +115,9 @@ tresult PLUGIN_API Processor::initialize (FUnknown* context)
 
 tresult PLUGIN_API Processor::terminate()
 {
-    hostHandler->unlinkController();
+    // The controller stays linked: a host may initialise the component again without connecting
+    // it again (the format's validator does), and the controller must still follow its states.
+    // The link goes when either side is destroyed, disconnected or connected elsewhere.
     removeAudioBusses();
     AudioEffect::terminate();
     return kResultOk;
@@ -267,7 +270,7 @@ bool Processor::inputsRungOut (const AudioBusBuffers& input, int32_t frames)
     }
     // Silent blocks before this one cover silentSamples; the chain rings for the core's tail
     // after the last sounding input. A core that reports no tail is never skipped.
-    const int64_t tail = core().getTailLength();
+    const int64_t tail = tailSamples.load (std::memory_order_relaxed);
     const bool rungOut = tail > 0 && silentSamples >= tail;
     silentSamples = std::min<int64_t> (silentSamples + frames, int64_t { 1 } << 40);
     return rungOut;

@@ -4,6 +4,7 @@
 #include "platform/vst3/AudioEffect.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,10 @@ public:
     /** The process context of the latest block; all zero when it brought none. */
     const Steinberg::Vst::ProcessContext& getProcessContext() const { return processContext; }
 
+    /** Main thread: the tail the core reports now, for the audio thread's skipping of blocks
+        after silent input. */
+    void followTail (int samples) { tailSamples.store (std::max (0, samples), std::memory_order_relaxed); }
+
     /** The largest state stream read back; a longer one is refused. */
     static constexpr int64_t maximumStateSize = int64_t { 64 } << 20;
 
@@ -57,6 +62,7 @@ private:
     std::unique_ptr<HostHandler> hostHandler;
     Steinberg::Vst::ProcessContext processContext {};
     std::atomic<bool> bypass { false };
+    std::atomic<int> tailSamples;
     // Audio thread only.
     bool wasBypassed = false;
     int64_t silentSamples = 0;

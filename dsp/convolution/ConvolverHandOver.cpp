@@ -31,9 +31,16 @@ void ConvolverHandOver::publishFrom (const float* samples, int length, int block
     auto* free = withdrawn != nullptr ? withdrawn
                                       : (lastPublished == &convolvers[0] ? &convolvers[1] : &convolvers[0]);
 
+    try
     {
-        const FFTConvolver<float> built (samples, length, blockSize, threshold);
-        *free = built;
+        free->build (samples, length, blockSize, threshold);
+    }
+    catch (...)
+    {
+        // Half built, it is published as nothing; the other one is what the audio thread plays,
+        // and so the one not to touch next time.
+        lastPublished = free == &convolvers[0] ? &convolvers[1] : &convolvers[0];
+        throw;
     }
 
     lastPublished = free;

@@ -3,6 +3,7 @@
 #include "dsp/convolution/SampleArrays.h"
 #include "dsp/convolution/SlotRingSum.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
+#include "dsp/convolution/TailSchedules.h"
 
 #include <algorithm>
 #include <bit>
@@ -72,8 +73,15 @@ FFTConvolver<Sample>::FFTConvolver()
 template <typename Sample>
 FFTConvolver<Sample>::FFTConvolver (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold,
                                     PartitionPlan::Choice choice)
-    : partitioning (choice)
 {
+    build (samples, sampleCount, requestedBlockSize, threshold, choice);
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::build (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold,
+                                  PartitionPlan::Choice choice)
+{
+    partitioning = choice;
     setBlockSize (requestedBlockSize, false);
 
     if (samples == nullptr || sampleCount <= 0)
@@ -81,17 +89,18 @@ FFTConvolver<Sample>::FFTConvolver (const Sample* samples, int sampleCount, int 
         // Nothing to convolve with: a single zero sample keeps one partition and gives silence.
         const Sample silence[1] = {};
         copyResponse (silence, 1);
-        partition();
-        return;
+    }
+    else
+    {
+        int kept = sampleCount;
+        const Sample limit = std::abs (threshold);
+        while (kept > shortestTrimmedLength && std::abs (samples[kept - 1]) < limit)
+            --kept;
+        copyResponse (samples, kept);
     }
 
-    int kept = sampleCount;
-    const Sample limit = std::abs (threshold);
-    while (kept > shortestTrimmedLength && std::abs (samples[kept - 1]) < limit)
-        --kept;
-
-    copyResponse (samples, kept);
     partition();
+    historyClear = true;   // new buffers, and the spectra partition() made
 }
 
 template <typename Sample>
@@ -104,16 +113,28 @@ FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other
         copyResponse (other.response.get(), other.length);
         partition();
         clear (overlap(), blockSize);
+        historyClear = true;
     }
 
     return *this;
 }
 
 template <typename Sample>
+int FFTConvolver<Sample>::getLastSoundingIndex() const noexcept
+{
+    int index = length - 1;
+    while (index > 0 && response[static_cast<std::size_t> (index)] == Sample (0))
+        --index;
+    return std::max (index, 0);
+}
+
+template <typename Sample>
 void FFTConvolver<Sample>::copyResponse (const Sample* samples, int count)
 {
-    response = allocateAligned<Sample> (static_cast<std::size_t> (count));
-    copy (response.get(), samples, count);
+    // The samples may be this convolver's own response, rebuilt at another block size.
+    auto copied = allocateAligned<Sample> (static_cast<std::size_t> (count));
+    copy (copied.get(), samples, count);
+    response = std::move (copied);
     length = count;
 }
 
@@ -126,6 +147,7 @@ void FFTConvolver<Sample>::setBlockSize (int requestedSize, bool rePartition)
     lastTransform = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
     inputBuffer = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
     fill = 0;
+    historyClear = false;   // the spectra still hold what came in at the old size, until partition()
 
     if (rePartition)
         partition();
@@ -188,10 +210,15 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
         }
     }
 
+    // Tails of a layout timed before in this process take its schedules as they are.
     tailCount = plan.tailCount;
     tails = std::make_unique<TailSegment[]> (static_cast<std::size_t> (tailCount));
+    const auto known = tailCount > 0 ? TailSchedules::find (plan, blockSize) : std::vector<TailSegment::Schedule> {};
     for (int t = 0; t < tailCount; ++t)
-        tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize);
+    {
+        tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize,
+                          known.empty() ? nullptr : &known[static_cast<std::size_t> (t)]);
+    }
 
     preSummedSpectrum.resize (complexSize);
     preSummedSpectrum.clear();   // a head of one partition adds its product to it without summing into it
@@ -203,8 +230,15 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     current = 0;
     fill = 0;
 
-    if (tailCount > 0)
+    if (tailCount > 0 && known.empty())
+    {
         scheduleTails();
+        std::vector<TailSegment::Schedule> schedules;
+        for (int t = 0; t < tailCount; ++t)
+            schedules.push_back (tails[t].getSchedule());
+        TailSchedules::keep (plan, blockSize, std::move (schedules));
+    }
+    historyClear = false;   // the overlap and the current block are kept
 }
 
 template <typename Sample>
@@ -281,6 +315,12 @@ void FFTConvolver<Sample>::correctTailSchedules (Sample* silence, int blocks)
 template <typename Sample>
 void FFTConvolver<Sample>::reset() noexcept
 {
+    // A convolver adopted on the audio thread is reset there when its processor starts again:
+    // one that never ran has nothing to clear, and clearing the rings of its tails would cost
+    // several blocks' time.
+    if (historyClear)
+        return;
+
     clear (overlap(), blockSize);
     clear (inputBuffer.get(), 2 * blockSize);
 
@@ -296,6 +336,7 @@ void FFTConvolver<Sample>::reset() noexcept
         tails[t].reset();
     current = 0;
     fill = 0;
+    historyClear = true;
 }
 
 template <typename Sample>
@@ -383,6 +424,8 @@ void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int cou
             clear (output, count);
         return;
     }
+    if (count > 0)
+        historyClear = false;
 
     for (int done = 0; done < count;)
     {

@@ -46,6 +46,12 @@ public:
 
     virtual ~FFTConvolver() = default;
 
+    /** Becomes what the constructor from a response builds, with an empty history: a convolver
+        being replaced is rebuilt where it stands rather than assigned a copy, which would
+        partition the response twice. */
+    void build (const Sample* samples, int length, int requestedBlockSize, Sample threshold,
+                PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic);
+
     FFTConvolver (const FFTConvolver&) = delete;
 
     /** Takes the other's block size, response and partitioning choice with an empty history. */
@@ -63,7 +69,8 @@ public:
 
     /** Forgets all past input (overlap, the current block, the input spectra) so that nothing
         that came in before, not even a NaN, reaches later output; the response stays. Allocates
-        nothing, so the audio thread may call it. */
+        nothing, so the audio thread may call it; costs nothing where nothing came in since the
+        history was last cleared, as in a convolver just built. */
     void reset() noexcept;
 
     /** Convolves count samples; input and output may be the same buffer. */
@@ -76,6 +83,9 @@ public:
     int getBlockSize() const noexcept { return blockSize; }
     int getPartitionCount() const noexcept { return partitionCount; }
     int getLength() const noexcept { return length; }
+    /** The index of the response's last sample that is not zero, 0 when none is: for how many
+        samples after it an input sample is still heard. */
+    int getLastSoundingIndex() const noexcept;
 
     /** The partitions at the block size, then the larger tail segments of a non-uniform plan. */
     int getHeadPartitionCount() const noexcept { return headPartitions; }
@@ -105,6 +115,7 @@ private:
     int complexSize = 0;
     int current = 0;   // ring slot of the newest input spectrum
     int fill = 0;      // samples of the current block received so far
+    bool historyClear = true;   // nothing processed since the history was last cleared
     PartitionedSpectra inputSpectra;      // ring of the last P blocks' spectra
     PartitionedSpectra responseSpectra;
     bool transformsIntoRing = false;      // the ring is in slots and its newest one holds the current block as received so far

@@ -4,6 +4,7 @@
 #include "dsp/convolution/PlanTimer.h"
 #include "dsp/convolution/TailProducts.h"
 #include "dsp/convolution/TailSegment.h"
+#include "platform/fft/SlicedRealDFT.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,6 +23,7 @@ namespace
     constexpr std::size_t sizeSlots = 32;
     constexpr int headSizes[] = { 4, 8, 16, 32 };   // partitions in the heads of plans with tails
     constexpr int timedCandidates = 3;   // at most, of the plans with tails estimated cheapest
+    constexpr int lengthClassesPerOctave = 8;
 
     // Estimates of close plans swap places when timed: those further off the best are not timed.
     constexpr double closeToBestEstimate = 1.1;
@@ -192,6 +194,12 @@ namespace
         return costs;
     }
 
+    /** What a plan with tails is made of, whatever the length it covers. */
+    struct Shape
+    {
+        int headPartitions = 0, perSegment = 0, cap = 0;
+    };
+
     /** A head of headPartitions, then segments as large as their start allows (up to cap), each
         of at most perSegment partitions but the last. False when it needs too many segments. */
     bool layOut (PartitionPlan& plan, int length, int blockSize, int headPartitions, int perSegment, int cap)
@@ -239,29 +247,67 @@ namespace
         return true;
     }
 
-    /** The plans with tails for a response, cheapest estimate first, each layout once. */
-    std::vector<PartitionPlan> plansWithTails (int length, int blockSize, const std::map<int, double>& heads)
+    struct Candidate
     {
-        std::vector<PartitionPlan> plans;
+        PartitionPlan plan;
+        Shape shape;
+    };
+
+    /** Whether every tail's transforms run on our own passes, where the processor has them: a
+        segment on FFTW's has its plans measured first, which takes longer than timing all the
+        plans with tails. */
+    bool transformsReady (const PartitionPlan& plan)
+    {
+        for (int t = 0; t < plan.tailCount; ++t)
+            if (! SlicedRealDFT::servesOnOwnPasses (2 * static_cast<std::size_t> (plan.tails[t].size)))
+                return false;
+        return true;
+    }
+
+    /** The plans with tails for a response, cheapest estimate first, each layout once. Segments of
+        more than an eighth of the response cover too little of it to pay for their transforms, and
+        measuring what they cost would take longer than any other part of a plan. Where some plans
+        have every tail on our own passes, only those are considered: the larger segments they
+        have are the ones that win. */
+    std::vector<Candidate> plansWithTails (int length, int blockSize, const std::map<int, double>& heads)
+    {
+        const int largestCap = std::min (largestTailSize, std::max (2 * blockSize, static_cast<int> (std::bit_floor (static_cast<unsigned> (length / 8)))));
+        std::vector<Candidate> layouts;
         for (int headPartitions : headSizes)
         {
             for (int perSegment : { 2, 4, 8, 16 })
             {
-                for (int cap = 2 * blockSize; cap <= largestTailSize; cap *= 2)
+                for (int cap = 2 * blockSize; cap <= largestCap; cap *= 2)
                 {
-                    PartitionPlan candidate;
-                    if (headPartitions * blockSize >= length || ! layOut (candidate, length, blockSize, headPartitions, perSegment, cap))
-                        continue;
-
-                    candidate.nanosecondsPerSample = costOf (candidate, blockSize, heads);
-                    if (std::none_of (plans.begin(), plans.end(), [&] (const PartitionPlan& p) { return sameLayout (p, candidate); }))
-                        plans.push_back (candidate);
+                    Candidate candidate { {}, { headPartitions, perSegment, cap } };
+                    if (headPartitions * blockSize < length && layOut (candidate.plan, length, blockSize, headPartitions, perSegment, cap)
+                        && std::none_of (layouts.begin(), layouts.end(), [&] (const Candidate& c) { return sameLayout (c.plan, candidate.plan); }))
+                        layouts.push_back (candidate);
                 }
             }
         }
 
-        std::sort (plans.begin(), plans.end(), [] (const PartitionPlan& a, const PartitionPlan& b) { return a.nanosecondsPerSample < b.nanosecondsPerSample; });
+        const bool anyReady = std::any_of (layouts.begin(), layouts.end(), [] (const Candidate& c) { return transformsReady (c.plan); });
+        std::vector<Candidate> plans;
+        for (auto& candidate : layouts)
+        {
+            if (anyReady && ! transformsReady (candidate.plan))
+                continue;
+            candidate.plan.nanosecondsPerSample = costOf (candidate.plan, blockSize, heads);
+            plans.push_back (candidate);
+        }
+
+        std::sort (plans.begin(), plans.end(), [] (const Candidate& a, const Candidate& b) { return a.plan.nanosecondsPerSample < b.plan.nanosecondsPerSample; });
         return plans;
+    }
+
+    /** Lengths are timed by class: a few per octave, each timed at its longest length. Plans for
+        lengths that close differ only in how far the last segment reaches, so one timing serves a
+        whole folder of responses, each trimmed to a length of its own. */
+    int classLengthOf (int length, int blockSize)
+    {
+        const int quantum = std::max (blockSize, static_cast<int> (std::bit_floor (static_cast<unsigned> (length))) / lengthClassesPerOctave);
+        return (length + quantum - 1) / quantum * quantum;
     }
 
     /** For one response length and block size: the uniform plan, timed, and the fastest plan with
@@ -270,6 +316,7 @@ namespace
     struct Timed
     {
         PartitionPlan uniform, fastest;
+        Shape fastestShape;   // of the fastest plan, where it has tails
         bool fastestTimed = false;
     };
 
@@ -297,16 +344,24 @@ namespace
             // stands on its brief timing.
             const auto plans = plansWithTails (length, blockSize, heads);
             if (! plans.empty())
-                result.fastest = plans.front();
+            {
+                result.fastest = plans.front().plan;
+                result.fastestShape = plans.front().shape;
+            }
 
             std::vector<PartitionPlan> contenders { result.uniform };
+            std::vector<Shape> shapes { Shape {} };
             for (std::size_t i = 0; i < plans.size() && i < timedCandidates; ++i)
             {
-                if (plans[i].nanosecondsPerSample > closeToBestEstimate * plans.front().nanosecondsPerSample
-                    || plans[i].nanosecondsPerSample > result.uniform.nanosecondsPerSample)
+                const auto& plan = plans[i].plan;
+                if (plan.nanosecondsPerSample > closeToBestEstimate * plans.front().plan.nanosecondsPerSample
+                    || plan.nanosecondsPerSample > result.uniform.nanosecondsPerSample)
                     break;
-                if (nearerWorkCost (plans[i], blockSize) <= result.uniform.nanosecondsPerSample)
-                    contenders.push_back (plans[i]);
+                if (nearerWorkCost (plan, blockSize) <= result.uniform.nanosecondsPerSample)
+                {
+                    contenders.push_back (plan);
+                    shapes.push_back (plans[i].shape);
+                }
             }
 
             if (contenders.size() == 1)
@@ -340,6 +395,7 @@ namespace
                 {
                     result.fastest = contenders[i];
                     result.fastest.nanosecondsPerSample = times[i];
+                    result.fastestShape = shapes[i];
                 }
                 result.fastestTimed = true;
             }
@@ -369,11 +425,24 @@ PartitionPlan PartitionPlan::choose (int length, int blockSize, Choice choice)
     if (choice == Choice::uniform || ! tailsPossible)
         return uniform;
 
-    const Timed timed = timedPlans().of (length, blockSize);
+    const Timed timed = timedPlans().of (classLengthOf (length, blockSize), blockSize);
 
     // Timings wander on a busy machine: tails must win clearly to be worth their extra parts.
     if (choice == Choice::automatic && (! timed.fastestTimed || timed.fastest.nanosecondsPerSample > clearWin * timed.uniform.nanosecondsPerSample))
-        return timed.uniform;
+    {
+        uniform.nanosecondsPerSample = timed.uniform.nanosecondsPerSample;
+        return uniform;
+    }
 
-    return timed.fastest;
+    // The fastest shape of the class, laid out over this length.
+    const Shape& shape = timed.fastestShape;
+    PartitionPlan plan;
+    if (timed.fastest.tailCount == 0 || shape.headPartitions * blockSize >= length
+        || ! layOut (plan, length, blockSize, shape.headPartitions, shape.perSegment, shape.cap))
+    {
+        uniform.nanosecondsPerSample = timed.uniform.nanosecondsPerSample;
+        return uniform;
+    }
+    plan.nanosecondsPerSample = timed.fastest.nanosecondsPerSample;
+    return plan;
 }

@@ -6,7 +6,8 @@
     far less per sample than hundreds of small partitions do.
 
     The plan is chosen by what it costs on this machine, so it follows the processor and caches it
-    runs on rather than a fixed table, once per process, response length and block size, on the
+    runs on rather than a fixed table, once per process, block size and class of response lengths
+    (eight to an octave, timed at the class's longest length and laid out over each length), on the
     thread that prepares convolvers. The uniform plan and the heads of the others are timed briefly
     as the convolver runs them; with the costs of tails measured alone they rank the plans. A tail
     only costs more amid the head's work, so a plan whose estimate exceeds the uniform plan's time
@@ -33,7 +34,7 @@ struct PartitionPlan
     static constexpr int largestTailCount = 12;
 
     /** The plan for a response of length samples at block size blockSize (a power of two). Allocates
-        and may time plans for some tens of milliseconds the first time a size is seen. */
+        and may time plans for some milliseconds the first time a class of lengths is seen. */
     static PartitionPlan choose (int length, int blockSize, Choice choice);
 
     int headPartitions = 0;

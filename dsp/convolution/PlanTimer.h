@@ -29,7 +29,7 @@ public:
     static std::vector<double> nanosecondsPerSample (const std::vector<PlanTimer*>& timers, int runs);
 
     /** Runs that tell what a plan costs, and all the runs of plans that are compared closely. */
-    static constexpr int estimating = 16, deciding = 48;
+    static constexpr int estimating = 8, deciding = 24;
 
     /** A lower bound of a plan's time per output sample that is close and quick to take, as it
         builds no convolver with tails: the plan's head as the convolver runs it and, beside it

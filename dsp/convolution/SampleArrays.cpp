@@ -1,5 +1,7 @@
 #include "dsp/convolution/SampleArrays.h"
 
+#include "dsp/convolution/ProcessorFeatures.h"
+
 #include <immintrin.h>
 
 namespace
@@ -39,8 +41,7 @@ namespace
 
 bool SampleArrays::hasAvx512() noexcept
 {
-    static const bool supported = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx512f") != 0; }();
-    return supported;
+    return ProcessorFeatures::hasAvx512();
 }
 
 void SampleArrays::add (const float* a, const float* b, float* output, int count, bool avx512) noexcept

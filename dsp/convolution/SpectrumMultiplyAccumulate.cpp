@@ -1,5 +1,6 @@
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 
+#include "dsp/convolution/ProcessorFeatures.h"
 #include "dsp/convolution/SumsAheadAvx2.h"
 
 #include <immintrin.h>
@@ -908,40 +909,24 @@ namespace
         output.real()[0] = binZeroReal;
         output.imaginary()[0] = binZeroImaginary;
     }
-
-    struct Features
-    {
-        bool avx2 = false, avx512 = false;
-    };
-
-    Features cpuFeatures() noexcept
-    {
-        __builtin_cpu_init();
-        Features features;
-        features.avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-        features.avx512 = features.avx2 && __builtin_cpu_supports ("avx512f");
-        return features;
-    }
 }
 
 bool SpectrumMultiplyAccumulate::isSupported (Path path) noexcept
 {
-    static const Features features = cpuFeatures();
     switch (path)
     {
         case Path::baseline: return true;
-        case Path::avx2: return features.avx2;
-        case Path::avx512: return features.avx512;
+        case Path::avx2: return ProcessorFeatures::hasAvx2();
+        case Path::avx512: return ProcessorFeatures::hasAvx512();
     }
     return false;
 }
 
 SpectrumMultiplyAccumulate::Path SpectrumMultiplyAccumulate::fastestPath() noexcept
 {
-    static const Path fastest = isSupported (Path::avx512) ? Path::avx512
-                              : isSupported (Path::avx2) ? Path::avx2
-                                                         : Path::baseline;
-    return fastest;
+    return ProcessorFeatures::hasAvx512() ? Path::avx512
+         : ProcessorFeatures::hasAvx2() ? Path::avx2
+                                        : Path::baseline;
 }
 
 void SpectrumMultiplyAccumulate::pack (SplitComplexBuffer& spectrum, int bins) noexcept

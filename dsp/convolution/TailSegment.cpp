@@ -37,7 +37,8 @@ namespace
     }
 }
 
-void TailSegment::prepare (const float* response, int length, int offset, int newSize, int newPartitions, int newBlockSize)
+void TailSegment::prepare (const float* response, int length, int offset, int newSize, int newPartitions, int newBlockSize,
+                           const Schedule* known)
 {
     size = newSize;
     partitions = newPartitions;
@@ -119,9 +120,27 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
 
     chainDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
     freeDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
-    reset();   // the units are timed on the new buffers, from a known state
-    scheduleUnits();
+    const auto positions = static_cast<std::size_t> (steps);
+    if (known != nullptr && known->unitCosts.size() == static_cast<std::size_t> (unitCount)
+        && known->chainDoneBy.size() == positions && known->freeDoneBy.size() == positions)
+    {
+        unitCosts = known->unitCosts;
+        std::copy (known->chainDoneBy.begin(), known->chainDoneBy.end(), chainDoneBy.get());
+        std::copy (known->freeDoneBy.begin(), known->freeDoneBy.end(), freeDoneBy.get());
+    }
+    else
+    {
+        reset();   // the units are timed on the new buffers, from a known state
+        scheduleUnits();
+    }
     reset();
+}
+
+TailSegment::Schedule TailSegment::getSchedule() const
+{
+    const auto positions = static_cast<std::ptrdiff_t> (steps);
+    return { unitCosts, std::vector<int> (chainDoneBy.get(), chainDoneBy.get() + positions),
+             std::vector<int> (freeDoneBy.get(), freeDoneBy.get() + positions) };
 }
 
 void TailSegment::addUnits (Step kind, int count, double flops)

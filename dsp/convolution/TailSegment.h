@@ -33,9 +33,22 @@
 class TailSegment : private Uncopyable
 {
 public:
+    /** How the units are grouped into blocks, and what each was timed to cost: the same for every
+        segment of the same layout in one process, whatever its response. */
+    struct Schedule
+    {
+        std::vector<double> unitCosts;
+        std::vector<int> chainDoneBy, freeDoneBy;
+    };
+
     /** Response samples offset .. offset + partitions * size (zeros past length), in partitions of
-        size, a power of two and a multiple of blockSize; offset at least 2 * size. */
-    void prepare (const float* response, int length, int offset, int size, int partitions, int blockSize);
+        size, a power of two and a multiple of blockSize; offset at least 2 * size. The units are
+        timed and grouped, unless a schedule of a segment of this layout is given. */
+    void prepare (const float* response, int length, int offset, int size, int partitions, int blockSize,
+                  const Schedule* known = nullptr);
+
+    /** The grouping in use, once the units are timed. */
+    Schedule getSchedule() const;
 
     /** Forgets all past input; the response stays. */
     void reset() noexcept;

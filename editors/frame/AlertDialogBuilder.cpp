@@ -1,5 +1,6 @@
 #include "editors/frame/AlertDialogBuilder.h"
 
+#include "editors/frame/DialogView.h"
 #include "editors/frame/TransparentLabel.h"
 #include "editors/widgets/TextButton.h"
 #include "platform/gui/CTextLabel.h"
@@ -29,6 +30,8 @@ CViewContainer* AlertDialogBuilder::build()
     addContents (container);
     addButtons (container);
     container->setWantsFocus (true);
+    if (auto* dialog = dynamic_cast<DialogView*> (container))
+        dialog->setKeyTags (okTag, escapeTag());
     return container;
 }
 
@@ -41,7 +44,7 @@ CViewContainer* AlertDialogBuilder::createContainer()
     if (centred)
         rect.offset (-(w / 2), -(h / 2));
 
-    auto* outer = new CViewContainer (rect);
+    auto* outer = new DialogView (rect);
     outer->setBackgroundColor (kBlackCColor);
     outer->setBackgroundColorDrawStyle (kDrawFilled);
     // A 1-pixel grey border over the black box.

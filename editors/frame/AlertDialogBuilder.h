@@ -49,6 +49,8 @@ protected:
     void addContents (VSTGUI::CViewContainer* container) override;
     void addButtons (VSTGUI::CViewContainer* container) override;
 
+    /** The button that Escape presses: OK for an alert. */
+    virtual int escapeTag() const       { return okTag; }
     /** The top of the button row. */
     int buttonTop() const               { return lineCount * 16 + 40; }
     void addButton (VSTGUI::CViewContainer* container, double left, int tag, const String& text) const;

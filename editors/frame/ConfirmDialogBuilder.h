@@ -19,4 +19,5 @@ public:
 
 protected:
     void addButtons (VSTGUI::CViewContainer* container) override;
+    int escapeTag() const override      { return cancelTag; }
 };

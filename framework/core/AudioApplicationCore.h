@@ -231,6 +231,12 @@ protected:
     /** Audio thread: a value the processing now plays, stored in the current program and the
         parameter object at the next main-thread entry; a later value for the index replaces it. */
     void keepInProgram (int index, float value) noexcept { parkedAutomation.park (index, value); }
+    /** Main thread, from parameterChanged: the processing now plays the program's own value for
+        the index, so what the audio thread kept for it before is stale and must not reach the
+        program. The product must order this call and the audio thread's keepInProgram for the
+        index as it orders their changes to the processing (for instance under one gate), or
+        the program and the processing may end apart. */
+    void forgetKept (int index) noexcept { parkedAutomation.forget (index); }
 
     /** Runs first in every main-thread entry. Products override it to take over work their
         audio thread parked, and call the base, which stores parked automation in the current

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 /**
     A latest-value table through which one thread leaves parameter values for another to take
     over later: parking and taking never wait and never allocate, and a newer value for an index
     replaces the one parked before it, so nothing but superseded values is ever dropped.
+
+    Values are handed over in the order they were parked, a replacing value in its own place:
+    where applying one value changes another (one "Solo" turns the other off), the last one
+    parked is the one that holds.
 */
 class ParkedParameterValues
 {
@@ -19,23 +24,40 @@ public:
     /** Keeps the value for the index; an index out of range is ignored. */
     void park (int index, float value) noexcept;
 
-    /** Hands each parked value, lowest index first, to take (index, value) and forgets it. */
+    /** Drops the value parked for the index, if any; an index out of range is ignored. */
+    void forget (int index) noexcept;
+
+    /** Hands each parked value to take (index, value), oldest first, and forgets it. One thread
+        takes at a time, and take must not take from this table itself. */
     template <typename Take>
     void take (Take&& taker)
     {
         if (! anyParked.exchange (false, std::memory_order_acquire))
             return;
-        for (int i = 0; i < count; ++i)
-            if (parked[i].exchange (false, std::memory_order_acquire))
-                taker (i, values[i].load (std::memory_order_relaxed));
+        const int found = collectInArrivalOrder();
+        for (int n = 0; n < found; ++n)
+            taker (collected[n].index, collected[n].value);
     }
 
     /** Forgets every parked value. */
     void clear() noexcept;
 
 private:
+    struct Collected
+    {
+        uint32_t arrival;
+        int index;
+        float value;
+    };
+
+    /** Moves the parked values into collected, sorted by arrival; answers how many. */
+    int collectInArrivalOrder() noexcept;
+
     int count;
     std::unique_ptr<std::atomic<bool>[]> parked;
     std::unique_ptr<std::atomic<float>[]> values;
+    std::unique_ptr<std::atomic<uint32_t>[]> arrivals;
+    std::unique_ptr<Collected[]> collected;   // the taker's own
+    std::atomic<uint32_t> lastArrival { 0 };
     std::atomic<bool> anyParked { false };
 };

@@ -154,6 +154,43 @@ bool GenericParameter<T>::textToNormalizedValue (const String& text, T& out) con
 }
 
 template <typename T>
+bool GenericParameter<T>::textToValue (const String& text, T& out) const
+{
+    if (labeled && ! text.isNull())
+    {
+        const String typed = text.trim (' ').toLowerCase();
+        const int n = slices.getCount();
+        int named = -1;
+
+        for (int i = 0; i < n && ! typed.isEmpty(); ++i)
+        {
+            const String label = slices[i]->getText (slices[i]->getStart()).toLowerCase();
+
+            if (label == typed)
+            {
+                named = i;
+                break;
+            }
+
+            // The start of one label alone, as a host cuts a label to its short buffer.
+            if (label.startsWith (typed))
+                named = named == -1 ? i : -2;
+        }
+
+        if (named >= 0)
+        {
+            // The position a host with n - 1 steps shows for the label; a slice too narrow to
+            // hold it still answers its own start.
+            const T position = n > 1 ? static_cast<T> (named) / static_cast<T> (n - 1) : T (0);
+            out = slices[named]->holds (position) ? position : slices[named]->getStart();
+            return true;
+        }
+    }
+
+    return textToNormalizedValue (text, out);
+}
+
+template <typename T>
 const ParameterRangeSlice<T>* GenericParameter<T>::findSlice (T x) const
 {
     const ParameterRangeSlice<T>* below = slices.getCount() > 0 ? slices[0] : nullptr;

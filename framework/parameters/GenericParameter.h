@@ -53,6 +53,13 @@ public:
 
     virtual String getTextWithUnit() const;
 
+    /** Reads a text as a host or a user types it: a label of a labelled parameter (blanks and
+        case ignored), or the start of only one label, gives the position that stands for that
+        label, i / (n - 1) of n labels;
+        any other text reads as textToNormalizedValue reads it, so the texts valueToText and
+        valueToTextWithUnit give read back. The process's locale plays no part. */
+    bool textToValue (const String& text, T& out) const;
+
     /** Stores x as given; readers clamp it. */
     virtual void setValue (T x);
 

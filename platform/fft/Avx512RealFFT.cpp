@@ -43,6 +43,10 @@ namespace
         return __builtin_cpu_supports ("avx512f");
     }
 
+    // Decided as the library loads: a function-local static would take its first-use guard, a
+    // lock, on whichever thread asked first.
+    const bool avx512Available = cpuHasAvx512();
+
     /** e^(-2 pi i t / m) for t = 0 .. m - 1, exact at the quarter turns. */
     struct Roots
     {
@@ -1354,8 +1358,7 @@ namespace
 
 bool Avx512RealFFT::isSupported() noexcept
 {
-    static const bool supported = cpuHasAvx512();
-    return supported;
+    return avx512Available;
 }
 
 bool Avx512RealFFT::setSize (std::size_t n)

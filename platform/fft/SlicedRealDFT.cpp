@@ -240,6 +240,16 @@ SlicedRealDFT::SlicedRealDFT() = default;
 
 SlicedRealDFT::~SlicedRealDFT() = default;
 
+bool SlicedRealDFT::servesOnOwnPasses (std::size_t n) noexcept
+{
+    return Avx512RealFFT::isSupported() && n >= Passes::smallestSize && n <= Avx512RealFFT::largestSize && (n & (n - 1)) == 0;
+}
+
+bool SlicedRealDFT::hasOwnPasses() noexcept
+{
+    return Avx512RealFFT::isSupported();
+}
+
 bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep, Path path)
 {
     plans.reset();
@@ -251,7 +261,7 @@ bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep, Path path)
         return false;
 
     const auto requested = std::bit_floor (static_cast<std::size_t> (std::max (slicesPerStep, 1)));
-    const bool ours = Avx512RealFFT::isSupported() && n >= Passes::smallestSize && n <= Avx512RealFFT::largestSize;
+    const bool ours = servesOnOwnPasses (n);
     if (path == Path::avx512 && ! ours)
         return false;
 

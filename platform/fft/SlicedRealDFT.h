@@ -45,6 +45,13 @@ public:
     bool setSize (std::size_t n, int slicesPerStep, Path path = Path::fastest);
     std::size_t getSize() const noexcept { return size; }
 
+    /** Whether this processor runs length n on our own passes, which setSize() prepares at once;
+        FFTW's plans are measured the first time a length is seen, for some milliseconds. */
+    static bool servesOnOwnPasses (std::size_t n) noexcept;
+
+    /** Whether this processor runs our own passes at all (from n = 1024 on). */
+    static bool hasOwnPasses() noexcept;
+
     /** Slices of each direction; the same count for both. */
     int getSliceCount() const noexcept { return sliceCount; }
 

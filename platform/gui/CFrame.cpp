@@ -107,7 +107,22 @@ bool CFrame::setModalView (CView* view)
     }
     modalView = view;
     hideOverlay();
+    setFocusView (firstFocusWanting (view));
     return true;
+}
+
+CView* CFrame::firstFocusWanting (CView* view)
+{
+    if (auto* container = dynamic_cast<CViewContainer*> (view))
+        for (int32 i = 0; i < container->getNbViews(); ++i)
+        {
+            CView* child = container->getView (i);
+            if (! child->isVisible())
+                continue;
+            if (CView* found = firstFocusWanting (child); found != nullptr)
+                return found;
+        }
+    return view->getWantsFocus() ? view : nullptr;
 }
 
 bool CFrame::removeView (CView* view, bool withForget)
@@ -127,6 +142,43 @@ void CFrame::setFocusView (CView* view)
         old->looseFocus();
     if (focusView != nullptr)
         focusView->takeFocus();
+}
+
+namespace
+{
+std::string& processClipboard (ClipboardKind kind)
+{
+    static std::string texts[2];
+    return texts[kind == ClipboardKind::kClipboard ? 0 : 1];
+}
+}
+
+void CFrame::setClipboardText (ClipboardKind kind, const std::string& text)
+{
+    if (platformFrame != nullptr)
+        platformFrame->setClipboardText (kind, text);
+    else
+        processClipboard (kind) = text;
+}
+
+void CFrame::requestClipboardText (ClipboardKind kind, CView* receiver, std::function<void (const std::string&)> answer)
+{
+    if (platformFrame == nullptr)
+    {
+        if (! processClipboard (kind).empty())
+            answer (processClipboard (kind));
+        return;
+    }
+    clipboardReceiver = receiver;
+    clipboardAnswer = std::move (answer);
+    platformFrame->requestClipboardText (kind, [this] (const std::string& text) {
+        // Only the latest request is answered, and only while its view is still in the tree.
+        auto done = std::move (clipboardAnswer);
+        clipboardAnswer = nullptr;
+        if (clipboardReceiver != nullptr && done)
+            done (text);
+        clipboardReceiver = nullptr;
+    });
 }
 
 bool CFrame::getCurrentMouseLocation (CPoint& where) const
@@ -188,6 +240,11 @@ void CFrame::onViewRemoved (CView* view)
         focusView = nullptr;
     if (isInside (mouseTarget, view))
         mouseTarget = nullptr;
+    if (isInside (clipboardReceiver, view))
+    {
+        clipboardReceiver = nullptr;
+        clipboardAnswer = nullptr;
+    }
     if (isInside (tooltipSource, view))
         hideTooltip();
     if (modalView != nullptr && isInside (modalView, view) && view != this)
@@ -224,9 +281,12 @@ CMouseEventResult CFrame::platformOnMouseDown (const CPoint& where, const CButto
     if (root != nullptr && ! (root->isVisible() && root->hitTest (where, buttons)))
         return kMouseEventNotHandled;
 
-    // A click gives the focus to the view under it that wants it, and takes it from any other.
+    // A click gives the focus to the innermost view under it that wants it (the view or one of its
+    // containers), and takes it from any other.
     CView* clicked = viewUnder (where);
-    setFocusView (clicked != nullptr && clicked->getWantsFocus() ? clicked : nullptr);
+    while (clicked != nullptr && clicked != this && ! clicked->getWantsFocus())
+        clicked = clicked->getParentView();
+    setFocusView (clicked != this ? clicked : nullptr);
 
     if (root == nullptr)
         return CViewContainer::onMouseDown (point, buttons);
@@ -298,10 +358,15 @@ bool CFrame::platformOnKeyDown (VstKeyCode& keyCode)
         SharedPointer<CView> target (overlay);
         return target->onKeyDown (keyCode) == 1;
     }
-    if (focusView == nullptr)
-        return false;
-    SharedPointer<CView> target (focusView);
-    return target->onKeyDown (keyCode) == 1;
+    // A view that lets a key pass hands it on to its parents; one that leaves the tree ends the walk.
+    SharedPointer<CView> view (focusView != nullptr ? focusView : modalView);
+    while (view && view.get() != this)
+    {
+        if (view->onKeyDown (keyCode) == 1)
+            return true;
+        view.reset (view->getParentView());
+    }
+    return false;
 }
 
 void CFrame::noteMouse (const CPoint& where)

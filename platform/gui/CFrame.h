@@ -16,9 +16,12 @@ class CTooltipView;
     opened it still draws into any context (an offscreen image in tests) and takes the same
     events through the platform entries below.
 
-    At most one modal view exists at a time; while it does, only it gets the mouse. A pop-up
-    overlay (an option menu's list) sits above everything and takes every mouse event until it
-    closes.
+    At most one modal view exists at a time; while it does, only it gets the mouse, and the first
+    view inside it that wants the focus has it from the start. A pop-up overlay (an option menu's
+    list) sits above everything and takes every mouse event until it closes.
+
+    Keys go to the focus view (to the modal view when none has the focus); one it does not handle
+    goes on to its parents in turn, so a dialog hears the Return and Escape its field lets pass.
 */
 class CFrame : public CViewContainer
 {
@@ -43,6 +46,14 @@ public:
 
     void setFocusView (CView* view);
     CView* getFocusView() const                     { return focusView; }
+
+    /** Offers text on the desktop's clipboard or primary selection. A frame without a window
+        keeps it in the process, where other such frames find it. */
+    void setClipboardText (ClipboardKind kind, const std::string& text);
+    /** Asks for the text of a clipboard. answer runs later (at once without a window), and not
+        at all when there is none or receiver leaves the view tree first; a new request replaces
+        one still waiting. */
+    void requestClipboardText (ClipboardKind kind, CView* receiver, std::function<void (const std::string&)> answer);
     /** The last mouse position (frame coordinates); false before any mouse event. */
     bool getCurrentMouseLocation (CPoint& where) const;
     void enableTooltips (bool state, uint32 delayMilliseconds = 1000);
@@ -83,6 +94,8 @@ private:
     void updateTooltip (const CPoint& where);
     void hideTooltip();
     void cancelFileSelectors();
+    /** The first view inside view, in drawing order, that wants the focus; else view itself if it does. */
+    static CView* firstFocusWanting (CView* view);
 
     VSTGUIEditorInterface* editor;
     IPlatformFrame* platformFrame = nullptr;
@@ -100,6 +113,8 @@ private:
     bool hasMouseLocation = false;
     double zoom = 1.0;
     std::vector<CNewFileSelector*> fileSelectors;
+    CView* clipboardReceiver = nullptr;
+    std::function<void (const std::string&)> clipboardAnswer;
 };
 
 } // namespace VSTGUI

@@ -1,6 +1,7 @@
 #include "platform/gui/CNewFileSelector.h"
 
 #include "platform/gui/CFrame.h"
+#include "platform/gui/FileDialogBackend.h"
 
 namespace VSTGUI
 {
@@ -11,7 +12,9 @@ CNewFileSelector* CNewFileSelector::create (CFrame* frame, Style style)
     if (frame == nullptr)
         return nullptr;
     IFileSelectorBackend* backend = IFileSelectorBackend::create();
-    return backend != nullptr ? new CNewFileSelector (frame, style, backend) : nullptr;
+    auto* selector = new CNewFileSelector (frame, style, backend != nullptr ? backend : new FileDialogBackend (frame));
+    selector->ownDialog = backend == nullptr;
+    return selector;
 }
 
 CNewFileSelector::CNewFileSelector (CFrame* owner, Style style, IFileSelectorBackend* dialogBackend)
@@ -32,17 +35,34 @@ void CNewFileSelector::setDefaultExtension (const CFileExtension& extension)
 
 bool CNewFileSelector::run (CBaseObject* runDelegate)
 {
-    IRunLoop* runLoop = frame != nullptr ? frame->getRunLoop() : nullptr;
-    if (running || runLoop == nullptr)
+    if (running || frame == nullptr || frame->getRunLoop() == nullptr)
         return false;
     hasSelection = false;
     selectedFile.clear();
-    if (! backend->start (request, *runLoop, [this] (bool selected, const std::string& path) { answered (selected, path); }))
+    if (! startBackend() && ! (fallBack() && startBackend()))
         return false;
     delegate = runDelegate;
     running = true;
     remember();
     frame->addFileSelector (this);
+    return true;
+}
+
+bool CNewFileSelector::startBackend()
+{
+    return backend->start (request, *frame->getRunLoop(),
+                           [this] (IFileSelectorBackend::Outcome outcome, const std::string& path) { answered (outcome, path); });
+}
+
+bool CNewFileSelector::fallBack()
+{
+    if (ownDialog)
+        return false;
+    backend->cancel();
+    // The failed backend may be the caller (its answer brought us here): it goes when we do.
+    retiredBackend = std::move (backend);
+    backend.reset (new FileDialogBackend (frame));
+    ownDialog = true;
     return true;
 }
 
@@ -58,11 +78,14 @@ void CNewFileSelector::cancel()
     forget();
 }
 
-void CNewFileSelector::answered (bool selected, const std::string& path)
+void CNewFileSelector::answered (IFileSelectorBackend::Outcome outcome, const std::string& path)
 {
     SharedPointer<CNewFileSelector> keep (this);
-    hasSelection = selected;
-    selectedFile = path;
+    // A dialog program that showed nothing hands over to the kit's own dialog; the user is still choosing.
+    if (outcome == IFileSelectorBackend::Outcome::kFailed && fallBack() && startBackend())
+        return;
+    hasSelection = outcome == IFileSelectorBackend::Outcome::kChosen;
+    selectedFile = hasSelection ? path : std::string();
     running = false;
     frame->removeFileSelector (this);
     forget();

@@ -14,6 +14,9 @@ class CFrame;
     once and, when the user is done, the selector sends "CNewFileSelector Select End Message" to
     its delegate with itself as sender; its selected file is null when the user cancelled.
 
+    The dialog is the desktop's own where a dialog program (zenity or kdialog) is found and
+    starts; otherwise, or when it fails, the kit's own dialog opens as the frame's modal view.
+
     The delegate is not owned: closing the frame cancels a running selector, and a cancelled
     selector never calls its delegate. A running selector keeps itself alive, so its creator may
     let go of it after run.
@@ -27,7 +30,7 @@ public:
     static constexpr Style kSelectDirectory = FileSelectorRequest::kSelectDirectory;
     static const IdStringPtr kSelectEndMessage;
 
-    /** Null when the frame is null or no dialog backend is available. */
+    /** Null when the frame is null. */
     static CNewFileSelector* create (CFrame* frame, Style style = kSelectFile);
     ~CNewFileSelector() override;
 
@@ -49,13 +52,17 @@ public:
 
 private:
     CNewFileSelector (CFrame* frame, Style style, IFileSelectorBackend* backend);
-    void answered (bool selected, const std::string& path);
+    bool startBackend();
+    void answered (IFileSelectorBackend::Outcome outcome, const std::string& path);
+    /** Puts the kit's own dialog in place of a backend that cannot show one; false when it is already there. */
+    bool fallBack();
 
     CFrame* frame;
     FileSelectorRequest request;
-    std::unique_ptr<IFileSelectorBackend> backend;
+    std::unique_ptr<IFileSelectorBackend> backend, retiredBackend;
     CBaseObject* delegate = nullptr;
     bool running = false;
+    bool ownDialog = false;
     bool hasSelection = false;
     std::string selectedFile;
 };

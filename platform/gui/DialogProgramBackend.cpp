@@ -201,11 +201,16 @@ void DialogProgramBackend::finish()
     child = -1;
     if (! received.empty() && received.back() == '\n')
         received.pop_back();
-    const bool selected = WIFEXITED (status) && WEXITSTATUS (status) == 0 && ! received.empty();
+    // Both programs end with 0 and the path, or 1 when cancelled; anything else (no display, a
+    // program that cannot run, a crash) means no dialog was shown.
+    const bool exited = WIFEXITED (status);
+    const Outcome outcome = exited && WEXITSTATUS (status) == 0 && ! received.empty() ? Outcome::kChosen
+                          : exited && (WEXITSTATUS (status) == 0 || WEXITSTATUS (status) == 1) ? Outcome::kCancelled
+                                                                                             : Outcome::kFailed;
     Answer done = std::move (answer);
     answer = nullptr;
     if (done)
-        done (selected, selected ? received : std::string());
+        done (outcome, outcome == Outcome::kChosen ? received : std::string());
 }
 
 void DialogProgramBackend::cancel()

@@ -10,7 +10,8 @@ namespace VSTGUI
     Shows the desktop's file dialog by running zenity or kdialog (the first found on PATH) as a
     child process. Titles, filters and names come from banks and users, so they go to the child
     as separate arguments and never through a shell. The chosen path is read from the child's
-    output through the run loop; cancelling kills and reaps the child.
+    output through the run loop; cancelling kills and reaps the child. A program that cannot be
+    started, or that ends without showing its dialog, is reported as failed.
 */
 class DialogProgramBackend : public IFileSelectorBackend, private IRunLoop::IEventHandler
 {

@@ -154,8 +154,11 @@ enum CMessageResult { kMessageUnknown = 0, kMessageNotified };
 enum VirtualKey : uint8_t
 {
     VKEY_NONE = 0, VKEY_BACK, VKEY_TAB, VKEY_RETURN, VKEY_ESCAPE, VKEY_SPACE, VKEY_END, VKEY_HOME,
-    VKEY_LEFT, VKEY_UP, VKEY_RIGHT, VKEY_DOWN, VKEY_DELETE, VKEY_ENTER
+    VKEY_LEFT, VKEY_UP, VKEY_RIGHT, VKEY_DOWN, VKEY_DELETE, VKEY_ENTER, VKEY_PAGEUP, VKEY_PAGEDOWN
 };
+
+/** The modifier keys held during a key press (VstKeyCode::modifier); Control is the command key. */
+enum VstModifierKey : uint8_t { MODIFIER_SHIFT = 1 << 0, MODIFIER_ALTERNATE = 1 << 1, MODIFIER_CONTROL = 1 << 2 };
 
 /** A key press: a Unicode character, or a virtual key when character is 0. */
 struct VstKeyCode

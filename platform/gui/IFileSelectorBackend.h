@@ -36,15 +36,18 @@ struct FileSelectorRequest
 class IFileSelectorBackend
 {
 public:
-    /** The answer: a path (bytes as the system gave them), or none when the user cancelled. */
-    using Answer = std::function<void (bool selected, const std::string& path)>;
+    /** How a dialog ended: with a path, cancelled by the user, or failed (its program could not
+        show it), in which case the selector shows another. */
+    enum class Outcome { kChosen, kCancelled, kFailed };
+    /** The answer, with the path's bytes as the system gave them when one was chosen. */
+    using Answer = std::function<void (Outcome outcome, const std::string& path)>;
 
     virtual ~IFileSelectorBackend() = default;
     virtual bool start (const FileSelectorRequest& request, IRunLoop& runLoop, Answer answer) = 0;
     virtual void cancel() = 0;
 
     /** Makes the backend of every file selector created from now on; null restores the desktop
-        dialog program. The factory may answer null when no backend is available. */
+        dialog program. Where the factory answers null, the kit's own dialog is shown. */
     static void setFactory (std::function<IFileSelectorBackend*()> factory);
     static IFileSelectorBackend* create();
 };

@@ -46,7 +46,7 @@ void ScriptedFileSelectorBackend::onTimer()
     Answer done = std::move (answer);
     cancel();
     if (done)
-        done (! path.empty(), path);
+        done (path.empty() ? Outcome::kCancelled : Outcome::kChosen, path);
 }
 
 const FileSelectorRequest& ScriptedFileSelectorBackend::lastRequest()

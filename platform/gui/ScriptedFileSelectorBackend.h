@@ -6,7 +6,7 @@ namespace VSTGUI
 {
 /**
     A file selector backend that shows nothing and answers as told, a number of run-loop timer
-    turns after it starts: for tests, and for hosts without a desktop dialog program.
+    turns after it starts: for tests.
 */
 class ScriptedFileSelectorBackend : public IFileSelectorBackend, private IRunLoop::ITimerHandler
 {

@@ -1,8 +1,11 @@
 #include "platform/gui/X11Frame.h"
 
 #include "platform/gui/CFrame.h"
+#include "platform/gui/UTF8Text.h"
+#include "platform/gui/X11Clipboard.h"
 #include "platform/gui/X11ConnectionWatch.h"
 #include "platform/gui/X11ErrorTrap.h"
+#include "platform/gui/X11TextInput.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,7 +41,8 @@ int32 buttonFlag (unsigned int button)
 VstKeyCode keyCodeOf (KeySym symbol, unsigned int state)
 {
     VstKeyCode code;
-    code.modifier = uint8_t ((state & ShiftMask ? 1 : 0) | (state & ControlMask ? 4 : 0) | (state & Mod1Mask ? 2 : 0));
+    code.modifier = uint8_t ((state & ShiftMask ? MODIFIER_SHIFT : 0) | (state & ControlMask ? MODIFIER_CONTROL : 0)
+                             | (state & Mod1Mask ? MODIFIER_ALTERNATE : 0));
     switch (symbol)
     {
         case XK_BackSpace: code.virt = VKEY_BACK; return code;
@@ -53,6 +57,15 @@ VstKeyCode keyCodeOf (KeySym symbol, unsigned int state)
         case XK_Right: code.virt = VKEY_RIGHT; return code;
         case XK_Down: code.virt = VKEY_DOWN; return code;
         case XK_Delete: code.virt = VKEY_DELETE; return code;
+        case XK_Page_Up: code.virt = VKEY_PAGEUP; return code;
+        case XK_Page_Down: code.virt = VKEY_PAGEDOWN; return code;
+        case XK_KP_Home: code.virt = VKEY_HOME; return code;
+        case XK_KP_End: code.virt = VKEY_END; return code;
+        case XK_KP_Left: code.virt = VKEY_LEFT; return code;
+        case XK_KP_Right: code.virt = VKEY_RIGHT; return code;
+        case XK_KP_Up: code.virt = VKEY_UP; return code;
+        case XK_KP_Down: code.virt = VKEY_DOWN; return code;
+        case XK_KP_Delete: code.virt = VKEY_DELETE; return code;
         default: break;
     }
     // Latin-1 key symbols are their code points; Unicode ones carry theirs below 0x1000000.
@@ -115,7 +128,7 @@ bool X11Frame::createWindow (uintptr_t parent, int windowWidth, int windowHeight
     attributes.border_pixel = 0;
     attributes.colormap = DefaultColormap (display, screen);
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-                          | KeyPressMask | StructureNotifyMask | LeaveWindowMask;
+                          | KeyPressMask | StructureNotifyMask | LeaveWindowMask | FocusChangeMask;
     const Window child = XCreateWindow (display, Window (parent), 0, 0, unsigned (windowWidth), unsigned (windowHeight), 0,
                                         DefaultDepth (display, screen), InputOutput, visual,
                                         CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
@@ -124,6 +137,10 @@ bool X11Frame::createWindow (uintptr_t parent, int windowWidth, int windowHeight
     window = child;
     width = windowWidth;
     height = windowHeight;
+    textInput = new X11TextInput (display, window);
+    if (const long inputMask = textInput->eventMask(); inputMask != 0)
+        XSelectInput (display, window, attributes.event_mask | inputMask);
+    clipboard = new X11Clipboard (display, window);
     XMapWindow (display, window);
     if (! trap.sync())
         return false;
@@ -147,6 +164,8 @@ X11Frame::~X11Frame()
     }
     {
         X11ErrorTrap trap (display);
+        delete clipboard;
+        delete textInput;
         if (window != 0)
             XDestroyWindow (display, window);
         trap.sync();
@@ -177,6 +196,23 @@ void X11Frame::setSize (const CRect& rect)
     height = newHeight;
     trap.sync();
     invalidRect (rect);
+}
+
+void X11Frame::setClipboardText (ClipboardKind kind, const std::string& text)
+{
+    if (isLost())
+        return;
+    X11ErrorTrap trap (display);
+    clipboard->own (kind, text, lastEventTime);
+}
+
+void X11Frame::requestClipboardText (ClipboardKind kind, std::function<void (const std::string&)> answer)
+{
+    if (isLost())
+        return;
+    X11ErrorTrap trap (display);
+    clipboard->request (kind, lastEventTime, std::move (answer));
+    XFlush (display);
 }
 
 void X11Frame::close()
@@ -235,9 +271,21 @@ bool X11Frame::isLost() const
 
 void X11Frame::handleEvent (XEvent& event)
 {
+    // The input method sees every event first: a dead key goes no further.
+    if (textInput->filter (event) || clipboard->handleEvent (event))
+        return;
     const double zoom = frame->getZoom();
     switch (event.type)
     {
+        case FocusIn:
+            textInput->focusIn();
+            break;
+        case FocusOut:
+            textInput->focusOut();
+            break;
+        case MappingNotify:
+            XRefreshKeyboardMapping (&event.xmapping);
+            break;
         case Expose:
             pendingRedraw.unite (CRect (event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                         event.xexpose.y + event.xexpose.height));
@@ -246,6 +294,7 @@ void X11Frame::handleEvent (XEvent& event)
         {
             const CPoint where (event.xbutton.x / zoom, event.xbutton.y / zoom);
             const unsigned int button = event.xbutton.button;
+            lastEventTime = event.xbutton.time;
             int32 buttons = buttonsOf (event.xbutton.state) & ~(kLButton | kMButton | kRButton);
             if (button >= 4 && button <= 7)
             {
@@ -272,6 +321,7 @@ void X11Frame::handleEvent (XEvent& event)
             break;
         }
         case ButtonRelease:
+            lastEventTime = event.xbutton.time;
             if (event.xbutton.button <= 3)
                 frame->platformOnMouseUp (CPoint (event.xbutton.x / zoom, event.xbutton.y / zoom),
                                           buttonFlag (event.xbutton.button) | (buttonsOf (event.xbutton.state) & ~(kLButton | kMButton | kRButton)));
@@ -280,17 +330,42 @@ void X11Frame::handleEvent (XEvent& event)
             frame->platformOnMouseMoved (CPoint (event.xmotion.x / zoom, event.xmotion.y / zoom), buttonsOf (event.xmotion.state));
             break;
         case KeyPress:
-        {
-            char text[16];
-            KeySym symbol = NoSymbol;
-            XLookupString (&event.xkey, text, sizeof (text), &symbol, nullptr);
-            VstKeyCode code = keyCodeOf (symbol, event.xkey.state);
-            if (code.character != 0 || code.virt != VKEY_NONE)
-                frame->platformOnKeyDown (code);
+            handleKeyPress (event);
             break;
-        }
         default:
             break;
+    }
+}
+
+void X11Frame::handleKeyPress (XEvent& event)
+{
+    lastEventTime = event.xkey.time;
+    unsigned long symbol = NoSymbol;
+    const std::string typed = textInput->lookup (event, symbol);
+    VstKeyCode code = keyCodeOf (symbol, event.xkey.state);
+    // Keys that are not characters, and shortcuts with Control or Alt, go by their key symbol.
+    if (code.virt != VKEY_NONE || (code.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)) != 0)
+    {
+        if (code.character != 0 || code.virt != VKEY_NONE)
+            frame->platformOnKeyDown (code);
+        return;
+    }
+    if (typed.empty())
+    {
+        if (code.character != 0)
+            frame->platformOnKeyDown (code);
+        return;
+    }
+    // What the input method typed, one character at a time (a compose result may be several).
+    const std::vector<size_t> starts = UTF8Text::characterStarts (typed);
+    SharedPointer<CFrame> keep (frame);
+    for (size_t i = 0; i + 1 < starts.size() && ! closeRequested; ++i)
+    {
+        VstKeyCode character;
+        character.character = UTF8Text::decodeAt (typed, starts[i]);
+        character.modifier = code.modifier;
+        if (character.character >= 0x20 && character.character != 0x7F)
+            frame->platformOnKeyDown (character);
     }
 }
 

@@ -11,13 +11,18 @@ union _XEvent;
 namespace VSTGUI
 {
 class CFrame;
+class X11Clipboard;
 class X11ConnectionWatch;
+class X11TextInput;
 
 /**
     A frame's window: a child of the host's window on a display connection of our own, whose
     descriptor is watched by the host's run loop. It paints through the same cairo path as an
     offscreen image (into a back buffer that is then copied to the window) and turns X events
-    into the frame's mouse, wheel and key entries.
+    into the frame's mouse, wheel and key entries. Keys are read through the X input method
+    (X11TextInput) and the clipboards are served from this window (X11Clipboard). A click takes
+    the keyboard focus for the window, which an editor embedded in a host's window needs to get
+    keys at all; nothing else takes it.
 
     Every request we make ends with a round trip that checks it for errors, and a round trip
     reads the events that have arrived into Xlib's queue, where the descriptor no longer shows
@@ -34,6 +39,8 @@ public:
     void close() override;
     void invalidRect (const CRect& rect) override;
     void setSize (const CRect& rect) override;
+    void setClipboardText (ClipboardKind kind, const std::string& text) override;
+    void requestClipboardText (ClipboardKind kind, std::function<void (const std::string&)> answer) override;
 
     unsigned long getWindow() const     { return window; }
 
@@ -44,12 +51,15 @@ private:
     void onEvent() override;
     void onTimer() override;
     void handleEvent (_XEvent& event);
+    void handleKeyPress (_XEvent& event);
     void redraw();
     bool isLost() const;
 
     CFrame* frame;
     Display* display;
     X11ConnectionWatch* connection;
+    X11TextInput* textInput = nullptr;
+    X11Clipboard* clipboard = nullptr;
     IRunLoop& runLoop;
     unsigned long window = 0;
     int width = 0, height = 0;
@@ -60,6 +70,8 @@ private:
     bool dispatching = false;
     bool closeRequested = false;
     unsigned long lastPressTime = 0;
+    // The server time of the last input event: what a selection is owned or asked for from.
+    unsigned long lastEventTime = 0;
     CPoint lastPressPoint;
     unsigned int lastPressButton = 0;
 };

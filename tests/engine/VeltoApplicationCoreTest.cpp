@@ -1,7 +1,9 @@
 #include "engine/VeltoApplicationCore.h"
+#include "engine/PlayedAndSaved.h"
 #include "engine/VeltoDefaultBank.h"
 #include "support/AllocationCounter.h"
 #include "support/FileBytes.h"
+#include "support/NoiseSignal.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -81,6 +84,56 @@ std::vector<uint8_t> legacyRecord()
 void setLegacyFloat (std::vector<uint8_t>& bytes, size_t offset, float value)
 {
     std::memcpy (bytes.data() + offset, &value, 4);
+}
+
+/** Host automation that arrives the moment the core posts its event for one parameter, as it
+    may from the audio thread while the main thread applies a program. */
+class AutomationOnEvent : public Observer
+{
+public:
+    AutomationOnEvent (VeltoApplicationCore& automated, int eventIndex, std::vector<std::pair<int, float>> automation)
+        : core (automated), index (eventIndex), values (std::move (automation)) {}
+
+    void onObservableEvent (Observable*, Event& event) override
+    {
+        if (event.getType() != AudioApplicationCore::parameterEvent
+            || event.getData()->getData<AudioApplicationCore::ParameterChange>()->index != index)
+            return;
+        for (const auto& [automatedIndex, value] : std::exchange (values, {}))
+            core.processParameterChange (automatedIndex, value);
+    }
+
+private:
+    VeltoApplicationCore& core;
+    int index;
+    std::vector<std::pair<int, float>> values;
+};
+
+/** Host automation that arrives while the main thread holds the graph to change its routing
+    mode: the values wait for the next block. */
+class AutomationWhileTheGraphIsHeld : public VeltoApplicationCore
+{
+public:
+    std::vector<std::pair<int, float>> automation;
+
+protected:
+    void routingModeChanged (int newMode) override
+    {
+        VeltoApplicationCore::routingModeChanged (newMode);
+        for (const auto& [index, value] : std::exchange (automation, {}))
+            processParameterChange (index, value);
+    }
+};
+
+/** One block of noise through a core on a mono bus, as the host gives it. */
+std::vector<float> monoBlock (VeltoApplicationCore& core, std::uint32_t seed)
+{
+    const std::vector<float> input = makeNoise (512, seed);
+    std::vector<float> output (512);
+    const float* inputs[] = { input.data() };
+    float* outputs[] = { output.data() };
+    core.process (inputs, outputs, 1, 1, 512);
+    return output;
 }
 }
 
@@ -231,6 +284,83 @@ TEST_F (VeltoApplicationCoreTest, SoloOnClearsTheOtherSoloInTheProgram)
     AudioApplicationCore::ByteBlock state (0);
     core.getState (state, false);
     EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+}
+
+TEST_F (VeltoApplicationCoreTest, AutomationDuringAProgramChangeIsPlayedAsItIsSaved)
+{
+    // Under a host; the values differ from those of the program selected.
+    auto core = preparedCore();
+    core->setHostDriven (true);
+    AutomationOnEvent automation (*core, 0, { { VeltoApplicationCore::roomLevel, 0.9f },
+                                              { VeltoApplicationCore::outputLevel, 0.9f },
+                                              { 9, 0.7f } });   // HPF1
+    core->addObserver (&automation);
+    core->selectProgram (2, true);
+    core->removeObserver (&automation);
+
+    AudioApplicationCore::ByteBlock state (0);
+    core->getState (state, false);
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (*core), "");
+}
+
+TEST_F (VeltoApplicationCoreTest, SoloAutomationThatWaitsForTheGraphKeepsItsOrder)
+{
+    // "Solo1" on in one block, "Solo0" on in the next, while the main thread holds the graph.
+    AutomationWhileTheGraphIsHeld core;
+    core.setBlockSize (256);
+    core.automation = { { 15, 1.0f }, { 7, 1.0f }, { 15, 1.0f }, { 7, 1.0f } };
+    core.setParameterNotify (VeltoApplicationCore::mode, 0.5f);
+    ASSERT_TRUE (core.automation.empty());
+    std::vector<float> input (256, 0.25f), left (256), right (256);
+    EXPECT_EQ (AllocationCounter::countDuring ([&] {
+        core.processRoutedDualMono (input.data(), input.data(), left.data(), right.data(), 256);
+    }), 0);
+
+    AudioApplicationCore::ByteBlock state (0);
+    core.getState (state, false);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (7), 1.0f);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
+}
+
+TEST_F (VeltoApplicationCoreTest, AMonoBusAfterStereoPlaysAsACoreThatWasMonoFromTheStart)
+{
+    // The slots told apart by the phase, so that the balance is heard.
+    auto settle = [] (VeltoApplicationCore& core, float balanceValue)
+    {
+        core.setParameterNotify (14, 1.0f);   // Phase1
+        core.setParameterNotify (VeltoApplicationCore::balance, balanceValue);
+    };
+    auto switched = preparedCore();
+    switched->setParameterNotify (VeltoApplicationCore::mode, 1.0f);   // Stereo
+    settle (*switched, 0.25f);
+    switched->setChannelCounts (1, 1);
+    auto mono = preparedCore();
+    mono->setChannelCounts (1, 1);
+    mono->setParameterNotify (VeltoApplicationCore::mode, 1.0f);
+    settle (*mono, 0.25f);
+
+    for (VeltoApplicationCore* core : { switched.get(), mono.get() })
+    {
+        EXPECT_EQ (core->getRoutingMode(), AudioProcessor::routingMono);
+        EXPECT_EQ (core->getGraph().getRoutingMode(), AudioProcessor::routingMono);
+        EXPECT_EQ (differencesBetweenPlayedAndSaved (*core), "");
+    }
+    const std::vector<float> quarter = monoBlock (*mono, 1);
+    EXPECT_EQ (monoBlock (*switched, 1), quarter);
+
+    settle (*switched, 0.75f);
+    settle (*mono, 0.75f);
+    const std::vector<float> threeQuarters = monoBlock (*mono, 1);
+    EXPECT_NE (threeQuarters, quarter);
+    EXPECT_EQ (monoBlock (*switched, 1), threeQuarters);
+}
+
+TEST_F (VeltoApplicationCoreTest, ANewCoreRoutesItsGraphAsItself)
+{
+    VeltoApplicationCore core;
+    EXPECT_EQ (core.getGraph().getRoutingMode(), core.getRoutingMode());
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
 }
 
 TEST_F (VeltoApplicationCoreTest, GuardCleansBothChannelsAndResets)

@@ -1,5 +1,9 @@
 #include "support/AllocationCounter.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -23,6 +27,39 @@ long AllocationCounter::countDuring(const std::function<void()>& code)
     code();
     counting = false;
     return allocations;
+}
+
+// The first use of a function-local static takes its guard, which waits while another thread
+// initialises it: on the audio thread as bad as an allocation. The compiler calls the guard only
+// while the static is not yet initialised, so every call here is such a first use; the runtime's
+// own guard (or a sanitizer's) still does the work.
+namespace
+{
+using GuardAcquire = int (*)(__cxxabiv1::__guard*);
+
+GuardAcquire findGuardAcquire() noexcept
+{
+    return reinterpret_cast<GuardAcquire>(dlsym(RTLD_NEXT, "__cxa_guard_acquire"));
+}
+
+// Looked up as the test starts, so that a counted first use does not count the look-up's own work.
+std::atomic<GuardAcquire> realGuardAcquire{ findGuardAcquire() };
+}
+
+namespace __cxxabiv1
+{
+extern "C" int __cxa_guard_acquire(__guard* guard)
+{
+    noteAllocation();
+    GuardAcquire real = realGuardAcquire.load(std::memory_order_relaxed);
+    if (real == nullptr)
+    {
+        // A static initialised before this file's own.
+        real = findGuardAcquire();
+        realGuardAcquire.store(real, std::memory_order_relaxed);
+    }
+    return real(guard);
+}
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

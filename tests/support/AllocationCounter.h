@@ -9,7 +9,8 @@
         EXPECT_EQ(0, AllocationCounter::countDuring([&] { filter.process(block, 256); }));
 
     Every form of operator new is counted, and malloc, calloc, realloc, aligned_alloc, posix_memalign
-    and memalign. Only the calling thread counts, so other threads may allocate meanwhile.
+    and memalign; so is the first use of a function-local static, whose guard may wait for another
+    thread. Only the calling thread counts, so other threads may allocate meanwhile.
 */
 struct AllocationCounter
 {

@@ -35,6 +35,25 @@ TEST(AllocationCounterTest, CountsNothingForCodeThatDoesNotAllocate)
     EXPECT_EQ(4950, sum);
 }
 
+namespace
+{
+// Initialised at its first use, from a value the compiler cannot know.
+int seedOnFirstUse()
+{
+    static const int seed = std::rand() % 1000;
+    return seed;
+}
+}
+
+// A first use takes the static's guard, which may wait for another thread; later uses take none.
+TEST(AllocationCounterTest, CountsTheFirstUseOfAFunctionLocalStatic)
+{
+    int seed = 0;
+    EXPECT_EQ(1, AllocationCounter::countDuring([&] { seed = seedOnFirstUse(); }));
+    EXPECT_EQ(0, AllocationCounter::countDuring([&] { seed += seedOnFirstUse(); }));
+    EXPECT_EQ(2 * seedOnFirstUse(), seed);
+}
+
 TEST(AllocationCounterTest, StartsEveryCountFromZero)
 {
     void* storage = nullptr;

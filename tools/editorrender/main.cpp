@@ -12,12 +12,14 @@
 #include "editors/framework/GUIEditorMaster.h"
 #include "engine/ApplicationFactory.h"
 #include "platform/gui/CBitmap.h"
+#include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/COffscreenContext.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -98,26 +100,53 @@ struct Scene
     fs::path responses;
 };
 
-/** A press and release of the left button at a point of the frame, as the window passes them on. */
-void click (VSTGUI::CFrame& frame, const VSTGUI::CPoint& where)
+VSTGUI::CControl* findControl (VSTGUI::CViewContainer* container, VSTGUI::int32 tag)
 {
+    for (VSTGUI::int32 i = 0; i < container->getNbViews(); ++i)
+    {
+        VSTGUI::CView* view = container->getView (i);
+        if (auto* control = dynamic_cast<VSTGUI::CControl*> (view); control != nullptr && control->getTag() == tag)
+            return control;
+        if (auto* inner = dynamic_cast<VSTGUI::CViewContainer*> (view))
+            if (VSTGUI::CControl* found = findControl (inner, tag))
+                return found;
+    }
+    return nullptr;
+}
+
+// A press and release of the left button at the middle of the control with the tag.
+bool clickControl (VSTGUI::CFrame& frame, VSTGUI::int32 tag)
+{
+    VSTGUI::CControl* control = findControl (&frame, tag);
+    if (control == nullptr)
+        return false;
+    VSTGUI::CPoint where = control->getViewSize().getCenter();
+    control->localToFrame (where);
+    frame.platformOnMouseMoved (where, VSTGUI::CButtonState());
     frame.platformOnMouseDown (where, VSTGUI::kLButton);
     frame.platformOnMouseUp (where, VSTGUI::kLButton);
+    return true;
 }
+
+void pressKey (VSTGUI::CFrame& frame, uint8_t virt, uint8_t modifier = 0)
+{
+    VSTGUI::VstKeyCode key { 0, virt, modifier };
+    frame.platformOnKeyDown (key);
+}
+
+// The frame's command tags and the first slot's folder button.
+constexpr VSTGUI::int32 presetMenuTag = 6002, renameTag = 6008, aboutTag = 6013, firstFolderButtonTag = 2000;
 
 // Each step changes the open editor as a user would and answers an empty text, or what went wrong.
 
 std::string showAbout (Scene& scene)
 {
-    // The "?" button at the right end of the top bar.
-    click (scene.frame, VSTGUI::CPoint (877, 12));
-    return "";
+    return clickControl (scene.frame, aboutTag) ? "" : "no About button";
 }
 
 std::string openPresetMenu (Scene& scene)
 {
-    click (scene.frame, VSTGUI::CPoint (280, 12));
-    return scene.frame.getOverlay() != nullptr ? "" : "the preset menu does not open";
+    return clickControl (scene.frame, presetMenuTag) && scene.frame.getOverlay() != nullptr ? "" : "the preset menu does not open";
 }
 
 std::string listNamesInOtherScripts (Scene& scene)
@@ -135,6 +164,38 @@ std::string listNamesInOtherScripts (Scene& scene)
     return refused;
 }
 
+/** The rename dialog, its preset name's first word selected as a user would with the keys. */
+std::string selectInRenameField (Scene& scene)
+{
+    VSTGUI::CControl* menu = findControl (&scene.frame, presetMenuTag);
+    if (menu == nullptr)
+        return "no preset menu";
+    // "E" shows while the pointer is over the preset menu.
+    VSTGUI::CPoint overMenu (menu->getViewSize().right - 8, menu->getViewSize().getCenter().y);
+    menu->localToFrame (overMenu);
+    scene.frame.platformOnMouseMoved (overMenu, VSTGUI::CButtonState());
+    scene.editor.idle();
+    if (! clickControl (scene.frame, renameTag) || scene.frame.getModalView() == nullptr)
+        return "the rename dialog does not open";
+    pressKey (scene.frame, VSTGUI::VKEY_HOME);
+    pressKey (scene.frame, VSTGUI::VKEY_RIGHT, VSTGUI::MODIFIER_CONTROL | VSTGUI::MODIFIER_SHIFT);
+    return "";
+}
+
+/** The kit's own file dialog, as the first slot's folder button opens it where no dialog program is found. */
+std::string openOwnFileDialog (Scene& scene)
+{
+    const char* searchPath = std::getenv ("PATH");
+    const std::string savedPath = searchPath != nullptr ? searchPath : "";
+    setenv ("PATH", "", 1);
+    const bool opened = clickControl (scene.frame, firstFolderButtonTag) && scene.frame.getModalView() != nullptr;
+    setenv ("PATH", savedPath.c_str(), 1);
+    if (! opened)
+        return "the file dialog does not open";
+    pressKey (scene.frame, VSTGUI::VKEY_END);
+    return "";
+}
+
 /** A picture of the main job: its file name and the step that prepares it, if any. */
 struct Picture
 {
@@ -147,6 +208,8 @@ const Picture pictures[] = {
     { "velto-editor-about.png", showAbout },
     { "velto-editor-menu.png", openPresetMenu },
     { "velto-editor-names.png", listNamesInOtherScripts },
+    { "velto-text-field.png", selectInRenameField },
+    { "velto-file-dialog.png", openOwnFileDialog },
 };
 
 /** Opens a fresh instance's editor with the demo state, runs step, draws it; an empty text or what went wrong. */

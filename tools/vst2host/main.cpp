@@ -3,6 +3,9 @@
 #include "Vst2Host.h"
 #include "../vst3host/PluginModule.h"
 
+#include "adapters/vst2/Vst2Extensions.h"
+#include "support/CommaLocale.h"
+
 #include "platform/vst3/VST3ParameterChanges.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -13,6 +16,9 @@
 #include <algorithm>
 #include <X11/Xutil.h>
 #include <chrono>
+#include <clocale>
+#include <cmath>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,8 +155,11 @@ void checkRecord (Vst2Host& host, int32_t uniqueId, int parameterCount, bool edi
     std::vector<Text> texts { { effGetProgramName, 0, 24 }, { effGetProgramNameIndexed, 0, 24 }, { effGetEffectName, 0, 64 },
                               { effGetVendorString, 0, 64 }, { effGetProductString, 0, 64 } };
     for (int i = 0; i < effect->numParams; ++i)
-        for (int opcode : { effGetParamName, effGetParamLabel, effGetParamDisplay })
+    {
+        texts.push_back ({ effGetParamName, i, 32 });
+        for (int opcode : { effGetParamLabel, effGetParamDisplay })
             texts.push_back ({ opcode, i, 8 });
+    }
     bool bounded = true;
     for (const Text& text : texts)
     {
@@ -183,6 +192,107 @@ void checkRecord (Vst2Host& host, int32_t uniqueId, int parameterCount, bool edi
     mono->numChannels = 1;
     const VstIntPtr accepted = host.call (effect, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (mono), mono);
     report (accepted == 1 && effect->numInputs == 1 && effect->numOutputs == 1, "1/1 channels after a mono request");
+    host.close (effect);
+}
+
+std::string textOf (Vst2Host& host, AEffect* effect, int opcode, int index)
+{
+    char text[64] {};
+    host.call (effect, opcode, index, 0, text);
+    return text;
+}
+
+/** Every name whole (the same as the properties' full label) and no two alike. */
+void checkNames (Vst2Host& host)
+{
+    AEffect* effect = host.open();
+    std::set<std::string> seen;
+    std::string repeated, cut, unanswered;
+    for (int i = 0; i < effect->numParams; ++i)
+    {
+        const std::string name = textOf (host, effect, effGetParamName, i);
+        Vst2Extensions::ParameterProperties properties {};
+        std::memset (&properties, 0x7F, sizeof properties);
+        if (host.call (effect, Vst2Extensions::effGetParameterProperties, i, 0, &properties) != 1
+            || std::memchr (properties.label, 0, sizeof properties.label) == nullptr
+            || std::memchr (properties.shortLabel, 0, sizeof properties.shortLabel) == nullptr)
+            unanswered += std::to_string (i) + " ";
+        else if (name != properties.label)
+            cut += "\"" + name + "\" ";
+        if (name.empty() || !seen.insert (name).second)
+            repeated += "\"" + name + "\" ";
+    }
+    report (repeated.empty() && cut.empty() && unanswered.empty(),
+            std::to_string (effect->numParams) + " names, distinct and whole, with their properties"
+                + (repeated.empty() ? "" : "; repeated: " + repeated) + (cut.empty() ? "" : "; cut: " + cut)
+                + (unanswered.empty() ? "" : "; no properties: " + unanswered));
+    host.close (effect);
+}
+
+/** What the host shows reads back, at both ends and inside, under the C locale and a comma-decimal one. */
+void checkTexts (Vst2Host& host)
+{
+    CommaLocale comma;
+    for (const char* locale : { "C", comma.isBuilt() ? comma.name() : "" })
+    {
+        if (*locale == 0 || std::setlocale (LC_ALL, locale) == nullptr)
+        {
+            report (false, std::string ("a comma-decimal locale to read texts under"));
+            continue;
+        }
+        AEffect* effect = host.open();
+        std::string unread;
+        for (int i = 0; i < effect->numParams; ++i)
+            for (float value : { 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f })
+            {
+                effect->setParameter (effect, i, value);
+                const std::string shown = textOf (host, effect, effGetParamDisplay, i);
+                effect->setParameter (effect, i, value < 0.5f ? 1.0f : 0.0f);
+                const bool read = host.call (effect, effString2Parameter, i, 0, const_cast<char*> (shown.c_str())) == 1;
+                if (!read || textOf (host, effect, effGetParamDisplay, i) != shown)
+                    unread += std::to_string (i) + "@" + std::to_string (value).substr (0, 4) + " \"" + shown + "\" ";
+            }
+        report (unread.empty(), std::string ("every display text reads back under the ") + locale + " locale"
+                                    + (unread.empty() ? "" : ": not " + unread));
+        host.close (effect);
+    }
+    std::setlocale (LC_ALL, "C");
+}
+
+/** After a burst, a host that runs exactly the tail the effect reports hears everything above
+    -96 dB of the peak; a "Room Level", where there is one, is up so that something rings. */
+void checkTail (Vst2Host& host)
+{
+    AEffect* effect = host.open();
+    resume (host, effect, false);
+    const int room = parameterNamed (host, effect, "Room Level");
+    if (room >= 0)
+        effect->setParameter (effect, room, 1.0f);
+    Buffers<float> burst (2, 6);
+    run (effect, burst);
+    const VstIntPtr tail = host.call (effect, Vst2Extensions::effGetTailSize);
+    double peak = 0.0, missed = 0.0;
+    for (const auto& channel : burst.out)
+        for (float sample : channel)
+            peak = std::max (peak, double (std::fabs (sample)));
+    Buffers<float> quiet (2, 7);
+    for (auto& channel : quiet.in)
+        std::fill (channel.begin(), channel.end(), 0.0f);
+    // Past the tail, as long again and a second more.
+    const VstIntPtr heard = std::max<VstIntPtr> (tail, 0);
+    for (VstIntPtr done = 0; done < 2 * heard + 48000; done += blockSize)
+    {
+        run (effect, quiet);
+        for (const auto& channel : quiet.out)
+            for (int i = 0; i < blockSize; ++i)
+                if (done + i >= heard)
+                    missed = std::max (missed, double (std::fabs (channel[size_t (i)])));
+                else
+                    peak = std::max (peak, double (std::fabs (channel[size_t (i)])));
+    }
+    report (tail >= 1 && peak > 0.0 && missed <= peak * std::pow (10.0, -96.0 / 20.0),
+            "effGetTailSize (" + std::to_string (tail) + " samples) covers everything above -96 dB of the peak"
+                + (missed > 0.0 ? ", after it " + std::to_string (20.0 * std::log10 (missed / peak)) + " dB" : ""));
     host.close (effect);
 }
 
@@ -449,6 +559,9 @@ int main (int argc, char** argv)
     }
     checkEntry (host);
     checkRecord (host, uniqueId, std::atoi (argv[4]), argc > 5);
+    checkNames (host);
+    checkTexts (host);
+    checkTail (host);
     checkProcessing<float> (host, bundle);
     checkProcessing<double> (host, bundle);
     checkChunks (host);

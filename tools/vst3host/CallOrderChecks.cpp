@@ -44,12 +44,16 @@ void runCallOrderChecks (HostSession& session, PluginInstance& instance)
 
     expect (report, "a second initialize of the component", kResultFalse, instance.component->initialize (session.hostContext));
     expect (report, "a second initialize of the controller", kResultFalse, instance.controller->initialize (session.hostContext));
-    if (processorPoint && controllerPoint)
+    // A component terminated and initialised again has no peer: a second one is then its first.
+    if (processorPoint && controllerPoint && instance.isConnected())
     {
         ConnectionProxy stranger (controllerPoint);
         expect (report, "a second peer", kResultFalse, processorPoint->connect (&stranger));
         expect (report, "disconnect of a peer that is not the connected one", kResultFalse, processorPoint->disconnect (&stranger));
         expect (report, "a null peer", kInvalidArgument, processorPoint->connect (nullptr));
+    }
+    if (processorPoint && controllerPoint)
+    {
         expect (report, "a null message to the processor", kInvalidArgument, processorPoint->notify (nullptr));
         expect (report, "a null message to the controller", kInvalidArgument, controllerPoint->notify (nullptr));
     }

@@ -2,6 +2,7 @@
 
 #include "pluginterfaces/base/ustring.h"
 
+#include <cmath>
 #include <set>
 
 using namespace Steinberg;
@@ -83,4 +84,33 @@ void runParameterChecks (HostSession& session, PluginInstance& instance)
     report.check ("Parameters: at most one bypass, automatable", bypassCount <= 1 && bypassAutomatable,
                   "0 or 1 automatable bypass", format ("%d: ", bypassCount) + listOrNone (bypasses)
                                                    + (bypassAutomatable ? "" : " not automatable"));
+
+    // The validator terminates and initialises the component alone: the controller's list and
+    // values must stay usable as before.
+    const std::string error = instance.reinitializeComponent();
+    std::string changed, unsettable;
+    if (controller->getParameterCount() != count)
+        changed = format ("count %d, was %d", int (controller->getParameterCount()), int (count));
+    for (size_t i = 0; i < infos.size() && changed.empty(); ++i)
+    {
+        ParameterInfo now {};
+        if (controller->getParameterInfo (int32 (i), now) != kResultOk || now.id != infos[i].id || now.flags != infos[i].flags
+            || now.stepCount != infos[i].stepCount || title (now) != title (infos[i]))
+            changed = format ("%u", unsigned (infos[i].id));
+    }
+    for (const ParameterInfo& info : infos)
+    {
+        if ((info.flags & ParameterInfo::kIsReadOnly) != 0)
+            continue;
+        const ParamValue before = controller->getParamNormalized (info.id);
+        const ParamValue wanted = info.stepCount > 0 ? 1.0 : 0.375;
+        controller->setParamNormalized (info.id, wanted);
+        if (std::fabs (controller->getParamNormalized (info.id) - wanted) > 1e-6)
+            unsettable += format ("%u ", unsigned (info.id));
+        controller->setParamNormalized (info.id, before);
+    }
+    report.check ("Parameters: after the component's terminate and initialize, the same list, each value settable",
+                  error.empty() && changed.empty() && unsettable.empty(), "the same list, every value set",
+                  !error.empty() ? error
+                                 : "changed: " + listOrNone (changed) + ", not settable: " + listOrNone (unsettable));
 }

@@ -54,6 +54,7 @@ void PluginInstance::connect()
     FUnknownPtr<IConnectionPoint> controllerPoint (controller);
     if (controllerIsComponent || !processorPoint || !controllerPoint)
         return;
+    connected = true;
     if (link == Link::direct)
     {
         connectedProcessor = processorPoint->connect (controllerPoint);
@@ -72,6 +73,7 @@ void PluginInstance::disconnect()
     FUnknownPtr<IConnectionPoint> controllerPoint (controller);
     if (controllerIsComponent || !processorPoint || !controllerPoint)
         return;
+    connected = false;
     if (link == Link::direct)
     {
         processorPoint->disconnect (controllerPoint);
@@ -140,6 +142,18 @@ std::string PluginInstance::reinitialize()
     connect();
     controller->setComponentHandler (&handler);
     syncControllerState();
+    return {};
+}
+
+std::string PluginInstance::reinitializeComponent()
+{
+    stop();
+    if (component->terminate() != kResultOk)
+        return "the component's terminate failed";
+    // The component's terminate let its peer go; the host's end of the link is gone with it.
+    connected = controllerIsComponent;
+    if (component->initialize (context) != kResultOk)
+        return "the component's initialize after its terminate failed";
     return {};
 }
 

@@ -36,6 +36,13 @@ public:
     /** Terminate and initialize both sides, then connect and synchronise again; empty on success. */
     std::string reinitialize();
 
+    /** Terminate and initialize the component alone, as the format's validator does between its
+        tests: the controller stays as it is and nothing connects again. Empty on success. */
+    std::string reinitializeComponent();
+
+    /** Whether the two sides are connected: not after reinitializeComponent. */
+    bool isConnected() const { return connected; }
+
     /** Component to controller, as a host does after create and after loading state. */
     Steinberg::tresult syncControllerState();
 
@@ -65,6 +72,7 @@ private:
     Steinberg::TUID processorClassId;
     Link link;
     bool controllerIsComponent = false;
+    bool connected = false;
     bool active = false;
     bool processing = false;
     Steinberg::int32 setupSampleSize = Steinberg::Vst::kSample32;

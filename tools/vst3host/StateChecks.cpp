@@ -4,6 +4,7 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace Steinberg;
@@ -17,6 +18,22 @@ bool findBypass (IEditController* controller, ParamID& id)
     {
         ParameterInfo info {};
         if (controller->getParameterInfo (i, info) == kResultOk && (info.flags & ParameterInfo::kIsBypass) != 0)
+        {
+            id = info.id;
+            return true;
+        }
+    }
+    return false;
+}
+
+/** The first automatable parameter other than the bypass that is not read-only. */
+bool findAutomatable (IEditController* controller, ParamID bypass, ParamID& id)
+{
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) == kResultOk && info.id != bypass
+            && (info.flags & ParameterInfo::kCanAutomate) != 0 && (info.flags & ParameterInfo::kIsReadOnly) == 0)
         {
             id = info.id;
             return true;
@@ -42,10 +59,60 @@ void setParameter (PluginInstance& instance, ParamID id, ParamValue value)
 }
 }
 
+namespace
+{
+/** The validator's bypass persistence, and more: bypass and a value set, a preset saved, both
+    changed, the preset loaded; the controller must show the saved values and the processor
+    play bypassed. */
+void checkRestoredPreset (HostSession& session, PluginInstance& instance, ParamID bypass, const std::string& when)
+{
+    const std::string name = "State: the controller follows a restored preset" + when;
+    ParamID other = bypass;
+    const bool withOther = findAutomatable (instance.controller, bypass, other);
+    setParameter (instance, bypass, 1.0);
+    if (withOther)
+        setParameter (instance, other, 0.25);
+    const ParamValue saved = withOther ? instance.controller->getParamNormalized (other) : 0.0;
+    MemoryStream preset;
+    const bool stored = PresetFile::savePreset (&preset, FUID::fromTUID (session.processorClass), instance.component,
+                                                instance.controller);
+    setParameter (instance, bypass, 0.0);
+    if (withOther)
+        setParameter (instance, other, 0.75);
+    preset.seek (0, IBStream::kIBSeekSet, nullptr);
+    const bool loaded = PresetFile::loadPreset (&preset, FUID::fromTUID (session.processorClass), instance.component,
+                                                instance.controller);
+    const bool bypassed = instance.controller->getParamNormalized (bypass) >= 0.5;
+    const ParamValue restored = withOther ? instance.controller->getParamNormalized (other) : 0.0;
+    instance.prepare (kSample32, 44100.0, 512);
+    BlockRunner runner (instance);
+    const bool copied = runner.run (512) == kResultOk && runner.outputsEqualInputs();
+    instance.stop();
+    const bool sameValue = std::fabs (restored - saved) < 1e-6;
+    session.report.check (name, stored && loaded && bypassed && sameValue && copied,
+                          format ("saved and loaded, bypass on in the controller, value %u at %.6f, input passed through",
+                                  unsigned (other), saved),
+                          format ("saved %s, loaded %s, bypass %s in the controller, value %u at %.6f, %s", stored ? "yes" : "no",
+                                  loaded ? "yes" : "no", bypassed ? "on" : "off", unsigned (other), restored,
+                                  copied ? "input passed through" : "output differs from input"));
+    setParameter (instance, bypass, 0.0);
+}
+}
+
 void runStateChecks (HostSession& session, PluginInstance& instance)
 {
     CheckReport& report = session.report;
     const FUID processorClass = FUID::fromTUID (session.processorClass);
+
+    ParamID restoredBypass = 0;
+    if (findBypass (instance.controller, restoredBypass))
+    {
+        checkRestoredPreset (session, instance, restoredBypass, "");
+        const std::string error = instance.reinitializeComponent();
+        report.check ("State: the component terminated and initialised", error.empty(), "both calls 0 (ok)",
+                      error.empty() ? "both calls 0 (ok)" : error);
+        checkRestoredPreset (session, instance, restoredBypass, " after the component's terminate and initialize");
+    }
 
     ParamID bypass = 0;
     if (!findBypass (instance.controller, bypass))

@@ -31,8 +31,9 @@ const NamedGroup groups[] = {
     { "Editor", runEditorChecks },
 };
 
-/** Every group on one shared instance and again on fresh ones; quick: without the editor's
-    group, the one that needs an X server. */
+/** Every group in sequence on one shared instance, its component terminated and initialised
+    between groups as the format's validator does, then again on fresh instances; quick: without
+    the editor's group, the one that needs an X server. */
 int check (const std::string& bundle, bool quick)
 {
     CheckReport report;
@@ -50,12 +51,22 @@ int check (const std::string& bundle, bool quick)
         {
             report.setScope ("shared instance");
             if (std::unique_ptr<PluginInstance> shared = session.createInstance ("all checks"))
+            {
+                bool first = true;
                 for (const NamedGroup& group : groups)
                     if (!quick || group.run != runEditorChecks)
                     {
                         report.running (group.name);
+                        if (!first)
+                        {
+                            const std::string failed = shared->reinitializeComponent();
+                            report.check (std::string ("Sequence: the component terminated and initialised before ") + group.name,
+                                          failed.empty(), "both calls 0 (ok)", failed.empty() ? "both calls 0 (ok)" : failed);
+                        }
+                        first = false;
                         group.run (session, *shared);
                     }
+            }
             report.setScope ("fresh instance");
             for (const NamedGroup& group : groups)
                 if (quick && group.run == runEditorChecks)

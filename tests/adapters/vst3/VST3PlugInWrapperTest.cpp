@@ -226,6 +226,23 @@ TEST (VST3PlugInWrapperConnectionTest, AWholeProgramUpdatesTheControllerAndResta
                          instance.core->getCurrentProgram().getParameterValue (static_cast<int> (id)));
 }
 
+TEST (VST3PlugInWrapperConnectionTest, ATailChangeRestartsWithTheLatencyFlagAlsoAfterTerminateAndInitialize)
+{
+    Instance instance;
+    instance.connect();
+    for (int tail : { 4800, 9600 })
+    {
+        instance.handler.calls.clear();
+        instance.core->setTailLength (tail);
+        EXPECT_EQ (instance.processor->getTailSamples(), uint32 (tail));
+        EXPECT_NE (std::find (instance.handler.calls.begin(), instance.handler.calls.end(), "restart 8"), instance.handler.calls.end())
+            << tail;
+        // The validator's terminate and initialize leave no peer to send a message through.
+        instance.processor->terminate();
+        instance.processor->initialize (&instance.host);
+    }
+}
+
 TEST (VST3PlugInWrapperProcessorTest, ArrangementsFollowTheTable)
 {
     Instance instance;
@@ -400,6 +417,35 @@ TEST (VST3PlugInWrapperStateTest, RoundTripAndShortReads)
     EXPECT_EQ (other.processor->setState (&exact), kResultOk);
     EXPECT_FALSE (other.processor->isBypassed());
     EXPECT_EQ (stateOf (*other.processor), "0" + saved.substr (1));
+}
+
+TEST (VST3PlugInWrapperStateTest, AfterTheComponentsTerminateAndInitializeTheControllerFollowsRestoredStates)
+{
+    // As the format's validator does: the component alone goes through terminate and initialize,
+    // and nothing connects it again.
+    Instance instance;
+    instance.connect();
+    Block on;
+    on.changes.add (bypassId, 0, 1.0);
+    on.changes.add (0, 0, 0.25);
+    instance.processor->process (on.data);
+    const std::string saved = stateOf (*instance.processor);
+    Block off;
+    off.changes.add (bypassId, 0, 0.0);
+    off.changes.add (0, 0, 0.75);
+    instance.processor->process (off.data);
+    instance.controller->setParamNormalized (bypassId, 0.0);
+    instance.controller->setParamNormalized (0, 0.75);
+
+    ASSERT_EQ (instance.processor->terminate(), kResultOk);
+    ASSERT_EQ (instance.processor->initialize (&instance.host), kResultOk);
+    ScriptedStream stream (saved);
+    ASSERT_EQ (instance.processor->setState (&stream), kResultOk);
+    ScriptedStream again (saved);
+    EXPECT_EQ (instance.controller->setComponentState (&again), kResultOk);
+    EXPECT_TRUE (instance.processor->isBypassed());
+    EXPECT_DOUBLE_EQ (instance.controller->getParamNormalized (bypassId), 1.0);
+    EXPECT_FLOAT_EQ (static_cast<float> (instance.controller->getParamNormalized (0)), 0.25f);
 }
 
 TEST (VST3PlugInWrapperStateTest, AutomationFromQueuesAloneIsInTheSavedState)

@@ -26,6 +26,19 @@ TEST (FFTConvolverAllocation, ProcessAllocatesNothing)
     }
 }
 
+// Each test runs in a process of its own: here the first call shorter than the block is the
+// process's first, and must not be where a function-local static is first used.
+TEST (FFTConvolverAllocation, FirstShortCallTakesNoStaticGuard)
+{
+    const auto response = makeNoise (8192, 1);
+    const auto signal = makeNoise (64, 2);
+    std::vector<float> output (signal.size());
+    FFTConvolver<float> convolver (response.data(), 8192, 64, 1.0e-6f);
+    convolver.process (signal.data(), output.data(), 64);
+
+    EXPECT_EQ (AllocationCounter::countDuring ([&] { convolver.process (signal.data(), output.data(), 1); }), 0);
+}
+
 TEST (FFTConvolverAllocation, ProcessOfARingSummedBySlotAllocatesNothing)
 {
     const auto response = makeNoise (2048, 1);

@@ -123,4 +123,29 @@ TEST (FFTConvolverNonUniform, InPlaceResetReBlockingAndAssignmentWorkAsWithTheUn
         EXPECT_GT (convolver.getTailCount(), 0);
         EXPECT_EQ (largestDifference (processInCalls (convolver, c.signal, 50), expected), 0.0);
     }
+    {
+        SCOPED_TRACE ("rebuilding where it stands");
+        FFTConvolver<float> convolver (makeNoise (9000, 25).data(), 9000, 64, 0.0f, Choice::nonUniform);
+        processInCalls (convolver, makeNoise (5000, 26), 50);
+        convolver.build (c.response.data(), responseLength, 32, 0.0f, Choice::nonUniform);
+        EXPECT_EQ (largestDifference (processInCalls (convolver, c.signal, 50), expected), 0.0);
+    }
+}
+
+TEST (FFTConvolverNonUniform, ConvolversOfOneLayoutShareTheTailSchedulesTimedForTheFirst)
+{
+    constexpr int length = 8192;
+    const auto response = makeNoise (length, 28), other = makeNoise (length, 27);
+    FFTConvolver<float> first (response.data(), length, 64, 0.0f, Choice::nonUniform);
+    FFTConvolver<float> second (other.data(), length, 64, 0.0f, Choice::nonUniform);
+    ASSERT_GT (first.getTailCount(), 0);
+    ASSERT_FALSE (first.getTail (0).getSchedule().unitCosts.empty());
+
+    // Timed twice, the units' costs would differ in their last digits at least.
+    ASSERT_EQ (second.getTailCount(), first.getTailCount());
+    for (int t = 0; t < first.getTailCount(); ++t)
+    {
+        EXPECT_EQ (second.getTail (t).getSchedule().unitCosts, first.getTail (t).getSchedule().unitCosts) << t;
+        EXPECT_EQ (second.getTail (t).getSchedule().chainDoneBy, first.getTail (t).getSchedule().chainDoneBy) << t;
+    }
 }

@@ -270,29 +270,92 @@ TEST (FFTConvolver, ReBlockingAndAssignmentForgetEarlierInput)
     }
 }
 
+namespace
+{
+    /** A response, a signal, and the same signal with a NaN in it. */
+    struct Poisoning
+    {
+        std::vector<float> response = makeNoise (3000, 16);
+        std::vector<float> clean = makeNoise (2000, 17);
+        std::vector<float> poisoned = withNaN (makeNoise (1000, 18));
+
+        static std::vector<float> withNaN (std::vector<float> values)
+        {
+            values[500] = std::numeric_limits<float>::quiet_NaN();
+            return values;
+        }
+
+        /** After the poisoned signal, then between (if any), a reset leaves the clean signal's
+            output as a fresh convolver gives it. */
+        void expectResetForgets (int blockSize, void (*between) (FFTConvolver<float>&, const std::vector<float>&) = nullptr) const
+        {
+            FFTConvolver<float> fresh (response.data(), 3000, blockSize, 0.0f);
+            const auto expected = processInCalls (fresh, clean, 37);
+
+            FFTConvolver<float> convolver (response.data(), 3000, blockSize, 0.0f);
+            const auto poisonedOutput = processInCalls (convolver, poisoned, 37);
+            ASSERT_TRUE (std::isnan (poisonedOutput.back()));
+            if (between != nullptr)
+                between (convolver, poisoned);
+
+            convolver.reset();
+            EXPECT_EQ (convolver.getLength(), 3000);
+            EXPECT_EQ (convolver.getBlockSize(), blockSize);
+            const auto output = processInCalls (convolver, clean, 37);
+            for (std::size_t i = 0; i < clean.size(); ++i)
+                ASSERT_EQ (output[i], expected[i]) << i;
+        }
+    };
+}
+
 TEST (FFTConvolver, ResetForgetsANaNAndKeepsTheResponse)
 {
-    const auto response = makeNoise (3000, 16);
-    const auto clean = makeNoise (2000, 17);
-    auto poisoned = makeNoise (1000, 18);
-    poisoned[500] = std::numeric_limits<float>::quiet_NaN();
-
     // Call sizes that leave the NaN in the overlap, the current block and the input spectra.
     for (int blockSize : { 16, 128, 4096 })
     {
         SCOPED_TRACE (blockSize);
-        FFTConvolver<float> fresh (response.data(), 3000, blockSize, 0.0f);
-        const auto expected = processInCalls (fresh, clean, 37);
-
-        FFTConvolver<float> convolver (response.data(), 3000, blockSize, 0.0f);
-        const auto poisonedOutput = processInCalls (convolver, poisoned, 37);
-        ASSERT_TRUE (std::isnan (poisonedOutput.back()));
-
-        convolver.reset();
-        EXPECT_EQ (convolver.getLength(), 3000);
-        EXPECT_EQ (convolver.getBlockSize(), blockSize);
-        const auto output = processInCalls (convolver, clean, 37);
-        for (std::size_t i = 0; i < clean.size(); ++i)
-            ASSERT_EQ (output[i], expected[i]) << i;
+        Poisoning().expectResetForgets (blockSize);
     }
+}
+
+TEST (FFTConvolver, ResetForgetsANaNWhateverCameBetween)
+{
+    struct Case
+    {
+        const char* name;
+        void (*between) (FFTConvolver<float>&, const std::vector<float>&);
+    };
+    const Case cases[] = {
+        { "a reset, then more input", [] (FFTConvolver<float>& c, const std::vector<float>& poison) {
+              c.reset();
+              processInCalls (c, poison, 37);
+          } },
+        { "partitioning, which keeps the overlap", [] (FFTConvolver<float>& c, const std::vector<float>&) { c.partition(); } },
+        { "an empty call", [] (FFTConvolver<float>& c, const std::vector<float>&) { c.process (nullptr, nullptr, 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Poisoning().expectResetForgets (128, c.between);
+    }
+}
+
+TEST (FFTConvolver, RebuildingTakesTheNewResponseWithNoTraceOfTheOld)
+{
+    const auto response = makeNoise (700, 22);
+    const auto noise = makeNoise (1000, 23);
+    const auto impulse = impulseFollowedBySilence (1000);
+
+    FFTConvolver<float> convolver (makeNoise (5000, 24).data(), 5000, 32, 0.0f);
+    processInCalls (convolver, noise, 30);
+    convolver.build (response.data(), 700, 256, 0.0f);
+    EXPECT_EQ (convolver.getBlockSize(), 256);
+    EXPECT_EQ (convolver.getLength(), 700);
+
+    // Reset right after building has nothing to forget and changes nothing.
+    convolver.reset();
+    const auto output = processInCalls (convolver, impulse, 50);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR (output[i], i < 700 ? response[i] : 0.0f, 1e-5) << i;
 }

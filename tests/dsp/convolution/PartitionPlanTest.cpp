@@ -112,3 +112,19 @@ TEST (PartitionPlan, AutomaticTakesTheTimedPlanWithTailsOrTheUniformOneAndSticks
         EXPECT_EQ (again.nanosecondsPerSample, chosen.nanosecondsPerSample);
     }
 }
+
+TEST (PartitionPlan, LengthsOfOneClassShareTheTimedShapeLaidOutOverEach)
+{
+    // Responses trimmed to lengths of their own: within an eighth of an octave, one timing serves.
+    for (int blockSize : { 32, 64 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto longer = PartitionPlan::choose (20000, blockSize, Choice::nonUniform);
+        const auto shorter = PartitionPlan::choose (18500, blockSize, Choice::nonUniform);
+        ASSERT_GT (longer.tailCount, 0);
+        expectSoundLayout (shorter, 18500, blockSize);
+        EXPECT_EQ (shorter.headPartitions, longer.headPartitions);
+        EXPECT_EQ (shorter.tails[0].size, longer.tails[0].size);
+        EXPECT_EQ (shorter.nanosecondsPerSample, longer.nanosecondsPerSample);
+    }
+}

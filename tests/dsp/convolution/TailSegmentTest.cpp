@@ -15,6 +15,18 @@ namespace
         const char* name;
         int offset, size, partitions, blockSize;
     };
+
+    /** The segment's output for the signal, block by block. */
+    std::vector<float> outputOf (TailSegment& segment, const std::vector<float>& signal, int blockSize)
+    {
+        std::vector<float> output (signal.size(), 0.0f);
+        for (std::size_t start = 0; start + static_cast<std::size_t> (blockSize) <= signal.size(); start += static_cast<std::size_t> (blockSize))
+        {
+            segment.addOutput (output.data() + start, 0, blockSize);
+            segment.blockDone (signal.data() + start);
+        }
+        return output;
+    }
 }
 
 TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
@@ -42,12 +54,7 @@ TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
         std::copy (response.begin() + c.offset, response.begin() + end, part.begin() + c.offset);
         const auto expected = convolveDirectly (signal, part.data(), length);
 
-        std::vector<float> output (signal.size(), 0.0f);
-        for (std::size_t start = 0; start + static_cast<std::size_t> (c.blockSize) <= signal.size(); start += static_cast<std::size_t> (c.blockSize))
-        {
-            segment.addOutput (output.data() + start, 0, c.blockSize);
-            segment.blockDone (signal.data() + start);
-        }
+        const auto output = outputOf (segment, signal, c.blockSize);
 
         double error = 0;
         for (std::size_t i = 0; i < output.size(); ++i)
@@ -92,4 +99,45 @@ TEST (TailSegment, EveryPositionOfItsPeriodTakesAShareOfTheWork)
         EXPECT_LE (largest, 3.5 * total / segment.getStepCount());
         EXPECT_GT (freeUnits, 0);
     }
+}
+
+TEST (TailSegment, TakesAScheduleGivenWholeAndConvolvesAsTheSegmentItCameFrom)
+{
+    constexpr int length = 12000;
+    const auto first = makeNoise (length, 34);
+    const auto second = makeNoise (length, 35);
+    const auto signal = makeNoise (8192, 36);
+
+    TailSegment timed, given;
+    timed.prepare (first.data(), length, 2048, 1024, 8, 64);
+    const auto schedule = timed.getSchedule();
+    given.prepare (second.data(), length, 2048, 1024, 8, 64, &schedule);
+
+    const auto taken = given.getSchedule();
+    EXPECT_EQ (taken.unitCosts, schedule.unitCosts);
+    EXPECT_EQ (taken.chainDoneBy, schedule.chainDoneBy);
+    EXPECT_EQ (taken.freeDoneBy, schedule.freeDoneBy);
+
+    // The same response under either schedule gives the same samples.
+    TailSegment again;
+    again.prepare (first.data(), length, 2048, 1024, 8, 64, &schedule);
+    EXPECT_EQ (outputOf (timed, signal, 64), outputOf (again, signal, 64));
+}
+
+TEST (TailSegment, TimesItsOwnUnitsWhereAGivenScheduleIsOfAnotherLayout)
+{
+    constexpr int length = 12000;
+    const auto response = makeNoise (length, 37);
+    const auto signal = makeNoise (8192, 38);
+    TailSegment other, segment, alone;
+    other.prepare (response.data(), length, 2048, 1024, 4, 64);
+    const auto foreign = other.getSchedule();
+    segment.prepare (response.data(), length, 2048, 1024, 8, 64, &foreign);
+    alone.prepare (response.data(), length, 2048, 1024, 8, 64);
+
+    EXPECT_EQ (segment.getSchedule().chainDoneBy.size(), alone.getSchedule().chainDoneBy.size());
+    EXPECT_NE (segment.getSchedule().unitCosts.size(), foreign.unitCosts.size());
+
+    // However its units are grouped, a segment's work and so its samples are the same.
+    EXPECT_EQ (outputOf (segment, signal, 64), outputOf (alone, signal, 64));
 }

@@ -1,4 +1,5 @@
 #include "engine/ResponseFiles.h"
+#include "platform/gui/FileDialogView.h"
 #include "platform/gui/ScriptedFileSelectorBackend.h"
 
 #include <gtest/gtest.h>
@@ -389,4 +390,73 @@ TEST_F (CommandTest, PasteInASecondInstanceTakesTheFirstInstancesCopy)
     press (W::copyCommand);
     second.editor->valueChangedForTag (W::pasteCommand, 1.0f);
     EXPECT_EQ (second.core->getCurrentProgram().getParameterValue (19), 0.75f);
+}
+
+TEST_F (CommandTest, TheRenameFieldTakesKeysAtOnceReturnAppliesAndEscapeCancels)
+{
+    auto key = [this] (VstKeyCode code) { frame()->platformOnKeyDown (code); };
+    press (W::renameCommand);
+    ASSERT_NE (frame()->getModalView(), nullptr);
+    auto* field = findView<CTextEdit> (frame(), 0);
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (frame()->getFocusView(), field);
+    key ({ 'a', VKEY_NONE, MODIFIER_CONTROL });
+    for (char c : std::string ("Warm"))
+        key ({ c, VKEY_NONE, 0 });
+    key ({ 0, VKEY_RETURN, 0 });
+    EXPECT_EQ (frame()->getModalView(), nullptr);
+    EXPECT_EQ (currentName(), "Warm");
+
+    press (W::renameCommand);
+    key ({ 'X', VKEY_NONE, 0 });
+    key ({ 0, VKEY_ESCAPE, 0 });
+    EXPECT_EQ (frame()->getModalView(), nullptr);
+    EXPECT_EQ (currentName(), "Warm");
+
+    // An alert closes on Return too.
+    selectors.answer (documents.folder / "missing.json");
+    press (W::loadBankCommand);
+    runLoop.fireTimers();
+    ASSERT_NE (frame()->getModalView(), nullptr);
+    key ({ 0, VKEY_RETURN, 0 });
+    EXPECT_EQ (frame()->getModalView(), nullptr);
+}
+
+TEST_F (CommandTest, WithoutADialogProgramLoadAndSaveUseTheKitsDialog)
+{
+    TemporaryFolder emptyPath;
+    const std::string savedPath = std::getenv ("PATH") ? std::getenv ("PATH") : "";
+    setenv ("PATH", emptyPath.path().c_str(), 1);
+    Instance other;
+    other.core->getBankEditor().setName ("From the dialog");
+    ASSERT_TRUE (other.core->saveProgramBank ((documents.folder / "docs/other.json").c_str()).success);
+    writeFileBytes (documents.folder / "docs/broken.json", "{");
+
+    press (W::loadBankCommand);
+    auto* dialog = dynamic_cast<FileDialogView*> (frame()->getModalView());
+    ASSERT_NE (dialog, nullptr);
+    // Without a folder of its own the dialog starts in the documents folder.
+    EXPECT_EQ (dialog->getFolder(), documents.folder / "docs");
+    EXPECT_EQ (dialog->getRows(), (std::vector<std::string> { "..", "broken.json", "other.json" }));
+    dialog->activateRow (2);
+    EXPECT_EQ (core().getProgramBank().getName().toStdString(), "From the dialog");
+
+    // A bank that does not load: the dialog has gone, so the alert can show.
+    press (W::loadBankCommand);
+    dialog = dynamic_cast<FileDialogView*> (frame()->getModalView());
+    ASSERT_NE (dialog, nullptr);
+    dialog->activateRow (1);
+    EXPECT_EQ (labelTexts (frame()->getModalView()),
+               (std::vector<std::string> { "ERROR", "The selected file is not a valid bank ", "for this plug-in." }));
+    press (W::alertOkCommand);
+
+    press (W::saveBankCommand);
+    dialog = dynamic_cast<FileDialogView*> (frame()->getModalView());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getNameField()->getText(), "From the dialog");
+    VstKeyCode enter { 0, VKEY_RETURN, 0 };
+    frame()->platformOnKeyDown (enter);
+    EXPECT_TRUE (std::filesystem::exists (documents.folder / "docs/From the dialog.json"));
+    EXPECT_EQ (frame()->getModalView(), nullptr);
+    setenv ("PATH", savedPath.c_str(), 1);
 }

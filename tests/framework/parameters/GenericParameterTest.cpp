@@ -1,9 +1,11 @@
 #include "framework/parameters/GenericParameter.h"
 #include "framework/parameters/LabeledParameterRangeSlice.h"
 #include "framework/parameters/NumericParameterRangeSlice.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -191,4 +193,76 @@ TEST (GenericParameterTest, TypedTextOnLabelsAndSlices)
     EXPECT_EQ (-7.0f, plain);
     EXPECT_TRUE (split.textToPlainValue ("2.5", plain));
     EXPECT_EQ (2.5f, plain);
+}
+
+TEST (GenericParameterTest, HostTextNamesALabelByItsStepPosition)
+{
+    GenericParameter<float> mode ("Mode", labels ({ "Mono", "Dual Mono", "Stereo" }), 0.0f);
+    GenericParameter<float> toggle ("Solo", labels ({ "Off", "On" }), 0.0f);
+    struct Case
+    {
+        const GenericParameter<float>* parameter;
+        const char* text;
+        float position;
+    };
+    const Case cases[] = { { &mode, "Mono", 0.0f },    { &mode, " dual mono ", 0.5f }, { &mode, "STEREO", 1.0f },
+                           { &mode, "Dual Mo", 0.5f }, { &mode, "st", 1.0f },
+                           { &toggle, "Off", 0.0f },   { &toggle, "on", 1.0f },
+                           // Numbers read as typed positions do.
+                           { &toggle, "1", 0.5f } };
+    for (const Case& c : cases)
+    {
+        float out = -1.0f;
+        EXPECT_TRUE (c.parameter->textToValue (c.text, out)) << c.text;
+        EXPECT_EQ (c.position, out) << c.text;
+    }
+    float out = 0.25f;
+    EXPECT_FALSE (mode.textToValue ("Quad", out));
+    EXPECT_FALSE (toggle.textToValue ("O", out));   // the start of both labels
+    EXPECT_FALSE (mode.textToValue (String(), out));
+    EXPECT_EQ (0.25f, out);
+}
+
+TEST (GenericParameterTest, EveryValueTextReadsBackUnderAnyLocale)
+{
+    const GenericParameter<float> parameters[] = {
+        { "Level", gainRange, "dB", "%+.2f", 0.5f },
+        { "HPF", ParameterRange { 10.0f, 400.0f, 0, true, true }, "Hz", "%.2f", 0.0f },
+        { "LPF", ParameterRange { 6000.0f, 22000.0f, 0, true, true }, "Hz", "%.2f", 1.0f },
+        { "Delay", ParameterRange { 0.0f, 20.0f, 1, true, true }, "ms", "%.2f", 0.0f },
+        { "Panning", ParameterRange { -100.0f, 100.0f, 0, true, true }, "%", "%.2f", 0.5f },
+    };
+    const GenericParameter<float> labelled[] = { { "Mode", labels ({ "Mono", "Dual Mono", "Stereo" }), 0.0f },
+                                                 { "Phase", labels ({ "Off", "On" }), 0.0f } };
+    const float positions[] = { 0.0f, 1e-7f, 0.1f, 0.25f, 0.3333f, 0.5f, 0.5000001f, 0.6667f, 0.75f, 0.9f, 0.9999f, 1.0f };
+
+    CommaLocale comma;
+    ASSERT_TRUE (comma.isBuilt());
+    for (const char* locale : { "C", comma.name() })
+    {
+        ASSERT_NE (std::setlocale (LC_ALL, locale), nullptr) << locale;
+        for (const auto& parameter : parameters)
+            for (float x : positions)
+            {
+                const String text = parameter.valueToTextWithUnit (x);
+                float back = -1.0f;
+                ASSERT_TRUE (parameter.textToValue (text, back)) << text.toCString() << " under " << locale;
+                // Two decimals: the plain values agree to half the last digit.
+                EXPECT_NEAR (parameter.toPlain (back), parameter.toPlain (x), 0.005f + 1e-6f * std::fabs (parameter.toPlain (x)))
+                    << parameter.getName().toCString() << " at " << x << " under " << locale;
+                // "+0.00 dB" of a value a hair off the middle reads as 0 and then shows "0 dB":
+                // from there on the text and the position stay.
+                float again = -1.0f;
+                EXPECT_TRUE (parameter.textToValue (parameter.valueToTextWithUnit (back), again));
+                EXPECT_EQ (back, again) << text.toCString() << " under " << locale;
+            }
+        for (const auto& parameter : labelled)
+            for (float x : positions)
+            {
+                float back = -1.0f;
+                ASSERT_TRUE (parameter.textToValue (parameter.valueToTextWithUnit (x), back));
+                EXPECT_EQ (parameter.valueToTextWithUnit (x), parameter.valueToTextWithUnit (back)) << x << " under " << locale;
+            }
+    }
+    std::setlocale (LC_ALL, "C");
 }

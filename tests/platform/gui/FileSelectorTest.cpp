@@ -1,6 +1,8 @@
 #include "platform/gui/CNewFileSelector.h"
 #include "platform/gui/DialogProgramBackend.h"
+#include "platform/gui/FileDialogView.h"
 #include "platform/gui/ScriptedFileSelectorBackend.h"
+#include "SelectorDelegate.h"
 #include "support/FileBytes.h"
 #include "support/OffscreenRender.h"
 #include "support/TemporaryFolder.h"
@@ -18,24 +20,7 @@ using namespace VSTGUI;
 
 namespace
 {
-// Hears the selector's end message and remembers what it said.
-struct Delegate : CBaseObject
-{
-    CMessageResult notify (CBaseObject* sender, IdStringPtr message) override
-    {
-        if (! isSameMessage (message, CNewFileSelector::kSelectEndMessage))
-            return kMessageUnknown;
-        ++calls;
-        lastSender = sender;
-        auto* selector = dynamic_cast<CNewFileSelector*> (sender);
-        const char* file = selector ? selector->getSelectedFile (0) : nullptr;
-        chosen = file ? file : "<none>";
-        return kMessageNotified;
-    }
-    int calls = 0;
-    CBaseObject* lastSender = nullptr;
-    std::string chosen;
-};
+using Delegate = SelectorDelegate;
 
 struct ScriptedBackend
 {
@@ -137,15 +122,46 @@ TEST (FileSelector, CancelGivesNoFile)
     EXPECT_EQ (delegate.chosen, "<none>");
 }
 
-TEST (FileSelector, NoDialogProgramMeansNoSelector)
+TEST (FileSelector, NoDialogProgramMeansTheKitsOwnDialog)
 {
     TemporaryFolder empty;
     const std::string saved = std::getenv ("PATH") ? std::getenv ("PATH") : "";
     setenv ("PATH", empty.path().c_str(), 1);
-    ScopedFrame frame (CRect (0, 0, 100, 100));
-    EXPECT_EQ (CNewFileSelector::create (frame.get()), nullptr);
+    TestRunLoop runLoop;
+    ScopedFrame frame (CRect (0, 0, 600, 400));
+    Delegate delegate;
+    CNewFileSelector* selector = CNewFileSelector::create (frame.get());
+    ASSERT_NE (selector, nullptr);
+    EXPECT_TRUE (selector->run (&delegate));
+    EXPECT_NE (dynamic_cast<FileDialogView*> (frame->getModalView()), nullptr);
+    selector->forget();
     setenv ("PATH", saved.c_str(), 1);
     EXPECT_EQ (CNewFileSelector::create (nullptr), nullptr);
+}
+
+TEST (FileSelector, ADialogProgramThatShowsNothingHandsOverToTheKitsDialog)
+{
+    // One that cannot be started at all, one that stops at once without a dialog.
+    for (const char* script : std::initializer_list<const char*> { "#!/nonexistent/interpreter\n", nullptr })
+    {
+        StubDialogProgram stub ("exit 3");
+        if (script != nullptr)
+            writeFileBytes (stub.folder / "zenity", script);
+        TestRunLoop runLoop;
+        ScopedFrame frame (CRect (0, 0, 600, 400));
+        Delegate delegate;
+        CNewFileSelector* selector = CNewFileSelector::create (frame.get());
+        ASSERT_NE (selector, nullptr);
+        ASSERT_TRUE (selector->run (&delegate));
+        selector->forget();
+        turnUntil (runLoop, [&] { return frame->getModalView() != nullptr; });
+        auto* dialog = dynamic_cast<FileDialogView*> (frame->getModalView());
+        ASSERT_NE (dialog, nullptr) << (script ? "cannot start" : "exit 3");
+        EXPECT_EQ (delegate.calls, 0);
+        dialog->cancel();
+        EXPECT_EQ (delegate.calls, 1);
+        EXPECT_EQ (delegate.chosen, "<none>");
+    }
 }
 
 TEST (FileSelector, DialogProgramGetsTheTitleLiterallyAndIsReaped)

@@ -19,11 +19,12 @@ TEST (VeltoVst2Concurrency, CoreParametersInIndexOrderThenBypass)
     Vst2TestEffect plugin (VSTPluginMain);
     ASSERT_NE (plugin.effect, nullptr);
     ASSERT_EQ (plugin.effect->numParams, coreParameters + 1);
-    const std::vector<std::pair<int, std::string>> names { { 0, "In Leve" }, { 8, "In Leve" }, { 16, "Input l" },
-                                                           { 20, "Mode" }, { bypassIndex, "Bypass " } };
+    const std::vector<std::pair<int, std::string>> names { { 0, "In Level0" }, { 8, "In Level1" }, { 16, "Input level" },
+                                                           { 20, "Mode" }, { bypassIndex, "Bypass VST3" } };
     for (const auto& [index, name] : names)
     {
-        char text[8] {};
+        // Whole names, in the 32 bytes the VST3 SDK's own wrapper writes.
+        char text[32] {};
         plugin.call (effGetParamName, 0, text, 0.0f, index);
         EXPECT_EQ (std::string (text), name) << "index " << index;
     }

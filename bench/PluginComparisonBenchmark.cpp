@@ -1,0 +1,434 @@
+// The whole plug-in against the Linux peer musicians use for the same job, in one process: the
+// built Velto.vst3 through the VST3 interfaces (its state set as a host restores a project) and
+// LSP Impulse Responses Stereo through lilv, both with the same two 20000-frame responses at
+// 48 kHz in Stereo routing (the first response on the left channel, the second on the right).
+// LSP is set neutral from its port list: dry 0, wet and makeup 1, output gain 1, no pre-delay,
+// no wet processing. Velto plays three states: two responses, both slots empty, and the two
+// responses with Room Level 0.5.
+//
+// Outputs are checked first: an impulse on both channels gives each plug-in's responses, which
+// must agree with the files' first channels (LSP plays them as they are, Velto normalised to an
+// absolute sum of 4 with its polarity rule), within -80 dB of relative RMS error.
+//
+// Then, per block size, the contenders take turns over batches of blocks: ns of CPU per stereo
+// frame over the whole run, and the 99th percentile over the median block time by the clock. The
+// turns last about --benchmark_min_time per contender and block size (0.5 s without it). Last, the
+// load times: a state naming two files to the first Velto block that plays them, the first in
+// the process and the median of later ones stepping between two pairs of files, and LSP's load of
+// two files into a fresh instance to the first block that plays them.
+//
+// The run exits non-zero on wrong output, and on a missed target (Velto / LSP <= 0.3 at B = 32 and
+// <= 0.25 above, Room Level 0.5 <= 0.5) unless --report-target-misses is given.
+
+#include "dsp/audiofile/AudioFile.h"
+
+#include "bench/BenchmarkSupport.h"
+#include "bench/Lv2Host.h"
+#include "bench/NoiseResponseFiles.h"
+#include "bench/VeltoStateText.h"
+#include "bench/Vst3EffectHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr uint32_t responseFrames = 20000;
+    const int blockSizes[] = { 32, 64, 128, 256, 1024 };
+    constexpr int largestBlock = 1024;
+    constexpr int checkBlock = 256, loadBlock = 64, laterLoads = 5, lspLoadBlocks = 4096;
+    constexpr double largestRelativeError = 1.0e-4;
+    constexpr const char* lspUri = "http://lsp-plug.in/plugins/lv2/impulse_responses_stereo";
+
+    using Clock = std::chrono::steady_clock;
+
+    double milliseconds (Clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    }
+
+    double threadCpuNanoseconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
+    }
+
+    double percentile (std::vector<double> values, double fraction)
+    {
+        if (values.empty())
+            return 0;
+        std::sort (values.begin(), values.end());
+        return values[std::min (values.size() - 1, static_cast<std::size_t> (fraction * static_cast<double> (values.size())))];
+    }
+
+    /** --benchmark_min_time as given, which Google Benchmark keeps to itself. */
+    double minimumTime (int argc, char** argv)
+    {
+        constexpr const char* flag = "--benchmark_min_time=";
+        for (int i = 1; i < argc; ++i)
+            if (std::strncmp (argv[i], flag, std::strlen (flag)) == 0)
+                return std::max (0.01, std::strtod (argv[i] + std::strlen (flag), nullptr));
+        return 0.5;
+    }
+
+    using Process = std::function<void (const float*, const float*, float*, float*, int)>;
+
+    struct Contender
+    {
+        std::string name;
+        Process process;
+    };
+
+    // ---- the plug-ins ----
+
+    std::string veltoState (const std::string& first, const std::string& second, float roomLevel)
+    {
+        std::string state = "0";   // not bypassed
+        return state.append (veltoBankText (first, second, roomLevel));
+    }
+
+    /** LSP set neutral by its port symbols, as lilv lists them: each file's first channel to one
+        side, no dry signal, unit gains, no pre-delay, no wet processing. */
+    std::string setUpLsp (LilvWorld* world, Lv2Host& lsp)
+    {
+        if (auto problem = lsp.open (world, lspUri, sampleRate, largestBlock); ! problem.empty())
+            return problem;
+        const std::pair<const char*, float> neutral[] = {
+            { "enabled", 1 }, { "dry", 0 }, { "wet", 1 }, { "g_out", 1 }, { "cs_l", 1 }, { "cs_r", 3 },
+            { "mk_l", 1 }, { "mk_r", 1 }, { "pd_l", 0 }, { "pd_r", 0 }, { "wpp", 0 },
+        };
+        for (const auto& [symbol, value] : neutral)
+            if (! lsp.setControl (symbol, value))
+                return std::string ("LSP has no control input ") + symbol;
+        return {};
+    }
+
+    /** Hands LSP the two files and runs silent blocks until both channels convolve: ms. */
+    double loadLsp (Lv2Host& lsp, const std::string& first, const std::string& second, bool& loaded)
+    {
+        std::vector<float> silence (loadBlock, 0.0f), left (loadBlock), right (loadBlock);
+        lsp.run (silence.data(), silence.data(), left.data(), right.data(), loadBlock);   // settings taken
+        const auto start = Clock::now();
+        loaded = lsp.setPath ("ifn0", first) && lsp.setPath ("ifn1", second);
+        for (int block = 0; loaded && block < lspLoadBlocks; ++block)
+        {
+            lsp.run (silence.data(), silence.data(), left.data(), right.data(), loadBlock);
+            if (lsp.control ("ca_l") >= 0.5f && lsp.control ("ca_r") >= 0.5f)
+                return milliseconds (start);
+        }
+        loaded = false;
+        return 0;
+    }
+
+    // ---- the check ----
+
+    std::vector<double> firstChannel (const std::string& path)
+    {
+        AudioFile file;
+        file.read (path.c_str(), 0, responseFrames, false);
+        const float* samples = file.channelData (0, false);
+        return samples != nullptr ? std::vector<double> (samples, samples + file.frameCount()) : std::vector<double> {};
+    }
+
+    /** An absolute sum of 4, negated where the first minimum comes before the first maximum. */
+    std::vector<double> normalised (std::vector<double> response)
+    {
+        const auto maxAt = std::max_element (response.begin(), response.end()) - response.begin();
+        const auto minAt = std::min_element (response.begin(), response.end()) - response.begin();
+        double sum = 0;
+        for (double value : response)
+            sum += std::abs (value);
+        for (double& value : response)
+            value *= (minAt < maxAt ? -4.0 : 4.0) / sum;
+        return response;
+    }
+
+    /** The RMS of the difference from the expected responses over their RMS, both channels, for an
+        impulse on both after a second of silence. */
+    double impulseError (const Process& process, const std::vector<double>& left, const std::vector<double>& right)
+    {
+        std::vector<float> silence (checkBlock, 0.0f), impulse (silence), outLeft (checkBlock), outRight (checkBlock);
+        impulse[0] = 1.0f;
+        for (int done = 0; done < static_cast<int> (sampleRate); done += checkBlock)
+            process (silence.data(), silence.data(), outLeft.data(), outRight.data(), checkBlock);
+
+        double difference = 0, energy = 0;
+        for (std::size_t done = 0; done < left.size() + checkBlock; done += checkBlock)
+        {
+            const auto* in = done == 0 ? impulse.data() : silence.data();
+            process (in, in, outLeft.data(), outRight.data(), checkBlock);
+            for (std::size_t i = 0; i < checkBlock; ++i)
+            {
+                const std::size_t at = done + i;
+                const double expectedLeft = at < left.size() ? left[at] : 0.0, expectedRight = at < right.size() ? right[at] : 0.0;
+                difference += std::pow (outLeft[i] - expectedLeft, 2) + std::pow (outRight[i] - expectedRight, 2);
+                energy += expectedLeft * expectedLeft + expectedRight * expectedRight;
+            }
+        }
+        return std::sqrt (difference / energy);
+    }
+
+    // ---- the turns ----
+
+    struct Speed
+    {
+        double nanosecondsPerFrame = 0, slowOverMedian = 0;
+    };
+
+    /** Batches of blocks in turns, each batch's CPU time summed and each block timed by the clock. */
+    std::vector<Speed> timeInTurns (const std::vector<Contender>& contenders, int blockSize, double seconds)
+    {
+        constexpr int blocksPerBatch = 128, fewestRounds = 4, warmUpBlocks = 64;
+        const auto input = makeNoise (1 << 16, 9, 0.5f);
+        std::vector<float> outLeft (static_cast<std::size_t> (blockSize)), outRight (outLeft);
+        std::vector<std::size_t> positions (contenders.size(), 0);
+        auto runBlock = [&] (std::size_t c)
+        {
+            const float* in = input.data() + positions[c];
+            positions[c] = (positions[c] + 2 * static_cast<std::size_t> (blockSize)) % (input.size() - 2 * static_cast<std::size_t> (blockSize));
+            contenders[c].process (in, in + blockSize, outLeft.data(), outRight.data(), blockSize);
+            benchmark::DoNotOptimize (outLeft.data());
+        };
+
+        for (std::size_t c = 0; c < contenders.size(); ++c)
+            for (int b = 0; b < warmUpBlocks; ++b)
+                runBlock (c);
+
+        std::vector<double> cpu (contenders.size(), 0.0);
+        std::vector<std::vector<double>> blocks (contenders.size());
+        for (int round = 0; round < fewestRounds || *std::min_element (cpu.begin(), cpu.end()) < seconds * 1.0e9; ++round)
+        {
+            for (std::size_t c = 0; c < contenders.size(); ++c)
+            {
+                const double start = threadCpuNanoseconds();
+                for (int b = 0; b < blocksPerBatch; ++b)
+                {
+                    const auto begin = Clock::now();
+                    runBlock (c);
+                    blocks[c].push_back (std::chrono::duration<double, std::nano> (Clock::now() - begin).count());
+                }
+                cpu[c] += threadCpuNanoseconds() - start;
+            }
+        }
+
+        std::vector<Speed> speeds;
+        for (std::size_t c = 0; c < contenders.size(); ++c)
+            speeds.push_back ({ cpu[c] / (static_cast<double> (blocks[c].size()) * blockSize),
+                                percentile (blocks[c], 0.99) / percentile (blocks[c], 0.5) });
+        return speeds;
+    }
+
+    // ---- the bench ----
+
+    /** Every LV2 bundle's description, kept as long as the plug-ins made from it. */
+    struct Lv2World
+    {
+        LilvWorld* world = lilv_world_new();
+
+        Lv2World() { lilv_world_load_all (world); }
+        ~Lv2World() { lilv_world_free (world); }
+        Lv2World (const Lv2World&) = delete;
+        Lv2World& operator= (const Lv2World&) = delete;
+    };
+
+    struct Bench
+    {
+        std::string first, second, third, fourth;   // two pairs of responses
+        PluginModule module;
+        Lv2World lv2;
+        LilvWorld* world = lv2.world;
+        Lv2Host lsp;
+        Vst3EffectHost twoResponses, empty, room;
+        bool right = true;
+        int misses = 0;
+
+        bool fail (const std::string& problem)
+        {
+            std::printf ("FAILED: %s\n", problem.c_str());
+            right = false;
+            return false;
+        }
+
+        bool open()
+        {
+            if (auto problem = module.open (VELTO_BUNDLE_PATH); ! problem.empty())
+                return fail (problem);
+            for (auto* velto : { &twoResponses, &empty, &room })
+                if (auto problem = velto->open (module, sampleRate); ! problem.empty())
+                    return fail (problem);
+            if (auto problem = setUpLsp (world, lsp); ! problem.empty())
+                return fail (problem);
+            return true;
+        }
+
+        std::vector<Contender> contenders()
+        {
+            return {
+                { "LSP", [this] (const float* l, const float* r, float* ol, float* orr, int n) { lsp.run (l, r, ol, orr, n); } },
+                { "Velto", [this] (const float* l, const float* r, float* ol, float* orr, int n) { twoResponses.process (l, r, ol, orr, n); } },
+                { "empty", [this] (const float* l, const float* r, float* ol, float* orr, int n) { empty.process (l, r, ol, orr, n); } },
+                { "room", [this] (const float* l, const float* r, float* ol, float* orr, int n) { room.process (l, r, ol, orr, n); } },
+            };
+        }
+
+        bool prepare (int blockSize)
+        {
+            for (auto* velto : { &twoResponses, &empty, &room })
+                if (auto problem = velto->prepare (blockSize); ! problem.empty())
+                    return fail (problem);
+            return true;
+        }
+
+        /** The first load of the process, then later ones stepping between the pairs; then LSP's. */
+        void printLoads()
+        {
+            std::vector<float> silence (loadBlock, 0.0f), outLeft (loadBlock), outRight (loadBlock);
+            const std::string states[] = { veltoState (first, second, 0.0f), veltoState (third, fourth, 0.0f) };
+            auto loadVelto = [&] (const std::string& state)
+            {
+                const auto start = Clock::now();
+                const auto problem = twoResponses.setState (state);
+                twoResponses.process (silence.data(), silence.data(), outLeft.data(), outRight.data(), loadBlock);
+                if (! problem.empty())
+                    fail (problem);
+                return milliseconds (start);
+            };
+
+            const double veltoFirst = loadVelto (states[0]);
+            std::vector<double> veltoLater;
+            for (int i = 1; i <= laterLoads; ++i)
+                veltoLater.push_back (loadVelto (states[i % 2]));
+
+            std::vector<double> lspLoads;
+            for (int i = 0; i <= laterLoads && right; ++i)
+            {
+                Lv2Host fresh;
+                if (auto problem = setUpLsp (world, fresh); ! problem.empty())
+                {
+                    fail (problem);
+                    break;
+                }
+                bool loaded = false;
+                lspLoads.push_back (loadLsp (fresh, i % 2 == 0 ? first : third, i % 2 == 0 ? second : fourth, loaded));
+                if (! loaded)
+                    fail ("LSP did not load the files");
+            }
+            if (! right)
+                return;
+
+            std::printf ("\nLoading two responses, ms by the clock at B = %d: Velto: a state to the first block that plays it\n"
+                         "(first of the process, then the median of %d stepping between two pairs); LSP: two files into a\n"
+                         "fresh instance to the first block that plays them (first, then the median of %d)\n",
+                         loadBlock, laterLoads, laterLoads);
+            std::printf ("  Velto %7.2f first %7.2f median | LSP %7.2f first %7.2f median\n", veltoFirst, percentile (veltoLater, 0.5),
+                         lspLoads.front(), percentile (std::vector<double> (lspLoads.begin() + 1, lspLoads.end()), 0.5));
+        }
+
+        void checkOutputs()
+        {
+            const auto h1 = firstChannel (first), h2 = firstChannel (second);
+            if (h1.size() != responseFrames || h2.size() != responseFrames)
+            {
+                fail ("the response files do not read back");
+                return;
+            }
+            const double lspError = impulseError (contenders()[0].process, h1, h2);
+            const double veltoError = impulseError (contenders()[1].process, normalised (h1), normalised (h2));
+            std::printf ("LSP's control inputs, as lilv lists them:");
+            for (const auto& [symbol, value] : lsp.controls())
+                std::printf (" %s=%g", symbol.c_str(), value);
+            std::printf ("\nImpulse responses against the files' first channels, relative RMS error: LSP %.2g (as they are), "
+                         "Velto %.2g (normalised)\n", lspError, veltoError);
+            if (! (lspError <= largestRelativeError) || ! (veltoError <= largestRelativeError))
+                fail ("WRONG OUTPUT: a plug-in's impulse response is not the file's");
+        }
+
+        void printTable (double seconds)
+        {
+            std::printf ("\nns of CPU per stereo frame over interleaved turns (about %.2f s each), 48 kHz, Stereo, two 20000-frame\n"
+                         "responses; v/LSP = Velto over LSP; room/LSP = Velto with Room Level 0.5 over LSP; p99/p50 = 99th\n"
+                         "percentile over median block time by the clock.\n"
+                         "Targets: v/LSP <= 0.3 at B = 32 and <= 0.25 above; room/LSP <= 0.5\n\n", seconds);
+            std::printf ("%5s | %8s %8s %6s %8s %8s %8s | %8s %8s | %s\n", "B", "LSP", "Velto", "v/LSP", "empty", "room", "room/LSP",
+                         "LSP p99", "Velto", "misses");
+            for (int blockSize : blockSizes)
+            {
+                if (! prepare (blockSize))
+                    return;
+                const auto speeds = timeInTurns (contenders(), blockSize, seconds);
+                const double toLsp = speeds[1].nanosecondsPerFrame / speeds[0].nanosecondsPerFrame;
+                const double roomToLsp = speeds[3].nanosecondsPerFrame / speeds[0].nanosecondsPerFrame;
+                std::string missed;
+                if (toLsp > (blockSize == 32 ? 0.3 : 0.25))
+                    missed += " v/LSP";
+                if (roomToLsp > 0.5)
+                    missed += " room";
+                misses += missed.empty() ? 0 : 1;
+                std::printf ("%5d | %8.1f %8.1f %6.2f %8.1f %8.1f %8.2f | %8.2f %8.2f |%s\n", blockSize, speeds[0].nanosecondsPerFrame,
+                             speeds[1].nanosecondsPerFrame, toLsp, speeds[2].nanosecondsPerFrame, speeds[3].nanosecondsPerFrame, roomToLsp,
+                             speeds[0].slowOverMedian, speeds[1].slowOverMedian, missed.c_str());
+                std::fflush (stdout);
+            }
+        }
+    };
+}
+
+int main (int argc, char** argv)
+{
+    const double seconds = minimumTime (argc, argv);
+    const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
+    if (! commandLine.valid)
+        return 1;
+
+    // Decaying noise on both channels, long enough that Velto trims nothing.
+    const NoiseResponseFiles files (4, { responseFrames, 2, static_cast<int32_t> (sampleRate), 3, 3000.0f, 5 });
+    if (! files.allWritten())
+    {
+        std::printf ("FAILED: cannot write the response files\n");
+        return 1;
+    }
+
+    Bench bench;
+    bench.first = files.path (0);
+    bench.second = files.path (1);
+    bench.third = files.path (2);
+    bench.fourth = files.path (3);
+    if (bench.open() && bench.prepare (loadBlock))
+    {
+        // Velto's first load comes first in the process; LSP loads in an instance of its own.
+        bench.printLoads();
+        bool loaded = false;
+        loadLsp (bench.lsp, bench.first, bench.second, loaded);
+        if (! loaded)
+            bench.fail ("LSP did not load the files");
+        // The loads stepped between the pairs: all three play the first pair from here on.
+        const std::pair<Vst3EffectHost*, std::string> states[] = {
+            { &bench.twoResponses, veltoState (bench.first, bench.second, 0.0f) },
+            { &bench.empty, veltoState ("", "", 0.0f) },
+            { &bench.room, veltoState (bench.first, bench.second, 0.5f) },
+        };
+        for (const auto& [velto, state] : states)
+            if (auto problem = velto->setState (state); ! problem.empty())
+                bench.fail (problem);
+        if (bench.right && bench.prepare (checkBlock))
+            bench.checkOutputs();
+        if (bench.right)
+            bench.printTable (seconds);
+    }
+
+    return finishBenchmark (bench.right, bench.misses, "block sizes missed their targets", commandLine);
+}

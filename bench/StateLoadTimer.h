@@ -1,0 +1,183 @@
+#pragma once
+
+#include "engine/VeltoApplicationCore.h"
+
+#include "bench/VeltoStateText.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+/**
+    Loads states into a product core as a host does while its audio thread runs: the audio thread
+    processes Stereo blocks back to back and times each one; the main thread sets a state that
+    names two response files and waits for the first block that started after it, which plays
+    them. A load's time runs from the state to the end of that block.
+
+    Beside the clock, each block and each state's setting is also timed in its thread's CPU time:
+    on a machine shared with other work the clock also counts the time the system gave others.
+*/
+class StateLoadTimer
+{
+public:
+    StateLoadTimer (double sampleRate, int blockSize)
+        : frames (blockSize), core (std::make_unique<VeltoApplicationCore>()),
+          left (size_t (blockSize)), right (size_t (blockSize)), outLeft (size_t (blockSize)), outRight (size_t (blockSize))
+    {
+        core->setSampleRate (float (sampleRate));
+        core->setBlockSize (blockSize);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[size_t (i)] = 0.5f * float ((i * 7919) % 64 - 32) / 32.0f;
+            right[size_t (i)] = 0.5f * float ((i * 104729) % 64 - 32) / 32.0f;
+        }
+    }
+
+    ~StateLoadTimer() { stop(); }
+
+    /** The bank text of the two files played in Stereo (veltoBankText). */
+    static std::unique_ptr<AudioApplicationCore::ByteBlock> stateNaming (const char* first, const char* second)
+    {
+        const std::string text = veltoBankText (first, second);
+        auto state = std::make_unique<AudioApplicationCore::ByteBlock> (int64_t (text.size()));
+        std::memcpy (state->data, text.data(), text.size());
+        return state;
+    }
+
+    void start()
+    {
+        running.store (true);
+        audio = std::thread ([this] { runBlocks(); });
+        while (completed.load() < warmUpBlocks)
+            std::this_thread::yield();
+    }
+
+    void stop()
+    {
+        running.store (false);
+        if (audio.joinable())
+            audio.join();
+    }
+
+    struct Load
+    {
+        double milliseconds;      // from the state to the end of the first block that plays it
+        double cpuMilliseconds;   // of this thread, setting the state
+    };
+
+    /** Sets the state and waits for the first block that plays it; false in place of the times
+        where the core refused the state. */
+    Load load (const AudioApplicationCore::ByteBlock& state)
+    {
+        const auto begin = Clock::now();
+        const double cpuBegin = threadCpuMicroseconds();
+        loading.store (true);
+        accepted = core->setState (state, false).success && accepted;
+        const double cpu = threadCpuMicroseconds() - cpuBegin;
+        const long after = started.load();
+        while (completed.load() <= after)
+            std::this_thread::yield();
+        loading.store (false);
+        return { std::chrono::duration<double, std::milli> (Clock::now() - begin).count(), cpu / 1000.0 };
+    }
+
+    /** Whether the core took every state it was given. */
+    bool tookEveryState() const { return accepted; }
+
+    /** After stop(): whether an impulse on each channel now comes out as a response longer than
+        the unit impulse of an empty slot, as the files give. */
+    bool playsResponses()
+    {
+        std::vector<float> silence (size_t (frames), 0.0f), impulse (silence);
+        impulse[0] = 1.0f;
+        core->reset();
+        double late[2] = {};
+        for (int done = 0; done < 4096; done += frames)
+        {
+            const float* in = done == 0 ? impulse.data() : silence.data();
+            core->processRoutedStereo (in, in, outLeft.data(), outRight.data(), frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                late[0] += done + i >= 1024 ? std::abs (outLeft[size_t (i)]) : 0.0;
+                late[1] += done + i >= 1024 ? std::abs (outRight[size_t (i)]) : 0.0;
+            }
+        }
+        return late[0] > 0.0 && late[1] > 0.0;
+    }
+
+    /** After stop(): the median block outside loads and the slowest one during them, in us, by the
+        clock and in the audio thread's CPU time. */
+    double medianBlock() const { return median (quiet); }
+    double slowestBlockDuringLoads() const { return slowest (during); }
+    double medianBlockCpu() const { return median (quietCpu); }
+    double slowestBlockCpuDuringLoads() const { return slowest (duringCpu); }
+    /** The same for as many quiet blocks as ran during the loads, the last ones: what the machine
+        adds to blocks anyway. */
+    double slowestQuietBlockCpu() const
+    {
+        const auto count = std::min (quietCpu.size(), duringCpu.size());
+        return slowest (std::vector<double> (quietCpu.end() - long (count), quietCpu.end()));
+    }
+
+    static double threadCpuMicroseconds() noexcept
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return double (now.tv_sec) * 1.0e6 + double (now.tv_nsec) * 1.0e-3;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr long warmUpBlocks = 64;
+
+    static double slowest (const std::vector<double>& values)
+    {
+        return values.empty() ? 0.0 : *std::max_element (values.begin(), values.end());
+    }
+
+    static double median (std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+        std::nth_element (values.begin(), values.begin() + long (values.size() / 2), values.end());
+        return values[values.size() / 2];
+    }
+
+    void runBlocks()
+    {
+        for (auto* times : { &quiet, &during, &quietCpu, &duringCpu })
+            times->reserve (1 << 20);
+        while (running.load (std::memory_order_relaxed))
+        {
+            const bool inLoad = loading.load();
+            started.fetch_add (1);
+            const double cpuBegin = threadCpuMicroseconds();
+            const auto begin = Clock::now();
+            core->processRoutedStereo (left.data(), right.data(), outLeft.data(), outRight.data(), frames);
+            const double time = std::chrono::duration<double, std::micro> (Clock::now() - begin).count();
+            const double cpu = threadCpuMicroseconds() - cpuBegin;
+            if (completed.fetch_add (1) >= warmUpBlocks && quiet.size() < quiet.capacity() && during.size() < during.capacity())
+            {
+                (inLoad ? during : quiet).push_back (time);
+                (inLoad ? duringCpu : quietCpu).push_back (cpu);
+            }
+        }
+    }
+
+    int frames;
+    std::unique_ptr<VeltoApplicationCore> core;
+    std::vector<float> left, right, outLeft, outRight;
+    std::vector<double> quiet, during, quietCpu, duringCpu;
+    std::atomic<bool> running { false }, loading { false };
+    bool accepted = true;
+    std::atomic<long> started { 0 }, completed { 0 };
+    std::thread audio;
+};
