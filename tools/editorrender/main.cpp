@@ -4,7 +4,7 @@
 //     velto-editor-render <output.png> [<state file>]    the editor, and the plug-in state that shows it
 //     velto-editor-render --pictures <folder>           every picture of the table below
 //
-// The short demo responses are written in a folder next to the pictures. The editor is opened on
+// The short demo responses are written in folders next to the pictures. The editor is opened on
 // a window of the X server in DISPLAY (the kit builds an editor's views only when its frame opens)
 // and drawn offscreen from there.
 #include "dsp/audiofile/ChunkFile.h"
@@ -151,7 +151,8 @@ std::string openPresetMenu (Scene& scene)
 
 std::string listNamesInOtherScripts (Scene& scene)
 {
-    const fs::path folder = scene.responses / "Other Scripts";
+    // A folder of their own, beside the demo responses' folder that the other pictures list.
+    const fs::path folder = scene.responses.parent_path() / "velto-editor-other-scripts";
     std::error_code error;
     fs::create_directories (folder, error);
     const char* const names[] = { "キャビネット 音.wav", "Ηχείο Кабинет ѮꙖ.wav", "רמקול.wav", "Guitar 🎸 Cab.wav" };
