@@ -85,12 +85,10 @@ summary() {
 }
 
 render_editor() {
-  step "Drawing the whole editor with the demo state"
-  # The kit opens an editor only on a window, so the drawing gets a private X server.
-  (source tools/xvfb.sh && start_private_xvfb && "$build/tools/editorrender/velto-editor-render" "$out/velto-editor.png")
-  echo "editor picture: $out/velto-editor.png"
-  echo "text field with a selection: $out/velto-text-field.png"
-  echo "the kit's own file dialog: $out/velto-file-dialog.png"
+  step "Drawing the editor with the demo state: whole, and with what it shows on request"
+  # The kit opens an editor only on a window, so the drawing gets a private X server. The tool
+  # names each picture it writes.
+  (source tools/xvfb.sh && start_private_xvfb && "$build/tools/editorrender/velto-editor-render" --pictures "$out")
 }
 
 run_benchmarks() {

@@ -13,7 +13,10 @@ packages=(
   python3 python3-numpy python3-scipy python3-cairo
   locales libsoxr-dev
   juce-modules-source-data fst-dev
-  libcairo2-dev libfontconfig-dev libx11-dev libxtst-dev fonts-liberation
+  libcairo2-dev libpango1.0-dev libfontconfig-dev libx11-dev libxtst-dev
+  # Liberation Sans stands for Arial; DejaVu Sans, WenQuanYi Micro Hei (CJK) and Symbola
+  # (emoji, outlines cairo draws offscreen) supply the characters it lacks.
+  fonts-liberation fonts-dejavu-core fonts-wqy-microhei fonts-symbola
   xvfb xauth x11-utils
 )
 

@@ -37,6 +37,28 @@ bool CDataBrowser::showsScrollbar() const
         && delegate->dbGetNumRows (const_cast<CDataBrowser*> (this)) > visibleRows();
 }
 
+CRect CDataBrowser::scrollbarRect() const
+{
+    return CRect (size.right - scrollbarWidth, size.top, size.right, size.bottom);
+}
+
+double CDataBrowser::visibleStart() const
+{
+    return double (firstRow) / delegate->dbGetNumRows (const_cast<CDataBrowser*> (this));
+}
+
+double CDataBrowser::visibleLength() const
+{
+    return double (visibleRows()) / delegate->dbGetNumRows (const_cast<CDataBrowser*> (this));
+}
+
+void CDataBrowser::scrollTo (int32 row)
+{
+    const int32 rows = delegate ? delegate->dbGetNumRows (this) : 0;
+    firstRow = std::clamp (row, 0, std::max (0, rows - visibleRows()));
+    setDirty();
+}
+
 CRect CDataBrowser::getCellBounds (int32 row, int32 column) const
 {
     auto* self = const_cast<CDataBrowser*> (this);
@@ -113,8 +135,7 @@ void CDataBrowser::draw (CDrawContext* context)
                 context->restoreGlobalState();
             }
         if (showsScrollbar())
-            scrollbar.draw (context, CRect (size.right - scrollbarWidth, size.top, size.right, size.bottom),
-                            double (firstRow) / rows, double (visibleRows()) / rows);
+            scrollbar.draw (context, scrollbarRect(), visibleStart(), visibleLength());
     }
     setDirty (false);
 }
@@ -124,14 +145,7 @@ CMouseEventResult CDataBrowser::onMouseDown (CPoint& where, const CButtonState& 
     if (delegate == nullptr || ! buttons.isLeftButton())
         return kMouseEventNotHandled;
     if (showsScrollbar() && where.x >= size.right - scrollbarWidth)
-    {
-        // A click on the track pages towards it.
-        const CCoord fraction = (where.y - size.top) / size.getHeight();
-        const int32 rows = delegate->dbGetNumRows (this);
-        firstRow = std::clamp (int32 (fraction * rows) - visibleRows() / 2, 0, std::max (0, rows - visibleRows()));
-        setDirty();
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
+        return pressScrollbar (where.y);
     const int32 row = firstRow + int32 ((where.y - size.top) / rowHeight());
     if (row < 0 || row >= delegate->dbGetNumRows (this))
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -146,14 +160,44 @@ CMouseEventResult CDataBrowser::onMouseDown (CPoint& where, const CButtonState& 
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
+CMouseEventResult CDataBrowser::pressScrollbar (CCoord y)
+{
+    const CRect scroller = scrollbar.getScrollerRect (scrollbarRect(), visibleStart(), visibleLength());
+    if (y < scroller.top)
+        scrollTo (firstRow - visibleRows());
+    else if (y >= scroller.bottom)
+        scrollTo (firstRow + visibleRows());
+    else
+    {
+        scrollerGrab = y - scroller.top;
+        return kMouseEventHandled;
+    }
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult CDataBrowser::onMouseMoved (CPoint& where, const CButtonState&)
+{
+    if (scrollerGrab < 0 || ! showsScrollbar() || ! where.isFinite())
+        return scrollerGrab < 0 ? kMouseEventNotHandled : kMouseEventHandled;
+    const double start = scrollbar.getVisibleStartAt (scrollbarRect(), visibleLength(), where.y - scrollerGrab);
+    scrollTo (int32 (std::lround (start * delegate->dbGetNumRows (this))));
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CDataBrowser::onMouseUp (CPoint&, const CButtonState&)
+{
+    if (scrollerGrab < 0)
+        return kMouseEventNotHandled;
+    scrollerGrab = -1;
+    return kMouseEventHandled;
+}
+
 bool CDataBrowser::onWheel (const CPoint&, const CMouseWheelAxis& axis, const float& distance, const CButtonState&)
 {
     if (delegate == nullptr || axis != kMouseWheelAxisY || ! std::isfinite (distance))
         return false;
-    const int32 rows = delegate->dbGetNumRows (this);
     const int32 steps = distance > 0 ? -std::max (1, int32 (distance)) : std::max (1, int32 (-distance));
-    firstRow = std::clamp (firstRow + steps, 0, std::max (0, rows - visibleRows()));
-    setDirty();
+    scrollTo (firstRow + steps);
     return true;
 }
 

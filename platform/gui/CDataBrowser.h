@@ -9,8 +9,9 @@ namespace VSTGUI
 /**
     A list of rows supplied and drawn by a delegate, with one selected row and a vertical scroll
     bar. A click on a row asks the delegate first and, when it does not handle the click, selects
-    the row. The wheel scrolls. The delegate is shared: the browser holds a reference when it is a
-    kit object.
+    the row. The wheel scrolls; the scroller follows a drag from where it was grabbed, and a press
+    on the track above or below it pages. The delegate is shared: the browser holds a reference
+    when it is a kit object.
 */
 class CDataBrowser : public CView
 {
@@ -48,6 +49,8 @@ public:
 
     void draw (CDrawContext* context) override;
     CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
     bool onWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance, const CButtonState& buttons) override;
     bool attached (CView* parent) override;
     bool removed (CView* parent) override;
@@ -56,6 +59,11 @@ private:
     CCoord rowHeight() const;
     int32 visibleRows() const;
     bool showsScrollbar() const;
+    CRect scrollbarRect() const;
+    double visibleStart() const;
+    double visibleLength() const;
+    void scrollTo (int32 row);
+    CMouseEventResult pressScrollbar (CCoord y);
 
     IDataBrowserDelegate* delegate;
     int32 style;
@@ -64,6 +72,7 @@ private:
     CRect containerSize;
     CScrollbar scrollbar;
     int32 selectedRow = -1, firstRow = 0;
+    CCoord scrollerGrab = -1; // while the scroller is dragged: the pointer's distance below its top
 };
 
 } // namespace VSTGUI

@@ -1,6 +1,7 @@
 #include "platform/gui/CDrawContext.h"
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <cmath>
 
@@ -122,23 +123,25 @@ void CDrawContext::drawEllipse (const CRect& rect, CDrawStyle style)
 
 void CDrawContext::drawString (const std::string& text, const CRect& rect, CHoriTxtAlign align)
 {
-    cairo_scaled_font_t* scaledFont = font ? font->getScaledFont() : nullptr;
-    if (scaledFont == nullptr || text.empty() || ! rect.isFinite())
+    PangoLayout* layout = font != nullptr && ! text.empty() && rect.isFinite() ? font->getLayout (text) : nullptr;
+    PangoLayoutLine* line = layout != nullptr ? pango_layout_get_line_readonly (layout, 0) : nullptr;
+    if (line == nullptr)
         return;
-    cairo_font_extents_t fontExtents;
-    cairo_scaled_font_extents (scaledFont, &fontExtents);
-    const CCoord width = getStringWidth (text);
+    PangoRectangle logical;
+    pango_layout_get_extents (layout, nullptr, &logical);
+    const CCoord width = logical.width / double (PANGO_SCALE);
     CCoord x = rect.left;
     if (align == kCenterText)
         x = rect.left + (rect.getWidth() - width) / 2;
     else if (align == kRightText)
         x = rect.right - width;
-    const CCoord baseline = rect.top + rect.getHeight() / 2 + (fontExtents.ascent - fontExtents.descent) / 2;
+    // The baseline comes from the family's own face, so that a line keeps its place whichever
+    // fallback fonts its characters need.
+    const CCoord baseline = rect.top + rect.getHeight() / 2 + (font->getAscent() - font->getDescent()) / 2;
     cairo_new_path (cairo);
-    cairo_set_scaled_font (cairo, scaledFont);
     setSourceColor (fontColor);
     cairo_move_to (cairo, std::round (x), std::round (baseline));
-    cairo_show_text (cairo, text.c_str());
+    pango_cairo_show_layout_line (cairo, line);
     cairo_new_path (cairo);
 }
 

@@ -47,8 +47,11 @@ public:
     void drawLine (const CPoint& start, const CPoint& end);
     void drawRect (const CRect& rect, CDrawStyle style = kDrawStroked);
     void drawEllipse (const CRect& rect, CDrawStyle style = kDrawStroked);
-    /** UTF-8 text in the current font and font colour, vertically centred in rect. */
+    /** UTF-8 text laid out on one line in the current font (CFontDesc) and font colour,
+        vertically centred in rect: its baseline is where the font's own face centres. Bytes
+        that are not UTF-8 show as U+FFFD; control characters draw nothing. */
     void drawString (const std::string& text, const CRect& rect, CHoriTxtAlign align = kCenterText);
+    /** The width drawString lays text out to in the current font, in points. */
     CCoord getStringWidth (const std::string& text) const;
     /** The part of the bitmap that starts at offset (points), drawn into dest and clipped to it. */
     void drawBitmap (CBitmap* bitmap, const CRect& dest, const CPoint& offset = {}, float alpha = 1.0f);

@@ -1,52 +1,92 @@
 #include "platform/gui/CFontDesc.h"
 
-#include "platform/gui/FontFaceCache.h"
+#include "platform/gui/TextLayoutCache.h"
+#include "platform/gui/TextLayoutContext.h"
 
-#include <cairo.h>
+#include <pango/pangocairo.h>
 
 namespace VSTGUI
 {
+namespace
+{
+// Sizes are absolute: one Pango unit of the kit's context is one point.
+PangoFontDescription* describe (const std::string& name, CCoord size, int32 style)
+{
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family (font, name.c_str());
+    pango_font_description_set_absolute_size (font, size * PANGO_SCALE);
+    pango_font_description_set_weight (font, (style & kBoldFace) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style (font, (style & kItalicFace) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return font;
+}
+}
+
 CFontDesc::CFontDesc (const std::string& fontName, CCoord fontSize, int32 fontStyle)
     : name (fontName), size (fontSize), style (fontStyle)
 {
 }
 
-CFontDesc::~CFontDesc()
+CFontDesc::~CFontDesc() = default;
+
+bool CFontDesc::hasSize() const
 {
-    if (scaledFont != nullptr)
-        cairo_scaled_font_destroy (scaledFont);
+    // Pango keeps sizes in integers of 1/1024 point.
+    return std::isfinite (size) && size > 0 && size <= 16384;
 }
 
-cairo_scaled_font_t* CFontDesc::getScaledFont() const
+PangoLayout* CFontDesc::getLayout (const std::string& text) const
 {
-    if (scaledFont != nullptr || ! std::isfinite (size) || size <= 0)
-        return scaledFont;
-    cairo_font_face_t* face = FontFaceCache::faceFor (name, style);
-    if (face == nullptr)
+    if (! hasSize())
         return nullptr;
-    cairo_matrix_t fontMatrix, identity;
-    cairo_matrix_init_scale (&fontMatrix, size, size);
-    cairo_matrix_init_identity (&identity);
-    cairo_font_options_t* options = FontFaceCache::createOptions();
-    cairo_scaled_font_t* font = cairo_scaled_font_create (face, &fontMatrix, &identity, options);
-    cairo_font_options_destroy (options);
-    if (cairo_scaled_font_status (font) != CAIRO_STATUS_SUCCESS)
+    if (layouts == nullptr)
     {
-        cairo_scaled_font_destroy (font);
-        return nullptr;
+        PangoFontDescription* font = describe (name, size, style);
+        layouts = std::make_unique<TextLayoutCache> (font);
+        pango_font_description_free (font);
     }
-    scaledFont = font;
-    return scaledFont;
+    return layouts->layoutFor (text);
 }
 
 CCoord CFontDesc::getStringWidth (const std::string& text) const
 {
-    cairo_scaled_font_t* font = getScaledFont();
-    if (font == nullptr || text.empty())
+    PangoLayout* layout = text.empty() ? nullptr : getLayout (text);
+    if (layout == nullptr)
         return 0;
-    cairo_text_extents_t extents;
-    cairo_scaled_font_text_extents (font, text.c_str(), &extents);
-    return extents.x_advance;
+    PangoRectangle logical;
+    pango_layout_get_extents (layout, nullptr, &logical);
+    return logical.width / double (PANGO_SCALE);
+}
+
+void CFontDesc::measureFace() const
+{
+    if (ascent >= 0)
+        return;
+    ascent = descent = 0;
+    PangoContext* context = TextLayoutContext::get();
+    if (! hasSize() || context == nullptr)
+        return;
+    PangoFontDescription* font = describe (name, size, style);
+    PangoFont* face = pango_context_load_font (context, font);
+    pango_font_description_free (font);
+    if (face == nullptr)
+        return;
+    PangoFontMetrics* metrics = pango_font_get_metrics (face, nullptr);
+    ascent = pango_font_metrics_get_ascent (metrics) / double (PANGO_SCALE);
+    descent = pango_font_metrics_get_descent (metrics) / double (PANGO_SCALE);
+    pango_font_metrics_unref (metrics);
+    g_object_unref (face);
+}
+
+CCoord CFontDesc::getAscent() const
+{
+    measureFace();
+    return ascent;
+}
+
+CCoord CFontDesc::getDescent() const
+{
+    measureFace();
+    return descent;
 }
 
 namespace

@@ -2,19 +2,22 @@
 
 #include "platform/gui/CBaseObject.h"
 
+#include <memory>
 #include <string>
 
-typedef struct _cairo_font_face cairo_font_face_t;
-typedef struct _cairo_scaled_font cairo_scaled_font_t;
+typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoLayout PangoLayout;
 
 namespace VSTGUI
 {
+class TextLayoutCache;
+
 enum CTxtFace { kNormalFace = 0, kBoldFace = 1 << 1, kItalicFace = 1 << 2 };
 
 /**
-    A font by family name, size in points and style. Its face is found through fontconfig
-    ("Arial" resolves to Liberation Sans on Debian) and rendered with fixed options, grey
-    antialiasing and no hinting, so text looks and measures the same on every machine.
+    A font by family name, size in points and style, in which the kit lays text out with Pango
+    (TextLayoutContext). fontconfig resolves the family ("Arial" is Liberation Sans on Debian)
+    and supplies each character that face lacks from the next font that has it.
 */
 class CFontDesc : public CBaseObject
 {
@@ -26,17 +29,25 @@ public:
     CCoord getSize() const                  { return size; }
     int32 getStyle() const                  { return style; }
 
-    /** The width of UTF-8 text in points, 0 when the font cannot be found. */
+    /** The width of UTF-8 text laid out on one line, in points; 0 when the font has no size. */
     CCoord getStringWidth (const std::string& text) const;
 
-    /** The font at its size with the kit's options; owned by this description. */
-    cairo_scaled_font_t* getScaledFont() const;
+    /** Text laid out on one line; owned by the font and valid until the font lays out other
+        text; null when the font has no size. */
+    PangoLayout* getLayout (const std::string& text) const;
+    /** The ascent and descent of the family's own face in points, where lines place their baseline. */
+    CCoord getAscent() const;
+    CCoord getDescent() const;
 
 private:
+    bool hasSize() const;
+    void measureFace() const;
+
     std::string name;
     CCoord size;
     int32 style;
-    mutable cairo_scaled_font_t* scaledFont = nullptr;
+    mutable std::unique_ptr<TextLayoutCache> layouts;
+    mutable CCoord ascent = -1, descent = 0;
 };
 
 using CFontRef = CFontDesc*;

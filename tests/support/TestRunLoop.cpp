@@ -79,3 +79,14 @@ void TestRunLoop::turn (int timeoutMilliseconds)
     pollOnce (timeoutMilliseconds);
     fireTimers();
 }
+
+bool TestRunLoop::turnUntil (const std::function<bool()>& done)
+{
+    for (int turns = 0; turns < 300; ++turns)
+    {
+        if (done())
+            return true;
+        turn (10);
+    }
+    return done();
+}

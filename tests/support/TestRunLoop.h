@@ -2,6 +2,7 @@
 
 #include "platform/gui/IRunLoop.h"
 
+#include <functional>
 #include <vector>
 
 /**
@@ -25,6 +26,8 @@ public:
     bool pollOnce (int timeoutMilliseconds);
     /** One turn: the descriptors that are ready, then every timer. */
     void turn (int timeoutMilliseconds = 0);
+    /** Turns until done says so, or gives up after a few seconds without; done's last answer. */
+    bool turnUntil (const std::function<bool()>& done);
 
     size_t eventHandlerCount() const    { return handlers.size(); }
     size_t timerCount() const           { return timers.size(); }

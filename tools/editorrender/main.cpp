@@ -1,23 +1,23 @@
 // Renders the plug-in's whole editor with its demo state (frame and panel, both slots with an
-// impulse response) into a PNG file, as its window shows it, and optionally writes the plug-in
-// state that shows it:
+// impulse response) into PNG files, as its window shows it:
 //
-//     velto-editor-render <output.png> [<state file>]
+//     velto-editor-render <output.png> [<state file>]    the editor, and the plug-in state that shows it
+//     velto-editor-render --pictures <folder>           every picture of the table below
 //
-// The two short demo responses are written next to the PNG, and so are two more pictures: a text
-// field with a selection (velto-text-field.png) and the kit's own file dialog
-// (velto-file-dialog.png). The editor is opened on a window of the X server in DISPLAY (the kit
-// builds an editor's views only when its frame opens) and drawn offscreen from there.
+// The short demo responses are written in folders next to the pictures. The editor is opened on
+// a window of the X server in DISPLAY (the kit builds an editor's views only when its frame opens)
+// and drawn offscreen from there.
 #include "dsp/audiofile/ChunkFile.h"
 #include "dsp/audiofile/WavWriter.h"
 #include "editors/framework/GUIEditorMaster.h"
 #include "engine/ApplicationFactory.h"
 #include "platform/gui/CBitmap.h"
+#include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/COffscreenContext.h"
-#include "platform/gui/CControl.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +30,8 @@
 
 namespace
 {
+namespace fs = std::filesystem;
+
 /** Takes registrations and never runs them: the picture is drawn straight after opening. */
 class IdleRunLoop : public VSTGUI::IRunLoop
 {
@@ -41,7 +43,7 @@ public:
 };
 
 /** A decaying noise burst, as a cabinet's response roughly is; mono, 16 bits, 44.1 kHz. */
-bool writeDemoResponse (const std::string& path, unsigned seed, double decayMilliseconds)
+bool writeDemoResponse (const fs::path& path, unsigned seed, double decayMilliseconds)
 {
     constexpr int rate = 44100;
     constexpr int frames = 4096;
@@ -82,13 +84,21 @@ bool reloadState (AudioApplicationCore& core)
     return core.setState (block, false).success;
 }
 
-bool writePicture (VSTGUI::CFrame* frame, const std::string& path)
+/** An empty text, or what went wrong. */
+std::string setResponse (AudioApplicationCore& core, int slot, const fs::path& file)
 {
-    const VSTGUI::CRect size = frame->getViewSize();
-    std::unique_ptr<VSTGUI::COffscreenContext> image (VSTGUI::COffscreenContext::create (VSTGUI::CPoint (size.getWidth(), size.getHeight())));
-    frame->platformDrawRect (image.get(), size);
-    return image->writePNG (path);
+    const Result loaded = core.setMetadata (slot == 0 ? "IRPath0" : "IRPath1", Variant (String (file.c_str())), true);
+    return loaded.success ? "" : "slot " + std::to_string (slot + 1) + " refuses " + file.string() + ": " + loaded.message.toStdString();
 }
+
+/** What a picture's step works on: the instance's core, its open editor and the demo responses' folder. */
+struct Scene
+{
+    AudioApplicationCore& core;
+    GUIEditorMaster& editor;
+    VSTGUI::CFrame& frame;
+    fs::path responses;
+};
 
 VSTGUI::CControl* findControl (VSTGUI::CViewContainer* container, VSTGUI::int32 tag)
 {
@@ -105,63 +115,149 @@ VSTGUI::CControl* findControl (VSTGUI::CViewContainer* container, VSTGUI::int32 
 }
 
 // A press and release of the left button at the middle of the control with the tag.
-bool clickControl (VSTGUI::CFrame* frame, VSTGUI::int32 tag)
+bool clickControl (VSTGUI::CFrame& frame, VSTGUI::int32 tag)
 {
-    VSTGUI::CControl* control = findControl (frame, tag);
+    VSTGUI::CControl* control = findControl (&frame, tag);
     if (control == nullptr)
         return false;
     VSTGUI::CPoint where = control->getViewSize().getCenter();
     control->localToFrame (where);
-    frame->platformOnMouseMoved (where, VSTGUI::CButtonState());
-    frame->platformOnMouseDown (where, VSTGUI::kLButton);
-    frame->platformOnMouseUp (where, VSTGUI::kLButton);
+    frame.platformOnMouseMoved (where, VSTGUI::CButtonState());
+    frame.platformOnMouseDown (where, VSTGUI::kLButton);
+    frame.platformOnMouseUp (where, VSTGUI::kLButton);
     return true;
 }
 
-void pressKey (VSTGUI::CFrame* frame, uint8_t virt, uint8_t modifier = 0)
+void pressKey (VSTGUI::CFrame& frame, uint8_t virt, uint8_t modifier = 0)
 {
     VSTGUI::VstKeyCode key { 0, virt, modifier };
-    frame->platformOnKeyDown (key);
+    frame.platformOnKeyDown (key);
+}
+
+// The frame's command tags and the first slot's folder button.
+constexpr VSTGUI::int32 presetMenuTag = 6002, renameTag = 6008, aboutTag = 6013, firstFolderButtonTag = 2000;
+
+// Each step changes the open editor as a user would and answers an empty text, or what went wrong.
+
+std::string showAbout (Scene& scene)
+{
+    return clickControl (scene.frame, aboutTag) ? "" : "no About button";
+}
+
+std::string openPresetMenu (Scene& scene)
+{
+    return clickControl (scene.frame, presetMenuTag) && scene.frame.getOverlay() != nullptr ? "" : "the preset menu does not open";
+}
+
+std::string listNamesInOtherScripts (Scene& scene)
+{
+    // A folder of their own, beside the demo responses' folder that the other pictures list.
+    const fs::path folder = scene.responses.parent_path() / "velto-editor-other-scripts";
+    std::error_code error;
+    fs::create_directories (folder, error);
+    const char* const names[] = { "キャビネット 音.wav", "Ηχείο Кабинет ѮꙖ.wav", "רמקול.wav", "Guitar 🎸 Cab.wav" };
+    for (unsigned i = 0; i < std::size (names); ++i)
+        if (! writeDemoResponse (folder / names[i], 3 + i, 10.0 + 8 * i))
+            return "cannot write " + (folder / names[i]).string();
+    const std::string refused = setResponse (scene.core, 0, folder / names[0]);
+    // The panel follows the slot's new file at its next idle tick.
+    scene.editor.idle();
+    return refused;
 }
 
 /** The rename dialog, its preset name's first word selected as a user would with the keys. */
-bool writeTextFieldPicture (GUIEditorMaster* editor, const std::string& path)
+std::string selectInRenameField (Scene& scene)
 {
-    VSTGUI::CFrame* frame = editor->getFrame();
-    constexpr VSTGUI::int32 presetMenu = 6002, renameButton = 6008;
-    VSTGUI::CControl* menu = findControl (frame, presetMenu);
+    VSTGUI::CControl* menu = findControl (&scene.frame, presetMenuTag);
     if (menu == nullptr)
-        return false;
+        return "no preset menu";
     // "E" shows while the pointer is over the preset menu.
     VSTGUI::CPoint overMenu (menu->getViewSize().right - 8, menu->getViewSize().getCenter().y);
     menu->localToFrame (overMenu);
-    frame->platformOnMouseMoved (overMenu, VSTGUI::CButtonState());
-    editor->idle();
-    if (! clickControl (frame, renameButton) || frame->getModalView() == nullptr)
-        return false;
-    pressKey (frame, VSTGUI::VKEY_HOME);
-    pressKey (frame, VSTGUI::VKEY_RIGHT, VSTGUI::MODIFIER_CONTROL | VSTGUI::MODIFIER_SHIFT);
-    const bool written = writePicture (frame, path);
-    pressKey (frame, VSTGUI::VKEY_ESCAPE);
-    return written && frame->getModalView() == nullptr;
+    scene.frame.platformOnMouseMoved (overMenu, VSTGUI::CButtonState());
+    scene.editor.idle();
+    if (! clickControl (scene.frame, renameTag) || scene.frame.getModalView() == nullptr)
+        return "the rename dialog does not open";
+    pressKey (scene.frame, VSTGUI::VKEY_HOME);
+    pressKey (scene.frame, VSTGUI::VKEY_RIGHT, VSTGUI::MODIFIER_CONTROL | VSTGUI::MODIFIER_SHIFT);
+    return "";
 }
 
 /** The kit's own file dialog, as the first slot's folder button opens it where no dialog program is found. */
-bool writeFileDialogPicture (GUIEditorMaster* editor, const std::string& path)
+std::string openOwnFileDialog (Scene& scene)
 {
-    VSTGUI::CFrame* frame = editor->getFrame();
-    constexpr VSTGUI::int32 firstFolderButton = 2000;
     const char* searchPath = std::getenv ("PATH");
     const std::string savedPath = searchPath != nullptr ? searchPath : "";
     setenv ("PATH", "", 1);
-    const bool opened = clickControl (frame, firstFolderButton) && frame->getModalView() != nullptr;
+    const bool opened = clickControl (scene.frame, firstFolderButtonTag) && scene.frame.getModalView() != nullptr;
     setenv ("PATH", savedPath.c_str(), 1);
     if (! opened)
-        return false;
-    pressKey (frame, VSTGUI::VKEY_END);
-    const bool written = writePicture (frame, path);
-    pressKey (frame, VSTGUI::VKEY_ESCAPE);
-    return written && frame->getModalView() == nullptr;
+        return "the file dialog does not open";
+    pressKey (scene.frame, VSTGUI::VKEY_END);
+    return "";
+}
+
+/** A picture of the main job: its file name and the step that prepares it, if any. */
+struct Picture
+{
+    const char* file;
+    std::string (*step) (Scene&);
+};
+
+const Picture pictures[] = {
+    { "velto-editor.png", nullptr },
+    { "velto-editor-about.png", showAbout },
+    { "velto-editor-menu.png", openPresetMenu },
+    { "velto-editor-names.png", listNamesInOtherScripts },
+    { "velto-text-field.png", selectInRenameField },
+    { "velto-file-dialog.png", openOwnFileDialog },
+};
+
+/** Opens a fresh instance's editor with the demo state, runs step, draws it; an empty text or what went wrong. */
+std::string render (Display* display, const fs::path& output, const fs::path& responses, const Picture& picture,
+                    const std::string& stateFile)
+{
+    std::unique_ptr<AudioApplication> application (createApplication());
+    GUIEditorMaster* editor = application != nullptr ? application->getEditor() : nullptr;
+    if (editor == nullptr)
+        return "the application has no editor";
+    AudioApplicationCore& core = *application->getCore();
+    for (int slot = 0; slot < 2; ++slot)
+        if (std::string refused = setResponse (core, slot, responses / (slot == 0 ? "Demo Cabinet A.wav" : "Demo Cabinet B.wav"));
+            ! refused.empty())
+            return refused;
+    if (! stateFile.empty() && ! writeState (core, stateFile))
+        return "cannot write the state file " + stateFile;
+    if (! reloadState (core))
+        return "the core refuses its own state";
+
+    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, unsigned (editor->getWidth()),
+                                               unsigned (editor->getHeight()), 0, 0, 0);
+    XSync (display, False);
+    IdleRunLoop runLoop;
+    VSTGUI::IRunLoop::setCurrent (&runLoop);
+    std::string failure;
+    if (! editor->open (reinterpret_cast<void*> (uintptr_t (parent))))
+        failure = "the editor does not open";
+    else
+    {
+        // As a window shows it after its first timer tick.
+        editor->idle();
+        VSTGUI::CFrame* frame = editor->getFrame();
+        Scene scene { core, *editor, *frame, responses };
+        if (picture.step != nullptr)
+            failure = picture.step (scene);
+        const VSTGUI::CRect size = frame->getViewSize();
+        std::unique_ptr<VSTGUI::COffscreenContext> image (
+            VSTGUI::COffscreenContext::create (VSTGUI::CPoint (size.getWidth(), size.getHeight())));
+        frame->platformDrawRect (image.get(), size);
+        if (failure.empty() && ! image->writePNG (output.string()))
+            failure = "cannot write " + output.string();
+        editor->close();
+    }
+    VSTGUI::IRunLoop::setCurrent (nullptr);
+    XDestroyWindow (display, parent);
+    return failure;
 }
 
 int fail (const std::string& message)
@@ -173,68 +269,40 @@ int fail (const std::string& message)
 
 int main (int argc, char** argv)
 {
+    const bool all = argc == 3 && std::string (argv[1]) == "--pictures";
     if (argc != 2 && argc != 3)
     {
-        std::fprintf (stderr, "usage: velto-editor-render <output.png> [<state file>]\n");
+        std::fprintf (stderr, "usage: velto-editor-render <output.png> [<state file>]\n"
+                              "       velto-editor-render --pictures <folder>\n");
         return 64;
     }
-    const std::filesystem::path output = std::filesystem::absolute (argv[1]);
-    const std::filesystem::path folder = output.parent_path() / "velto-editor-responses";
+    const fs::path folder = all ? fs::absolute (argv[2]) : fs::absolute (argv[1]).parent_path();
+    const fs::path responses = folder / "velto-editor-responses";
     std::error_code error;
-    std::filesystem::create_directories (folder, error);
-    const std::string responses[2] = { (folder / "Demo Cabinet A.wav").string(), (folder / "Demo Cabinet B.wav").string() };
-    if (! writeDemoResponse (responses[0], 1, 12.0) || ! writeDemoResponse (responses[1], 2, 30.0))
-        return fail ("cannot write the demo responses in " + folder.string());
+    fs::create_directories (responses, error);
+    if (! writeDemoResponse (responses / "Demo Cabinet A.wav", 1, 12.0) || ! writeDemoResponse (responses / "Demo Cabinet B.wav", 2, 30.0))
+        return fail ("cannot write the demo responses in " + responses.string());
 
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return fail ("no X server (DISPLAY)");
     VSTGUI::CBitmap::setResourceFolder (VELTO_BITMAP_FOLDER);
     int status = 0;
+    if (! all)
     {
-        std::unique_ptr<AudioApplication> application (createApplication());
-        GUIEditorMaster* editor = application != nullptr ? application->getEditor() : nullptr;
-        if (editor == nullptr)
-            status = fail ("the application has no editor");
-        AudioApplicationCore* core = status == 0 ? application->getCore() : nullptr;
-        for (int slot = 0; slot < 2 && status == 0; ++slot)
-        {
-            const Result loaded = core->setMetadata (slot == 0 ? "IRPath0" : "IRPath1", Variant (String (responses[slot].c_str())), true);
-            if (! loaded.success)
-                status = fail ("slot " + std::to_string (slot + 1) + " refuses " + responses[slot] + ": " + loaded.message.toStdString());
-        }
-        if (status == 0 && argc == 3 && ! writeState (*core, argv[2]))
-            status = fail (std::string ("cannot write the state file ") + argv[2]);
-        if (status == 0 && ! reloadState (*core))
-            status = fail ("the core refuses its own state");
-        if (status == 0)
-        {
-            const int width = int (editor->getWidth()), height = int (editor->getHeight());
-            const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, unsigned (width),
-                                                       unsigned (height), 0, 0, 0);
-            XSync (display, False);
-            IdleRunLoop runLoop;
-            VSTGUI::IRunLoop::setCurrent (&runLoop);
-            if (! editor->open (reinterpret_cast<void*> (uintptr_t (parent))))
-                status = fail ("the editor does not open");
-            else
-            {
-                // As a window shows it after its first timer tick.
-                editor->idle();
-                if (! writePicture (editor->getFrame(), output.string()))
-                    status = fail ("cannot write " + output.string());
-                const std::string fieldPicture = (output.parent_path() / "velto-text-field.png").string();
-                if (status == 0 && ! writeTextFieldPicture (editor, fieldPicture))
-                    status = fail ("cannot draw the rename dialog into " + fieldPicture);
-                const std::string dialogPicture = (output.parent_path() / "velto-file-dialog.png").string();
-                if (status == 0 && ! writeFileDialogPicture (editor, dialogPicture))
-                    status = fail ("cannot draw the file dialog into " + dialogPicture);
-                editor->close();
-            }
-            VSTGUI::IRunLoop::setCurrent (nullptr);
-            XDestroyWindow (display, parent);
-        }
+        if (const std::string failure = render (display, fs::absolute (argv[1]), responses, pictures[0], argc == 3 ? argv[2] : "");
+            ! failure.empty())
+            status = fail (failure);
     }
+    else
+        for (const Picture& picture : pictures)
+        {
+            const fs::path output = folder / picture.file;
+            if (const std::string failure = render (display, output, responses, picture, ""); ! failure.empty())
+                status = fail (picture.file + std::string (": ") + failure);
+            else
+                std::printf ("editor picture: %s\n", output.c_str());
+        }
     XCloseDisplay (display);
     return status;
 }

@@ -1,11 +1,14 @@
 #include "editors/widgets/VectorSimpleKnob.h"
 #include "support/ImageComparison.h"
+#include "support/MissingGlyphBox.h"
 #include "support/OffscreenRender.h"
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "FrameTestSupport.h"
 
@@ -191,6 +194,34 @@ TEST_F (FrameTest, AboutOverlayCentresOneLinePerTextLine)
         EXPECT_EQ (line->getViewSize(), CRect (0, 16.0 * i, 890, 16.0 * i + 16));
         EXPECT_EQ (line->getFont(), kNormalFont);
     }
+}
+
+TEST_F (FrameTest, AboutOverlayShowsItsTextWithoutBoxes)
+{
+    open (plugIn);
+    press (DefaultGUIWrapper::aboutCommand);
+    auto* overlay = dynamic_cast<CViewContainer*> (frame()->getView (frame()->getNbViews() - 1));
+    ASSERT_TRUE (overlay != nullptr && overlay->isVisible());
+    auto* block = dynamic_cast<CViewContainer*> (overlay->getView (0));
+    auto shown = renderOffscreen (frame());
+    // Each line keeps the line feed it had in the About text; without it the overlay looks the same.
+    int lineFeeds = 0;
+    for (int i = 0; i < block->getNbViews(); ++i)
+    {
+        auto* line = dynamic_cast<CTextLabel*> (block->getView (i));
+        EXPECT_EQ (firstMissingGlyph (line->getText()), "") << i;
+        std::string text = line->getText();
+        lineFeeds += int (std::erase (text, '\n'));
+        line->setText (text);
+    }
+    EXPECT_GT (lineFeeds, 0);
+    auto withoutLineFeeds = renderOffscreen (frame());
+    cairo_surface_t* a = shown->getSurface();
+    cairo_surface_t* b = withoutLineFeeds->getSurface();
+    cairo_surface_flush (a);
+    cairo_surface_flush (b);
+    EXPECT_EQ (std::memcmp (cairo_image_surface_get_data (a), cairo_image_surface_get_data (b),
+                            size_t (cairo_image_surface_get_stride (a) * cairo_image_surface_get_height (a))), 0);
 }
 
 TEST_F (FrameTest, AHostThatOwnsDevicesGetsTheAudioSettingsButton)

@@ -8,31 +8,18 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 // After gtest: Xlib's macros (None, Bool, Status) would change its code.
 #include "support/HostWindow.h"
+#include "support/XTestPointer.h"
 
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 using namespace VSTGUI;
 
 namespace
 {
-// Turns the run loop until done says so, or gives up after a few seconds of no progress.
-bool pumpUntil (TestRunLoop& runLoop, const std::function<bool()>& done)
-{
-    for (int turn = 0; turn < 300; ++turn)
-    {
-        if (done())
-            return true;
-        runLoop.turn (10);
-    }
-    return done();
-}
-
 struct CountingListener : IControlListener
 {
     void valueChanged (CControl* control) override { values.push_back (control->getValue()); }
@@ -80,7 +67,7 @@ TEST (X11Frame, OpensAMappedChildOfExactSizeAndDrawsLikeTheOffscreenImage)
 
     auto expected = renderOffscreen (frame);
     ImageComparison comparison;
-    pumpUntil (runLoop, [&] {
+    runLoop.turnUntil ([&] {
         cairo_surface_t* shown = windowImage (host.display, children[0], 250, 150);
         comparison = compareImages (shown, expected->getSurface(), "x11-window");
         cairo_surface_destroy (shown);
@@ -107,21 +94,15 @@ TEST (X11Frame, AnXTestClickReachesAKickButton)
     const Window child = host.children().at (0);
     // The first paint: the window is up before the pointer moves.
     auto expected = renderOffscreen (frame);
-    pumpUntil (runLoop, [&] {
+    runLoop.turnUntil ([&] {
         cairo_surface_t* shown = windowImage (host.display, child, 250, 150);
         const bool painted = compareImages (shown, expected->getSurface(), "x11-click").matches;
         cairo_surface_destroy (shown);
         return painted;
     });
 
-    Window unused = 0;
-    int x = 0, y = 0;
-    XTranslateCoordinates (host.display, child, DefaultRootWindow (host.display), 210, 30, &x, &y, &unused);
-    XTestFakeMotionEvent (host.display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent (host.display, 1, True, CurrentTime);
-    XTestFakeButtonEvent (host.display, 1, False, CurrentTime);
-    XFlush (host.display);
-    EXPECT_TRUE (pumpUntil (runLoop, [&] { return listener.values.size() >= 2; }));
+    XTestPointer (host.display, child).click (210, 30);
+    EXPECT_TRUE (runLoop.turnUntil ([&] { return listener.values.size() >= 2; }));
     EXPECT_EQ (listener.values, (std::vector<float> { 1, 0 }));
     frame->close();
 }
