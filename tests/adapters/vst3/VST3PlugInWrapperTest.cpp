@@ -416,7 +416,7 @@ TEST (VST3PlugInWrapperStateTest, RoundTripAndShortReads)
     ScriptedStream exact ("0" + padded);
     EXPECT_EQ (other.processor->setState (&exact), kResultOk);
     EXPECT_FALSE (other.processor->isBypassed());
-    EXPECT_EQ (stateOf (*other.processor), "0" + saved.substr (1));
+    EXPECT_EQ (stateOf (*other.processor), std::string ("0") + saved.substr (1));
 }
 
 TEST (VST3PlugInWrapperStateTest, AfterTheComponentsTerminateAndInitializeTheControllerFollowsRestoredStates)
@@ -495,7 +495,7 @@ TEST (VST3PlugInWrapperStateTest, HostileStatesChangeNothing)
         { "empty", ScriptedStream ("") },
         { "bypass byte alone", ScriptedStream ("0") },
         { "fails mid-way", ScriptedStream ("0" + bank, 3, 40) },
-        { "cut short, in short reads", ScriptedStream ("0" + bank.substr (0, bank.size() / 2), 7) },
+        { "cut short, in short reads", ScriptedStream (std::string ("0") + bank.substr (0, bank.size() / 2), 7) },
         { "over the cap", ScriptedStream ("0" + std::string (100u << 20, ' ')) },
         { "refused program", ScriptedStream ("0" + badProgram) },
     };
