@@ -1,0 +1,336 @@
+#include "dsp/filters/SecondOrderSectionLanes.h"
+
+#include <immintrin.h>
+
+namespace
+{
+    // Decided when the library is loaded, before any audio thread runs.
+    const SecondOrderSectionLanes::Instructions bestAvailable = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+            return SecondOrderSectionLanes::avx512;
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            return SecondOrderSectionLanes::avx2;
+        return SecondOrderSectionLanes::sse2;
+    }();
+
+    /** How a section's output is formed: every lane's mix 0 (the input passes), every lane's mix
+        1(the filtered value), or any other mixes(the whole formula, which gives the same for
+        0 and 1). */
+    enum class Output
+    {
+        passes,
+        filtered,
+        mixed
+    };
+
+    template <typename Section>
+    Output outputOf(const Section& section, int laneCount) noexcept
+    {
+        bool allZero = true, allOne = true;
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            allZero = allZero && section.mix.lane[lane] == 0.0;
+            allOne = allOne && section.mix.lane[lane] == 1.0;
+        }
+        return allZero ? Output::passes : allOne ? Output::filtered : Output::mixed;
+    }
+
+    /** Four lanes of the same frames: rows (one lane each) become columns (one frame each) and back. */
+    template <typename Body>
+    inline void forEachColumn(float* const* samples, int laneCount, int frames, Body&& body) noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= frames; i += 4)
+        {
+            __m128 rows[4];
+            for (int lane = 0; lane < 4; ++lane)
+                rows[lane] = lane < laneCount ? _mm_loadu_ps(samples[lane] + i) : _mm_setzero_ps();
+            _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+            for (__m128& column : rows)
+                column = body(column);
+            _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+            for (int lane = 0; lane < laneCount; ++lane)
+                _mm_storeu_ps(samples[lane] + i, rows[lane]);
+        }
+        for (; i < frames; ++i)
+        {
+            alignas(16) float column[4] = {};
+            for (int lane = 0; lane < laneCount; ++lane)
+                column[lane] = samples[lane][i];
+            _mm_store_ps(column, body(_mm_load_ps(column)));
+            for (int lane = 0; lane < laneCount; ++lane)
+                samples[lane][i] = column[lane];
+        }
+    }
+
+    //==============================================================================
+    // SSE2: two lanes in a register of two doubles, lanes 2 and 3 in a second one when wide.
+
+    struct Pair
+    {
+        __m128d b0, b1, b2, a1, a2, mix;
+        __m128d x1, x2, y1, y2;
+    };
+
+    inline __m128d stepPair(Pair& s, __m128d x, __m128d dryPart) noexcept
+    {
+        // y1 last: one multiply and one subtraction from one output to the next.
+        __m128d p = _mm_add_pd(_mm_mul_pd(s.b0, x), _mm_mul_pd(s.b1, s.x1));
+        p = _mm_add_pd(p, _mm_mul_pd(s.b2, s.x2));
+        p = _mm_sub_pd(p, _mm_mul_pd(s.a2, s.y2));
+        const __m128d v = _mm_sub_pd(p, _mm_mul_pd(s.a1, s.y1));
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = v;
+        return _mm_add_pd(dryPart, _mm_mul_pd(s.mix, v));
+    }
+
+    template <typename Section, typename Floats>
+    void runSse2(Section* sections, const Floats& level, float* const* samples, int laneCount, int frames) noexcept
+    {
+        constexpr int count = SecondOrderSectionLanes::sectionsPerLane;
+        const bool wide = laneCount > 2;
+        Pair pairs[count][2];
+        __m128 dry[count];
+        for (int k = 0; k < count; ++k)
+        {
+            Section& s = sections[k];
+            for (int half = 0; half < 2; ++half)
+            {
+                const int at = 2 * half;
+                pairs[k][half] = { _mm_load_pd(s.b0.lane + at), _mm_load_pd(s.b1.lane + at), _mm_load_pd(s.b2.lane + at),
+                                   _mm_load_pd(s.a1.lane + at), _mm_load_pd(s.a2.lane + at), _mm_load_pd(s.mix.lane + at),
+                                   _mm_load_pd(s.x1.lane + at), _mm_load_pd(s.x2.lane + at), _mm_load_pd(s.y1.lane + at),
+                                   _mm_load_pd(s.y2.lane + at) };
+            }
+            dry[k] = _mm_load_ps(s.dry.lane);
+        }
+        const __m128 gain = _mm_load_ps(level.lane);
+
+        forEachColumn(samples, laneCount, frames, [&](__m128 x) {
+            for (int k = 0; k < count; ++k)
+            {
+                const __m128 dryPart = _mm_mul_ps(dry[k], x);
+                const __m128d low = stepPair(pairs[k][0], _mm_cvtps_pd(x), _mm_cvtps_pd(dryPart));
+                __m128d high = _mm_setzero_pd();
+                if (wide)
+                    high = stepPair(pairs[k][1], _mm_cvtps_pd(_mm_movehl_ps(x, x)), _mm_cvtps_pd(_mm_movehl_ps(dryPart, dryPart)));
+                x = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+            }
+            return _mm_mul_ps(x, gain);
+        });
+
+        for (int k = 0; k < count; ++k)
+            for (int half = 0; half < 2; ++half)
+            {
+                const int at = 2 * half;
+                _mm_store_pd(sections[k].x1.lane + at, pairs[k][half].x1);
+                _mm_store_pd(sections[k].x2.lane + at, pairs[k][half].x2);
+                _mm_store_pd(sections[k].y1.lane + at, pairs[k][half].y1);
+                _mm_store_pd(sections[k].y2.lane + at, pairs[k][half].y2);
+            }
+    }
+
+    //==============================================================================
+    // AVX2 with FMA: the four lanes in one register of four doubles.
+
+    struct Quad
+    {
+        __m256d b0, b1, b2, a1, a2, mix;
+        __m256d x1, x2, y1, y2;
+        __m128 dry;
+    };
+
+    /** One frame of one section; x in single precision and as double, both updated to the output. */
+    template <Output output>
+    [[gnu::target("avx2,fma"), gnu::always_inline]] inline void stepQuad(Quad& s, __m128& x, __m256d& wide) noexcept
+    {
+        __m256d p = _mm256_mul_pd(s.b2, s.x2);
+        p = _mm256_fmadd_pd(s.b1, s.x1, p);
+        p = _mm256_fmadd_pd(s.b0, wide, p);
+        p = _mm256_fnmadd_pd(s.a2, s.y2, p);
+        const __m256d v = _mm256_fnmadd_pd(s.a1, s.y1, p);
+        s.x2 = s.x1;
+        s.x1 = wide;
+        s.y2 = s.y1;
+        s.y1 = v;
+        if constexpr(output == Output::passes)
+            return;
+        if constexpr(output == Output::filtered)
+            x = _mm256_cvtpd_ps(v);
+        else
+            x = _mm256_cvtpd_ps(_mm256_fmadd_pd(s.mix, v, _mm256_cvtps_pd(_mm_mul_ps(s.dry, x))));
+        wide = _mm256_cvtps_pd(x);
+    }
+
+    /** The AVX2 kernel, inlined into a caller built for AVX2 or for AVX-512 (whose 32 registers
+        hold every coefficient and history at once). */
+    template <Output first, Output second, typename Section, typename Floats>
+    [[gnu::target("avx2,fma"), gnu::always_inline]] inline void runQuads(Section* sections, const Floats& level,
+                                                                           float* const* samples, int laneCount, int frames) noexcept
+    {
+        // Sections that all pass their input on leave each lane's samples but for its level.
+        constexpr bool follow = first == Output::passes && second == Output::passes;
+        Quad quads[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            const Section& s = sections[k];
+            quads[k] = { _mm256_load_pd(s.b0.lane), _mm256_load_pd(s.b1.lane), _mm256_load_pd(s.b2.lane),
+                         _mm256_load_pd(s.a1.lane), _mm256_load_pd(s.a2.lane), _mm256_load_pd(s.mix.lane),
+                         _mm256_load_pd(s.x1.lane), _mm256_load_pd(s.x2.lane), _mm256_load_pd(s.y1.lane),
+                         _mm256_load_pd(s.y2.lane), _mm_load_ps(s.dry.lane) };
+        }
+        const __m128 gain = _mm_load_ps(level.lane);
+        __m128 laneGains[4];
+        for (int lane = 0; lane < 4; ++lane)
+            laneGains[lane] = _mm_set1_ps(level.lane[lane]);
+
+        int i = 0;
+        for (; i + 4 <= frames; i += 4)
+        {
+            __m128 rows[4];
+            for (int lane = 0; lane < 4; ++lane)
+                rows[lane] = lane < laneCount ? _mm_loadu_ps(samples[lane] + i) : _mm_setzero_ps();
+            if constexpr(follow)
+                for (int lane = 0; lane < laneCount; ++lane)
+                    _mm_storeu_ps(samples[lane] + i, _mm_mul_ps(rows[lane], laneGains[lane]));
+            _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+            for (__m128& column : rows)
+            {
+                __m256d wide = _mm256_cvtps_pd(column);
+                stepQuad<first>(quads[0], column, wide);
+                stepQuad<second>(quads[1], column, wide);
+                column = _mm_mul_ps(column, gain);
+            }
+            if constexpr(follow)
+                continue;
+            _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+            for (int lane = 0; lane < laneCount; ++lane)
+                _mm_storeu_ps(samples[lane] + i, rows[lane]);
+        }
+        for (; i < frames; ++i)
+        {
+            alignas(16) float column[4] = {};
+            for (int lane = 0; lane < laneCount; ++lane)
+                column[lane] = samples[lane][i];
+            __m128 x = _mm_load_ps(column);
+            __m256d wide = _mm256_cvtps_pd(x);
+            stepQuad<first>(quads[0], x, wide);
+            stepQuad<second>(quads[1], x, wide);
+            _mm_store_ps(column, _mm_mul_ps(x, gain));
+            for (int lane = 0; lane < laneCount; ++lane)
+                samples[lane][i] = column[lane];
+        }
+
+        for (int k = 0; k < 2; ++k)
+        {
+            _mm256_store_pd(sections[k].x1.lane, quads[k].x1);
+            _mm256_store_pd(sections[k].x2.lane, quads[k].x2);
+            _mm256_store_pd(sections[k].y1.lane, quads[k].y1);
+            _mm256_store_pd(sections[k].y2.lane, quads[k].y2);
+        }
+    }
+
+    template <Output first, Output second, typename Section, typename Floats>
+    [[gnu::target("avx2,fma")]] void runAvx2(Section* sections, const Floats& level, float* const* samples, int laneCount,
+                                               int frames) noexcept
+    {
+        runQuads<first, second>(sections, level, samples, laneCount, frames);
+    }
+
+    template <Output first, Output second, typename Section, typename Floats>
+    [[gnu::target("avx2,fma,avx512f,avx512vl")]] void runAvx512(Section* sections, const Floats& level, float* const* samples,
+                                                         int laneCount, int frames) noexcept
+    {
+        runQuads<first, second>(sections, level, samples, laneCount, frames);
+    }
+
+    template <Output first, Output second, typename Section, typename Floats>
+    void runQuadsOn(bool avx512Registers, Section* sections, const Floats& level, float* const* samples, int laneCount, int frames) noexcept
+    {
+        if (avx512Registers)
+            runAvx512<first, second>(sections, level, samples, laneCount, frames);
+        else
+            runAvx2<first, second>(sections, level, samples, laneCount, frames);
+    }
+
+    template <Output first, typename Section, typename Floats>
+    void runQuadsGiven(Output second, bool avx512Registers, Section* sections, const Floats& level, float* const* samples, int laneCount,
+                        int frames) noexcept
+    {
+        switch (second)
+        {
+            case Output::passes: runQuadsOn<first, Output::passes>(avx512Registers, sections, level, samples, laneCount, frames); break;
+            case Output::filtered: runQuadsOn<first, Output::filtered>(avx512Registers, sections, level, samples, laneCount, frames); break;
+            case Output::mixed: runQuadsOn<first, Output::mixed>(avx512Registers, sections, level, samples, laneCount, frames); break;
+        }
+    }
+}
+
+//==============================================================================
+void SecondOrderSectionLanes::load(int lane, const RunningSection* chain, const float* mixes, float outputLevel) noexcept
+{
+    for (int k = 0; k < sectionsPerLane; ++k)
+    {
+        const RunningSection& from = chain[k];
+        Section& to = sections[k];
+        to.b0.lane[lane] = from.b0;
+        to.b1.lane[lane] = from.b1;
+        to.b2.lane[lane] = from.b2;
+        to.a1.lane[lane] = from.a1;
+        to.a2.lane[lane] = from.a2;
+        to.x1.lane[lane] = from.x1;
+        to.x2.lane[lane] = from.x2;
+        to.y1.lane[lane] = from.y1;
+        to.y2.lane[lane] = from.y2;
+        to.mix.lane[lane] = double(mixes[k]);
+        to.dry.lane[lane] = 1.0f - mixes[k];
+    }
+    level.lane[lane] = outputLevel;
+}
+
+void SecondOrderSectionLanes::store(int lane, RunningSection* chain) const noexcept
+{
+    for (int k = 0; k < sectionsPerLane; ++k)
+    {
+        const Section& from = sections[k];
+        RunningSection& to = chain[k];
+        to.x1 = from.x1.lane[lane];
+        to.x2 = from.x2.lane[lane];
+        to.y1 = from.y1.lane[lane];
+        to.y2 = from.y2.lane[lane];
+    }
+}
+
+SecondOrderSectionLanes::Instructions SecondOrderSectionLanes::bestInstructions() noexcept
+{
+    return bestAvailable;
+}
+
+void SecondOrderSectionLanes::process(float* const* samples, int laneCount, int frames) noexcept
+{
+    process(samples, laneCount, frames, bestAvailable);
+}
+
+void SecondOrderSectionLanes::process(float* const* samples, int laneCount, int frames, Instructions instructions) noexcept
+{
+    if (laneCount <= 0 || frames <= 0)
+        return;
+    if (laneCount > maxLanes)
+        laneCount = maxLanes;
+    if (instructions == sse2)
+    {
+        runSse2(sections, level, samples, laneCount, frames);
+        return;
+    }
+    const bool wide = instructions == avx512;
+    const Output second = outputOf(sections[1], laneCount);
+    switch (outputOf(sections[0], laneCount))
+    {
+        case Output::passes: runQuadsGiven<Output::passes>(second, wide, sections, level, samples, laneCount, frames); break;
+        case Output::filtered: runQuadsGiven<Output::filtered>(second, wide, sections, level, samples, laneCount, frames); break;
+        case Output::mixed: runQuadsGiven<Output::mixed>(second, wide, sections, level, samples, laneCount, frames); break;
+    }
+}
