@@ -1,6 +1,44 @@
 #include "engine/NonFiniteOutputGuard.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace
+{
+    template <typename Sample>
+    struct Bits;
+    template <>
+    struct Bits<float> { using Type = std::int32_t; };
+    template <>
+    struct Bits<double> { using Type = std::int64_t; };
+
+    /**
+        True when the channel's sum in index order is certainly finite: every sample is finite and
+        frames times the largest magnitude stays well below the largest finite value, so that no
+        partial sum can overflow. The largest magnitude is taken on the bit patterns without
+        their sign, whose integer order is that of the magnitudes and which put every infinity
+        and NaN above every finite value: a maximum of integers vectorises, where the sum in index
+        order is one long chain of additions.
+    */
+    template <typename Sample>
+    bool certainlyFinite (const Sample* samples, int frames)
+    {
+        using Integer = typename Bits<Sample>::Type;
+        constexpr Integer magnitudeMask = std::numeric_limits<Integer>::max();
+        Integer largest = 0;
+        for (int i = 0; i < frames; ++i)
+        {
+            const Integer magnitude = std::bit_cast<Integer> (samples[i]) & magnitudeMask;
+            largest = magnitude > largest ? magnitude : largest;
+        }
+        if (largest >= std::bit_cast<Integer> (std::numeric_limits<Sample>::infinity()))
+            return false;
+        const double bound = static_cast<double> (std::numeric_limits<Sample>::max()) / 2;
+        return static_cast<double> (std::bit_cast<Sample> (largest)) * frames <= bound;
+    }
+}
 
 template <typename Sample>
 bool NonFiniteOutputGuard::clean (Sample* const* channels, int channelCount, int frames)
@@ -9,6 +47,9 @@ bool NonFiniteOutputGuard::clean (Sample* const* channels, int channelCount, int
     for (int c = 0; c < channelCount; ++c)
     {
         Sample* const samples = channels[c];
+        if (certainlyFinite (samples, frames))
+            continue;
+
         Sample sum = 0;
         for (int i = 0; i < frames; ++i)
             sum += samples[i];
