@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -56,6 +57,9 @@ struct OutputCase
 };
 
 using Channels = std::vector<std::vector<float>>;
+
+/** A failing case is named, not dumped byte by byte. */
+void PrintTo(const OutputCase& c, std::ostream* stream) { *stream << c.name; }
 
 // The core's parameters of slot s are 8s + these; the others are the core's own.
 enum SlotKind { inLevel = 0, hpf, lpf, resonance, delay, panning, phase, solo };
