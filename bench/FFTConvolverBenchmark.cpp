@@ -22,6 +22,7 @@
 #include "ZitaReference.h"
 
 #include "bench/BenchmarkSupport.h"
+#include "bench/PeakFlopRate.h"
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
@@ -467,70 +468,6 @@ namespace
 
     // ---- the arithmetic floor of the uniform scheme ----
 
-    // Twelve independent chains keep every FMA unit busy whatever its latency; the best of ten runs.
-// Each chain starts from its own value: chains alike in every operand are merged into one by the
-// compiler, which would then time one chain's latency and count it twelve times.
-    constexpr long peakIterations = 1 << 20;
-    constexpr int peakChains = 12;
-
-    __attribute__ ((target ("avx2,fma"))) double avx2PeakFlops()
-    {
-        const __m256 m = _mm256_set1_ps (0.999999f), a = _mm256_set1_ps (1.0e-7f);
-        double best = 0;
-        for (int attempt = 0; attempt < 10; ++attempt)
-        {
-            __m256 chains[peakChains];
-            for (int i = 0; i < peakChains; ++i)
-                chains[i] = _mm256_set1_ps (1.0f + 0.01f * static_cast<float> (i));
-            const auto begin = Clock::now();
-            for (long i = 0; i < peakIterations; ++i)
-                for (auto& c : chains)
-                    c = _mm256_fmadd_ps (c, m, a);
-            const double elapsed = nanosecondsSince (begin);
-            for (auto& c : chains)
-                benchmark::DoNotOptimize (_mm256_cvtss_f32 (c));
-            best = std::max (best, 2.0 * 8 * peakChains * static_cast<double> (peakIterations) / elapsed);
-        }
-        return best;
-    }
-
-    __attribute__ ((target ("avx512f"))) double avx512PeakFlops()
-    {
-        const __m512 m = _mm512_set1_ps (0.999999f), a = _mm512_set1_ps (1.0e-7f);
-        double best = 0;
-        for (int attempt = 0; attempt < 10; ++attempt)
-        {
-            __m512 chains[peakChains];
-            for (int i = 0; i < peakChains; ++i)
-                chains[i] = _mm512_set1_ps (1.0f + 0.01f * static_cast<float> (i));
-            const auto begin = Clock::now();
-            for (long i = 0; i < peakIterations; ++i)
-                for (auto& c : chains)
-                    c = _mm512_fmadd_ps (c, m, a);
-            const double elapsed = nanosecondsSince (begin);
-            float lanes[16];
-            for (auto& c : chains)
-            {
-                _mm512_storeu_ps (lanes, c);
-                benchmark::DoNotOptimize (lanes[0]);
-            }
-            best = std::max (best, 2.0 * 16 * peakChains * static_cast<double> (peakIterations) / elapsed);
-        }
-        return best;
-    }
-
-    /** Peak single-precision FMA rate of this core, in flops per nanosecond. */
-    double peakFlopsPerNanosecond()
-    {
-        __builtin_cpu_init();
-        double peak = 0;
-        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-            peak = avx2PeakFlops();
-        if (__builtin_cpu_supports ("avx512f"))
-            peak = std::max (peak, avx512PeakFlops());
-        return peak;
-    }
-
     /** Two real FFTs of 2B (2.5 n log2 n flops each) and ceil(N/B) (B + 1) complex multiply-adds
         (8 flops each) per block, at the peak rate: ns per output sample. */
     double floorPerSample (int length, int blockSize, double peakFlops)
@@ -638,7 +575,7 @@ namespace
 
     void printTable (Verdict& verdict)
     {
-        const double peakFlops = peakFlopsPerNanosecond();
+        const double peakFlops = PeakFlopRate::peakFlopsPerNanosecond();
 
         std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns\n", peakFlops);
         std::printf ("ns per output sample (blocks timed in 24 interleaved turns of 257: the mean over the positions of\n"
