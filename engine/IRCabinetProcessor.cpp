@@ -158,29 +158,41 @@ void IRCabinetProcessor<float>::runKernels (const Lane* lanes, int count, int fr
     CascadeLanes cascades;
     const float* inputs[maxLanes];
     float* outputs[maxLanes];
+    float wets[maxLanes];
     IRCabinetProcessor<float>* inLanes[maxLanes];
+    bool ranAlone[maxLanes] {};
     int laneCount = 0;
+    bool onlyFollow = true;
     for (int i = 0; i < count; ++i)
     {
         IRCabinetProcessor<float>& cabinet = *lanes[i].cabinet;
         if (! cabinet.prepareBlock())
         {
             cabinet.runResonanceAlone (lanes[i].input, lanes[i].output, frames);
+            ranAlone[i] = true;
             continue;
         }
-        const float wet = cabinet.resonanceMix.load (std::memory_order_relaxed);
+        wets[laneCount] = cabinet.resonanceMix.load (std::memory_order_relaxed);
+        onlyFollow = onlyFollow && wets[laneCount] == 0.0f;
         cascades.load (laneCount, cabinet.resonance.getActiveCascade(), cabinet.resonance.getActiveSectionCount());
-        cascades.setMix (laneCount, 1.0f - wet, wet);
         inputs[laneCount] = lanes[i].input;
         outputs[laneCount] = lanes[i].output;
         inLanes[laneCount++] = &cabinet;
     }
-    cascades.process (inputs, outputs, laneCount, frames);
+    // A resonance mixed in at 0 gives the input itself: its cascade only follows the input, which
+    // goes on to the delay as it is.
+    if (! onlyFollow)
+        for (int j = 0; j < laneCount; ++j)
+            cascades.setMix (j, 1.0f - wets[j], wets[j]);
+    cascades.process (inputs, onlyFollow ? nullptr : outputs, laneCount, frames);
     for (int j = 0; j < laneCount; ++j)
         cascades.store (j, inLanes[j]->resonance.getActiveCascade(), inLanes[j]->resonance.getActiveSectionCount());
 
     for (int i = 0; i < count; ++i)
-        lanes[i].cabinet->runMiddle (lanes[i].output, frames);
+    {
+        const bool passedOn = onlyFollow && ! ranAlone[i];
+        lanes[i].cabinet->runMiddle (passedOn ? lanes[i].input : lanes[i].output, lanes[i].output, frames);
+    }
 
     // The high-pass and low-pass sections and the output level, in lanes.
     SecondOrderSectionLanes chains;
@@ -229,9 +241,9 @@ void IRCabinetProcessor<float>::runResonanceAlone (const float* input, float* ou
     }
 }
 
-void IRCabinetProcessor<float>::runMiddle (float* samples, int frames)
+void IRCabinetProcessor<float>::runMiddle (const float* input, float* samples, int frames)
 {
-    delay.process (samples, samples, frames);
+    delay.process (input, samples, frames);
 
     const float magnitude = inputGain.load (std::memory_order_relaxed);
     const float gain = phaseInverted.load (std::memory_order_relaxed) ? -magnitude : magnitude;

@@ -117,8 +117,8 @@ private:
         run in lanes; otherwise runResonanceAlone() runs it. */
     bool prepareBlock();
     void runResonanceAlone (const float* input, float* output, int frames);
-    /** Delay, input gain and convolution, in place. */
-    void runMiddle (float* samples, int frames);
+    /** Delay from the input into the samples, then input gain and convolution in place. */
+    void runMiddle (const float* input, float* samples, int frames);
     void postSectionDesigns();
 
     FilterFactorizerWrapper<float, SpeakerResonanceFilter<float>, 4> resonance;

@@ -2,7 +2,6 @@
 
 #include <immintrin.h>
 
-#include <cstring>
 #include <utility>
 
 namespace
@@ -224,14 +223,7 @@ void CascadeLanes::process(const float* const* inputs, float* const* outputs, in
         return;
     if (laneCount > maxLanes)
         laneCount = maxLanes;
-
-    // Lanes that all keep their input alone (dry 1, wet 0) give it on as it is; their cascades
-    // only follow it. (The mix would give the same, but for a cascade output that is not finite.)
-    bool follow = mixing;
-    for (int lane = 0; lane < laneCount; ++lane)
-        follow = follow && dry.lane[lane] == 1.0f && wet.lane[lane] == 0.0f;
-
-    const Run<Section, Vector> run { sections, dry, wet, mixing && ! follow, inputs, follow ? nullptr : outputs, laneCount, frames };
+    const Run<Section, Vector> run { sections, dry, wet, mixing, inputs, outputs, laneCount, frames };
     switch (sectionCount)
     {
         case 0:   // one section that passes its input on
@@ -240,9 +232,4 @@ void CascadeLanes::process(const float* const* inputs, float* const* outputs, in
         case 3: runCount<3>(secondOrders & 7u, run); break;
         default: runCount<4>(secondOrders & 15u, run); break;
     }
-
-    if (follow)
-        for (int lane = 0; lane < laneCount; ++lane)
-            if (outputs[lane] != inputs[lane])
-                std::memcpy(outputs[lane], inputs[lane], sizeof(float) * static_cast<std::size_t>(frames));
 }

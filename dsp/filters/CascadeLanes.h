@@ -7,7 +7,7 @@
     SIMD lane, each through its own input and output. A cascade's recursion is one long chain of
     dependent operations per sample; four of them share the chain's latency.
 
-    Each lane computes exactly what its sections' own processSample() computes(the direct form I
+    Each lane computes exactly what its sections' own processSample() computes (the direct form I
     of TBilinearFilterExtended and TBiquadraticFilter: the same single-precision operations in
     the same order), so a cascade run here and one run section by section agree to the bit. That
     matters: rounding inside a low resonance in single precision is amplified to about -85 dB
@@ -47,12 +47,12 @@ public:
 
     /** Output of the lane = input * dry + cascade output * wet, computed in that order. Without
         a call no lane mixes; after one, lanes left alone mix with dry 0 and wet 1, which for a
-        finite input is the cascade's output alone. When every lane has dry 1 and wet 0, the
-        outputs are the inputs and the cascades only follow them(no mixing is computed). */
+        finite input is the cascade's output alone. */
     void setMix(int lane, float dry, float wet) noexcept;
 
     /** Runs lanes 0 .. laneCount - 1 over frames samples; an output may be its own lane's input
-        but no other lane's. */
+        but no other lane's. Without outputs (null) the cascades only follow their inputs: for
+        lanes that would keep their input alone (dry 1, wet 0), whose output is the input. */
     void process(const float* const* inputs, float* const* outputs, int laneCount, int frames) noexcept;
 
 private:

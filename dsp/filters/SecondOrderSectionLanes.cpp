@@ -15,7 +15,7 @@ namespace
     }();
 
     /** How a section's output is formed: every lane's mix 0 (the input passes), every lane's mix
-        1(the filtered value), or any other mixes(the whole formula, which gives the same for
+        1 (the filtered value), or any other mixes (the whole formula, which gives the same for
         0 and 1). */
     enum class Output
     {

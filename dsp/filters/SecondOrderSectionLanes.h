@@ -11,7 +11,7 @@ struct RunningSection
 };
 
 /**
-    Runs up to four chains of two second-order sections each(the cabinet's high-pass, then its
+    Runs up to four chains of two second-order sections each (the cabinet's high-pass, then its
     low-pass) side by side, one chain per lane, in place, and scales each chain's output by its
     level. Per sample and section: v = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 in double precision;
     the output is(1 - mix) x, formed in single precision, plus mix v, summed in double precision
@@ -28,7 +28,7 @@ struct RunningSection
         lanes.store(1, rightSections);
     @endcode
 
-    The terms are summed in an order that keeps one multiply and one subtraction(or one fused
+    The terms are summed in an order that keeps one multiply and one subtraction (or one fused
     multiply-add) between one output and the next; the double-precision sums differ from the
     written order's in their last bits only.
 */

@@ -157,14 +157,30 @@ TEST(CascadeLanes, EachLaneComputesWhatItsSectionsComputeAlone)
         { "four lanes, orders differing at each place",
           { { { 1, 2 }, true, 0.5f, 0.5f }, { { 2, 1, 1 }, true, 1.0f, 0.0f }, { { 2, 2, 1, 2 }, true, 0.0f, 1.0f }, { {}, true, 0.25f, 0.75f } } },
         { "three lanes, one of them mixing", { { { 2 }, false, 0, 0 }, { { 1 }, true, 0.9f, 0.1f }, { { 2, 2 }, false, 0, 0 } } },
-        { "every lane keeping its input: the cascades only follow it",
-          { { { 1, 2, 1 }, true, 1.0f, 0.0f }, { { 2 }, true, 1.0f, 0.0f }, { { 1, 1 }, true, 1.0f, 0.0f } } },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         expectLanesMatchSectionsAlone(c.lanes);
     }
+}
+
+TEST(CascadeLanes, WithoutOutputsTheCascadesOnlyFollowTheirInputs)
+{
+    Cascade inLanes({ 1, 2, 1 }, 3), alone({ 1, 2, 1 }, 3), other({ 2, 2 }, 4), otherAlone({ 2, 2 }, 4);
+    const std::vector<float> left = makeNoise(45, 8), right = makeNoise(45, 9);
+    CascadeLanes lanes;
+    lanes.load(0, inLanes.sections.data(), inLanes.count());
+    lanes.load(1, other.sections.data(), other.count());
+    const float* in[] = { left.data(), right.data() };
+    lanes.process(in, nullptr, 2, 45);
+    lanes.store(0, inLanes.sections.data(), inLanes.count());
+    lanes.store(1, other.sections.data(), other.count());
+
+    alone.run(left, false, 0, 0);
+    otherAlone.run(right, false, 0, 0);
+    expectSameHistories(inLanes, alone);
+    expectSameHistories(other, otherAlone);
 }
 
 TEST(CascadeLanes, TheResonanceCascadeAtEveryRateMatchesTheWrapperToTheBit)
