@@ -11,8 +11,9 @@
 // peak rate of fused multiply-adds (a double-precision operation counted twice) and the chain of
 // dependent operations its recursion makes per frame, at this core's latency of one addition.
 //
-// ns of this thread's processor time per stereo frame. The run exits non-zero when the stages run
-// alone do not give the engine's output.
+// ns of this thread's processor time per stereo frame, the least of the repetitions asked for
+// (--benchmark_repetitions). The run exits non-zero when the cabinets run together do not give what
+// each gives alone.
 
 #include "dsp/filters/CascadeLanes.h"
 #include "engine/VeltoApplicationCore.h"
@@ -250,33 +251,42 @@ namespace
         return right;
     }
 
-    /** Keeps the processor time of this thread: on a shared machine, time spent waiting for the
-        core is not the chain's. */
+    /** Keeps the processor time of this thread, the least of the repetitions: on a shared machine,
+        time spent waiting for the core, or sharing it, is not the chain's. */
     class CpuTimeReporter : public RecordingReporter
     {
     public:
         void ReportRuns (const std::vector<Run>& runs) override
         {
-            RecordingReporter::ReportRuns (runs);
+            ConsoleReporter::ReportRuns (runs);
             for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            {
+                if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                    continue;
+                const std::string name = run.run_name.str();
+                const double time = run.GetAdjustedCPUTime();
+                const auto found = times.find (name);
+                times[name] = found == times.end() ? time : std::min (found->second, time);
+            }
         }
     };
 
     /** Floors per stereo frame: operations (a double-precision one counted twice) at the peak
-        rate, or the dependent operations of one frame's recursion at the addition latency. */
+        rate, or the dependent operations of one frame's recursion at their latencies. */
     struct Floors
     {
-        double peak, latency;
-        double of (double flops, double dependentOperations) const { return std::max (flops / peak, dependentOperations * latency); }
+        double peak, addition, multiplication;
+        double of (double flops, double dependentAdditions = 0, double dependentMultiplications = 0) const
+        {
+            return std::max (flops / peak, dependentAdditions * addition + dependentMultiplications * multiplication);
+        }
     };
 
     void printStages (std::map<std::string, double>& ns, const Floors& floors)
     {
-        std::printf ("\nns per stereo frame by stage (floor in brackets): peak %.0f flops/ns, addition latency %.2f ns\n"
+        std::printf ("\nns per stereo frame by stage (floor in brackets): peak %.0f flops/ns, latency %.2f ns a sum, %.2f ns a product\n"
                      "%-8s %-8s %5s %13s %13s %13s %13s %13s %13s %13s %9s\n",
-                     floors.peak, floors.latency, "mode", "stages", "block", "resonance", "delay", "gain+rest", "sections",
+                     floors.peak, floors.addition, floors.multiplication, "mode", "stages", "block", "resonance", "delay", "gain+rest", "sections",
                      "pans+sums", "core", "chain", "convolver");
         for (const ModeCase& mode : modes)
             for (const StageCase& stages : stageCases)
@@ -301,13 +311,15 @@ namespace
                     const double coreOwn = t[int (Part::core)] - t[int (Part::engine)];
                     const double chain = t[int (Part::core)] - convolvers;
 
-                    // Operations per chain and frame: resonance 5 + 9 + 5 and a mix of 3; the delay
-                    // line's mix of 3; gain 1; sections 2 x 9 in double precision and the level;
-                    // pans and sums: stereo 4 products and 2 sums, dual mono 2 sums; the core: the
-                    // gains, the guard's maximum and the two copies of 2 channels.
+                    // Operations per chain and frame: resonance 5 + 9 + 5 and a mix of 3, its
+                    // second-order step a product and two sums that wait for each other; the delay
+                    // line's mix of 3; gain 1; sections 2 x 9 in double precision and the level, one
+                    // fused multiply-add from one output to the next; pans and sums: stereo 4
+                    // products and 2 sums, dual mono 2 sums; the core: the gains and the guard's
+                    // maximum of 2 channels.
                     const Floors& f = floors;
-                    const double fResonance = f.of (22 * chains, 3), fDelay = f.of (3 * chains, 0), fGain = f.of (chains, 0);
-                    const double fSections = f.of ((2 * 2 * 9 + 1) * chains, 1), fMix = f.of (chains == 2 ? 6 : 2, 0), fCore = f.of (8, 0);
+                    const double fResonance = f.of (22 * chains, 2, 1), fDelay = f.of (3 * chains), fGain = f.of (chains);
+                    const double fSections = f.of ((2 * 2 * 9 + 1) * chains, 0, 1), fMix = f.of (chains == 2 ? 6 : 2), fCore = f.of (4);
                     const double fChain = fResonance + fDelay + fGain + fSections + fMix + fCore;
                     std::printf ("%-8s %-8s %5d %6.2f [%4.2f] %6.2f [%4.2f] %6.2f [%4.2f] %6.2f [%4.2f] %6.2f [%4.2f] %6.2f [%4.2f] %6.2f [%4.2f] %9.2f\n",
                                  mode.name, stages.name, blockSize, resonance, fResonance, delays, fDelay, rest, fGain,
@@ -334,6 +346,7 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    printStages (reporter.times, { PeakFlopRate::peakFlopsPerNanosecond(), PeakFlopRate::additionLatencyNanoseconds() });
+    printStages (reporter.times, { PeakFlopRate::peakFlopsPerNanosecond(), PeakFlopRate::additionLatencyNanoseconds(),
+                                   PeakFlopRate::multiplicationLatencyNanoseconds() });
     return finishBenchmark (right, 0, "", commandLine);
 }

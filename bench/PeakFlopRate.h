@@ -7,8 +7,8 @@
 #include <chrono>
 
 /** What this core can do at best, for the arithmetic floors the benchmarks print beside their
-    figures: the peak rate of single-precision fused multiply-adds, and the latency of one
-    addition (the floor of work that is a chain of dependent operations). */
+    figures: the peak rate of single-precision fused multiply-adds, and the latencies of one
+    addition and one multiplication (the floors of work that is a chain of dependent operations). */
 namespace PeakFlopRate
 {
     inline double nanosecondsSince (std::chrono::steady_clock::time_point start)
@@ -80,24 +80,35 @@ namespace PeakFlopRate
         return peak;
     }
 
-    /** Nanoseconds of one single-precision addition that waits for the one before; the best of
-        ten runs. */
-    inline double additionLatencyNanoseconds()
+    /** Nanoseconds of one operation that waits for the one before; the best of ten runs. */
+    template <typename Step>
+    double latencyNanoseconds (Step&& step)
     {
         double best = 1e30;
         for (int attempt = 0; attempt < 10; ++attempt)
         {
             __m128 chain = _mm_set1_ps (1.0f);
-            const __m128 step = _mm_set1_ps (1.0e-7f);
             const auto begin = std::chrono::steady_clock::now();
             for (long i = 0; i < peakIterations; ++i)
             {
-                chain = _mm_add_ps (chain, step);
+                chain = step (chain);
                 asm volatile ("" : "+x"(chain));   // kept in its register, and the loop kept whole
             }
-            benchmark::DoNotOptimize (_mm_cvtss_f32 (chain));
             best = std::min (best, nanosecondsSince (begin) / static_cast<double> (peakIterations));
+            benchmark::DoNotOptimize (_mm_cvtss_f32 (chain));
         }
         return best;
+    }
+
+    /** The latency of a single-precision addition, and that of a multiplication (as long as a
+        fused multiply-add's on the cores of this day). */
+    inline double additionLatencyNanoseconds()
+    {
+        return latencyNanoseconds ([step = _mm_set1_ps (1.0e-7f)] (__m128 x) { return _mm_add_ps (x, step); });
+    }
+
+    inline double multiplicationLatencyNanoseconds()
+    {
+        return latencyNanoseconds ([factor = _mm_set1_ps (0.9999999f)] (__m128 x) { return _mm_mul_ps (x, factor); });
     }
 }
