@@ -156,9 +156,9 @@ namespace
         s.x1 = wide;
         s.y2 = s.y1;
         s.y1 = v;
-        if constexpr(output == Output::passes)
+        if constexpr (output == Output::passes)
             return;
-        if constexpr(output == Output::filtered)
+        if constexpr (output == Output::filtered)
             x = _mm256_cvtpd_ps(v);
         else
             x = _mm256_cvtpd_ps(_mm256_fmadd_pd(s.mix, v, _mm256_cvtps_pd(_mm_mul_ps(s.dry, x))));
@@ -193,7 +193,7 @@ namespace
             __m128 rows[4];
             for (int lane = 0; lane < 4; ++lane)
                 rows[lane] = lane < laneCount ? _mm_loadu_ps(samples[lane] + i) : _mm_setzero_ps();
-            if constexpr(follow)
+            if constexpr (follow)
                 for (int lane = 0; lane < laneCount; ++lane)
                     _mm_storeu_ps(samples[lane] + i, _mm_mul_ps(rows[lane], laneGains[lane]));
             _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
@@ -204,7 +204,7 @@ namespace
                 stepQuad<second>(quads[1], column, wide);
                 column = _mm_mul_ps(column, gain);
             }
-            if constexpr(follow)
+            if constexpr (follow)
                 continue;
             _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
             for (int lane = 0; lane < laneCount; ++lane)
@@ -233,10 +233,76 @@ namespace
         }
     }
 
+    [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256d pairs(const double* first, const double* second) noexcept
+    {
+        return _mm256_set_m128d(_mm_load_pd(second), _mm_load_pd(first));
+    }
+
+    [[gnu::target("avx2,fma"), gnu::always_inline]] inline void storePairs(double* first, double* second, __m256d values) noexcept
+    {
+        _mm_store_pd(first, _mm256_castpd256_pd128(values));
+        _mm_store_pd(second, _mm256_extractf128_pd(values, 1));
+    }
+
+    /**
+        Up to two lanes whose sections all pass their input on: both sections follow the same
+        input, so that the high-pass sections of the two lanes and their low-pass sections share
+        one register, [high-pass 0, high-pass 1, low-pass 0, low-pass 1], each frame's input
+        [x0, x1, x0, x1]. Half the operations of the quads, one section's step per frame.
+    */
+    template <typename Section, typename Floats>
+    [[gnu::target("avx2,fma"), gnu::always_inline]] inline void runPairedFollow(Section* sections, const Floats& level,
+                                                                                  float* const* samples, int laneCount, int frames) noexcept
+    {
+        const Section& h = sections[0];
+        const Section& l = sections[1];
+        Quad both { pairs(h.b0.lane, l.b0.lane), pairs(h.b1.lane, l.b1.lane), pairs(h.b2.lane, l.b2.lane),
+                    pairs(h.a1.lane, l.a1.lane), pairs(h.a2.lane, l.a2.lane), pairs(h.mix.lane, l.mix.lane),
+                    pairs(h.x1.lane, l.x1.lane), pairs(h.x2.lane, l.x2.lane), pairs(h.y1.lane, l.y1.lane),
+                    pairs(h.y2.lane, l.y2.lane), _mm_setzero_ps() };
+        const __m128 gains[] = { _mm_set1_ps(level.lane[0]), _mm_set1_ps(level.lane[1]) };
+
+        int i = 0;
+        for (; i + 4 <= frames; i += 4)
+        {
+            const __m128 first = _mm_loadu_ps(samples[0] + i);
+            const __m128 second = laneCount > 1 ? _mm_loadu_ps(samples[1] + i) : _mm_setzero_ps();
+            _mm_storeu_ps(samples[0] + i, _mm_mul_ps(first, gains[0]));
+            if (laneCount > 1)
+                _mm_storeu_ps(samples[1] + i, _mm_mul_ps(second, gains[1]));
+            const __m128 early = _mm_unpacklo_ps(first, second), late = _mm_unpackhi_ps(first, second);
+            const __m128 frames4[] = { _mm_movelh_ps(early, early), _mm_movehl_ps(early, early), _mm_movelh_ps(late, late),
+                                       _mm_movehl_ps(late, late) };
+            for (__m128 x : frames4)
+            {
+                __m256d wide = _mm256_cvtps_pd(x);
+                stepQuad<Output::passes>(both, x, wide);
+            }
+        }
+        for (; i < frames; ++i)
+        {
+            const float a = samples[0][i], b = laneCount > 1 ? samples[1][i] : 0.0f;
+            samples[0][i] = a * level.lane[0];
+            if (laneCount > 1)
+                samples[1][i] = b * level.lane[1];
+            __m128 x = _mm_setr_ps(a, b, a, b);
+            __m256d wide = _mm256_cvtps_pd(x);
+            stepQuad<Output::passes>(both, x, wide);
+        }
+
+        storePairs(sections[0].x1.lane, sections[1].x1.lane, both.x1);
+        storePairs(sections[0].x2.lane, sections[1].x2.lane, both.x2);
+        storePairs(sections[0].y1.lane, sections[1].y1.lane, both.y1);
+        storePairs(sections[0].y2.lane, sections[1].y2.lane, both.y2);
+    }
+
     template <Output first, Output second, typename Section, typename Floats>
     [[gnu::target("avx2,fma")]] void runAvx2(Section* sections, const Floats& level, float* const* samples, int laneCount,
                                                int frames) noexcept
     {
+        if constexpr (first == Output::passes && second == Output::passes)
+            if (laneCount <= 2)
+                return runPairedFollow(sections, level, samples, laneCount, frames);
         runQuads<first, second>(sections, level, samples, laneCount, frames);
     }
 
@@ -244,6 +310,9 @@ namespace
     [[gnu::target("avx2,fma,avx512f,avx512vl")]] void runAvx512(Section* sections, const Floats& level, float* const* samples,
                                                          int laneCount, int frames) noexcept
     {
+        if constexpr (first == Output::passes && second == Output::passes)
+            if (laneCount <= 2)
+                return runPairedFollow(sections, level, samples, laneCount, frames);
         runQuads<first, second>(sections, level, samples, laneCount, frames);
     }
 

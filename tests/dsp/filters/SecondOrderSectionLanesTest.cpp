@@ -143,6 +143,7 @@ TEST(SecondOrderSectionLanes, EachLaneFollowsTheProcessingStepOnEveryInstruction
     };
     const Case cases[] = {
         { "one lane, both sections left out", { { 1, 10.0f, 22000.0f, { 0.0f, 0.0f }, 1.0f } } },
+        { "two lanes, both sections left out in each", { { 1, 10.0f, 22000.0f, { 0.0f, 0.0f }, 0.5f }, { 1, 40.0f, 15000.0f, { 0.0f, 0.0f }, 1.0f } } },
         { "two lanes, both sections in", { { 1, 80.0f, 9000.0f, { 1.0f, 1.0f }, 0.7f }, { 1, 200.0f, 6000.0f, { 1.0f, 1.0f }, 1.0f } } },
         { "four lanes, sections in and out by lane",
           { { 1, 10.0f, 22000.0f, { 0.0f, 0.0f }, 1.0f }, { 1, 150.0f, 22000.0f, { 1.0f, 0.0f }, 0.5f },
