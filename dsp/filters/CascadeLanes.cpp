@@ -1,6 +1,6 @@
 #include "dsp/filters/CascadeLanes.h"
 
-#include <immintrin.h>
+#include "dsp/filters/LaneColumns.h"
 
 #include <utility>
 
@@ -10,9 +10,6 @@ namespace
     {
         __m128 x1, x2, y1, y2;
     };
-
-    /** Four lanes of the same frames: rows (one lane each) become columns (one frame each). */
-    inline void transpose(__m128& a, __m128& b, __m128& c, __m128& d) noexcept { _MM_TRANSPOSE4_PS(a, b, c, d); }
 }
 
 CascadeLanes::CascadeLanes()
@@ -133,27 +130,21 @@ namespace
             int i = 0;
             for (; i + 4 <= frames; i += 4)
             {
-                __m128 rows[4];
-                for (int lane = 0; lane < 4; ++lane)
-                    rows[lane] = lane < laneCount ? _mm_loadu_ps(inputs[lane] + i) : _mm_setzero_ps();
-                transpose(rows[0], rows[1], rows[2], rows[3]);
-                for (__m128& column : rows)
+                __m128 columns[4];
+                LaneColumns::loadRows(inputs, laneCount, i, columns);
+                LaneColumns::transpose(columns);
+                for (__m128& column : columns)
                     column = frame(column);
                 if (outputs == nullptr)
                     continue;
-                transpose(rows[0], rows[1], rows[2], rows[3]);
-                for (int lane = 0; lane < laneCount; ++lane)
-                    _mm_storeu_ps(outputs[lane] + i, rows[lane]);
+                LaneColumns::transpose(columns);
+                LaneColumns::storeRows(outputs, laneCount, i, columns);
             }
             for (; i < frames; ++i)
             {
-                alignas(16) float column[4] = {};
-                for (int lane = 0; lane < laneCount; ++lane)
-                    column[lane] = inputs[lane][i];
-                _mm_store_ps(column, frame(_mm_load_ps(column)));
+                const __m128 column = frame(LaneColumns::gather(inputs, laneCount, i));
                 if (outputs != nullptr)
-                    for (int lane = 0; lane < laneCount; ++lane)
-                        outputs[lane][i] = column[lane];
+                    LaneColumns::scatter(outputs, laneCount, i, column);
             }
         }
     };

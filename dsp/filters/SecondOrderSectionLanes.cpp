@@ -1,5 +1,7 @@
 #include "dsp/filters/SecondOrderSectionLanes.h"
 
+#include "dsp/filters/LaneColumns.h"
+
 #include <immintrin.h>
 
 namespace
@@ -36,32 +38,23 @@ namespace
         return allZero ? Output::passes : allOne ? Output::filtered : Output::mixed;
     }
 
-    /** Four lanes of the same frames: rows (one lane each) become columns (one frame each) and back. */
+    /** Every frame of the lanes through body, in place, a column of all lanes at a time. */
     template <typename Body>
     inline void forEachColumn(float* const* samples, int laneCount, int frames, Body&& body) noexcept
     {
         int i = 0;
         for (; i + 4 <= frames; i += 4)
         {
-            __m128 rows[4];
-            for (int lane = 0; lane < 4; ++lane)
-                rows[lane] = lane < laneCount ? _mm_loadu_ps(samples[lane] + i) : _mm_setzero_ps();
-            _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
-            for (__m128& column : rows)
+            __m128 columns[4];
+            LaneColumns::loadRows(samples, laneCount, i, columns);
+            LaneColumns::transpose(columns);
+            for (__m128& column : columns)
                 column = body(column);
-            _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
-            for (int lane = 0; lane < laneCount; ++lane)
-                _mm_storeu_ps(samples[lane] + i, rows[lane]);
+            LaneColumns::transpose(columns);
+            LaneColumns::storeRows(samples, laneCount, i, columns);
         }
         for (; i < frames; ++i)
-        {
-            alignas(16) float column[4] = {};
-            for (int lane = 0; lane < laneCount; ++lane)
-                column[lane] = samples[lane][i];
-            _mm_store_ps(column, body(_mm_load_ps(column)));
-            for (int lane = 0; lane < laneCount; ++lane)
-                samples[lane][i] = column[lane];
-        }
+            LaneColumns::scatter(samples, laneCount, i, body(LaneColumns::gather(samples, laneCount, i)));
     }
 
     //==============================================================================
@@ -191,12 +184,11 @@ namespace
         for (; i + 4 <= frames; i += 4)
         {
             __m128 rows[4];
-            for (int lane = 0; lane < 4; ++lane)
-                rows[lane] = lane < laneCount ? _mm_loadu_ps(samples[lane] + i) : _mm_setzero_ps();
+            LaneColumns::loadRows(samples, laneCount, i, rows);
             if constexpr (follow)
                 for (int lane = 0; lane < laneCount; ++lane)
                     _mm_storeu_ps(samples[lane] + i, _mm_mul_ps(rows[lane], laneGains[lane]));
-            _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+            LaneColumns::transpose(rows);
             for (__m128& column : rows)
             {
                 __m256d wide = _mm256_cvtps_pd(column);
@@ -206,22 +198,16 @@ namespace
             }
             if constexpr (follow)
                 continue;
-            _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
-            for (int lane = 0; lane < laneCount; ++lane)
-                _mm_storeu_ps(samples[lane] + i, rows[lane]);
+            LaneColumns::transpose(rows);
+            LaneColumns::storeRows(samples, laneCount, i, rows);
         }
         for (; i < frames; ++i)
         {
-            alignas(16) float column[4] = {};
-            for (int lane = 0; lane < laneCount; ++lane)
-                column[lane] = samples[lane][i];
-            __m128 x = _mm_load_ps(column);
+            __m128 x = LaneColumns::gather(samples, laneCount, i);
             __m256d wide = _mm256_cvtps_pd(x);
             stepQuad<first>(quads[0], x, wide);
             stepQuad<second>(quads[1], x, wide);
-            _mm_store_ps(column, _mm_mul_ps(x, gain));
-            for (int lane = 0; lane < laneCount; ++lane)
-                samples[lane][i] = column[lane];
+            LaneColumns::scatter(samples, laneCount, i, _mm_mul_ps(x, gain));
         }
 
         for (int k = 0; k < 2; ++k)
