@@ -128,6 +128,10 @@ std::vector<OutputCase> makeCases()
     for (const auto& more : { both (hpf, 0.0f, 0.6f), both (lpf, 1.0f, 0.3f), both (delay, 0.0f, 0.4f) })
         halfway.insert (halfway.end(), more.begin(), more.end());
     initially.push_back ({ VeltoApplicationCore::roomLevel, 0.5f });
+    // Every stage of both slots at its end, then brought in halfway.
+    std::vector<Setting> allIn = both (resonance, 0.6f, 0.6f);
+    for (const auto& more : { both (hpf, 0.4f, 0.4f), both (lpf, 0.5f, 0.5f), both (delay, 0.3f, 0.3f) })
+        allIn.insert (allIn.end(), more.begin(), more.end());
 
     const SettingCase settingCases[] = {
         { "Defaults", with ({}), {}, true },
@@ -144,6 +148,7 @@ std::vector<OutputCase> makeCases()
           {}, false },
         { "SoloAndBalanceEnd", { { slot (1, solo), 1.0f }, { VeltoApplicationCore::balance, 1.0f } }, {}, false },
         { "SwitchedOnAndOffHalfway", with (initially), halfway, true },
+        { "AllBroughtInHalfway", with ({}), allIn, true },
     };
     for (const SettingCase& c : settingCases)
     {
