@@ -2,8 +2,8 @@
 // slots on the built-in unit impulse, so that little but the chain is left (resonance, delay,
 // gains, the two sections, pans and sums, the core's copies, gains and guard; the room off), in
 // Stereo and Dual Mono, at block sizes 32 to 1024, less the unit-impulse convolvers timed alone.
-// Once with every stage at the end of its range (resonance 0, high-pass 10 Hz and low-pass 22 kHz
-// left out, no delay), once with every stage in.
+// With every stage at the end of its range (resonance 0, high-pass 10 Hz and low-pass 22 kHz left
+// out, no delay), with the stages of the built-in bank's default program, and with every stage in.
 //
 // Then each stage alone, as the cabinets run it: the resonance filters and the sections of all
 // chains in their lanes, each chain's delay and convolver, and what is left of the cabinets, the
@@ -52,7 +52,11 @@ namespace
         const char* name;
         float resonance, hpf, lpf, delay;   // normalised, as the core's slot parameters
     };
-    const StageCase stageCases[] = { { "Ends", 0.0f, 0.0f, 1.0f, 0.0f }, { "StagesIn", 0.5f, 0.3f, 0.5f, 0.3f } };
+    // The built-in bank's default program, "441 Modern", has the resonance at 0.4 and the
+    // low-pass at 6 kHz in both slots, the high-pass left out and no delay.
+    const StageCase stageCases[] = { { "Ends", 0.0f, 0.0f, 1.0f, 0.0f },
+                                     { "Default", 0.4f, 0.0f, 0.0f, 0.0f },
+                                     { "StagesIn", 0.5f, 0.3f, 0.5f, 0.3f } };
 
     std::unique_ptr<VeltoApplicationCore> makeCore (const ModeCase& mode, const StageCase& stages, int blockSize)
     {
