@@ -156,8 +156,8 @@ void IRCabinetProcessor<float>::runKernels (const Lane* lanes, int count, int fr
 
     // The resonance, mixed with the input: the cascades that are heard alone run in lanes.
     CascadeLanes cascades;
-    const float* inputs[maxLanes];
-    float* outputs[maxLanes];
+    const float* inputs[maxLanes] {};
+    float* outputs[maxLanes] {};
     float wets[maxLanes];
     IRCabinetProcessor<float>* inLanes[maxLanes];
     bool ranAlone[maxLanes] {};

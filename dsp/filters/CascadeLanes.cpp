@@ -10,22 +10,10 @@ namespace
     {
         __m128 x1, x2, y1, y2;
     };
-}
 
-CascadeLanes::CascadeLanes()
-{
-    for (Section& section : sections)
-        for (int lane = 0; lane < maxLanes; ++lane)
-        {
-            section.b0.lane[lane] = 1.0f;
-            section.b1.lane[lane] = section.b2.lane[lane] = section.a1.lane[lane] = section.a2.lane[lane] = 0.0f;
-            section.x1.lane[lane] = section.x2.lane[lane] = section.y1.lane[lane] = section.y2.lane[lane] = 0.0f;
-        }
-    for (int lane = 0; lane < maxLanes; ++lane)
-    {
-        dry.lane[lane] = 0.0f;
-        wet.lane[lane] = 1.0f;
-    }
+    /** The four lanes of a vector that load() has just written lane by lane: read as single
+        values, since one wide read of several narrow writes waits for them to reach the cache. */
+    inline __m128 lanesOf(const float* values) noexcept { return _mm_setr_ps(values[0], values[1], values[2], values[3]); }
 }
 
 bool CascadeLanes::canRun(const TBaseFilter<float>* const* cascade, int count) noexcept
@@ -64,6 +52,7 @@ void CascadeLanes::load(int lane, const TBaseFilter<float>* const* cascade, int 
         to.y1.lane[lane] = from.outputHistory.data[1];
         to.y2.lane[lane] = from.outputHistory.data[2];
     }
+    laneSections[lane] = count;
     if (count > sectionCount)
         sectionCount = count;
 }
@@ -169,15 +158,15 @@ namespace
         for (int k = 0; k < sectionCount; ++k)
         {
             const Section& s = run.sections[k];
-            kernel.b0[k] = _mm_load_ps(s.b0.lane);
-            kernel.b1[k] = _mm_load_ps(s.b1.lane);
-            kernel.b2[k] = _mm_load_ps(s.b2.lane);
-            kernel.a1[k] = _mm_load_ps(s.a1.lane);
-            kernel.a2[k] = _mm_load_ps(s.a2.lane);
-            kernel.h[k] = { _mm_load_ps(s.x1.lane), _mm_load_ps(s.x2.lane), _mm_load_ps(s.y1.lane), _mm_load_ps(s.y2.lane) };
+            kernel.b0[k] = lanesOf(s.b0.lane);
+            kernel.b1[k] = lanesOf(s.b1.lane);
+            kernel.b2[k] = lanesOf(s.b2.lane);
+            kernel.a1[k] = lanesOf(s.a1.lane);
+            kernel.a2[k] = lanesOf(s.a2.lane);
+            kernel.h[k] = { lanesOf(s.x1.lane), lanesOf(s.x2.lane), lanesOf(s.y1.lane), lanesOf(s.y2.lane) };
         }
-        kernel.dry = _mm_load_ps(run.dry.lane);
-        kernel.wet = _mm_load_ps(run.wet.lane);
+        kernel.dry = lanesOf(run.dry.lane);
+        kernel.wet = lanesOf(run.wet.lane);
         kernel.mixing = run.mixing;
 
         kernel.run(run.inputs, run.outputs, run.laneCount, run.frames);
@@ -214,6 +203,19 @@ void CascadeLanes::process(const float* const* inputs, float* const* outputs, in
         return;
     if (laneCount > maxLanes)
         laneCount = maxLanes;
+
+    // Places no lane loaded pass their input on, with histories of zeros.
+    const int placesRun = sectionCount > 0 ? sectionCount : 1;
+    for (int k = 0; k < placesRun; ++k)
+        for (int lane = 0; lane < maxLanes; ++lane)
+            if (lane >= laneCount || k >= laneSections[lane])
+            {
+                Section& s = sections[k];
+                s.b0.lane[lane] = 1.0f;
+                s.b1.lane[lane] = s.b2.lane[lane] = s.a1.lane[lane] = s.a2.lane[lane] = 0.0f;
+                s.x1.lane[lane] = s.x2.lane[lane] = s.y1.lane[lane] = s.y2.lane[lane] = 0.0f;
+            }
+
     const Run<Section, Vector> run { sections, dry, wet, mixing, inputs, outputs, laneCount, frames };
     switch (sectionCount)
     {

@@ -33,8 +33,6 @@ public:
     static constexpr int maxLanes = 4;
     static constexpr int maxSections = 4;
 
-    CascadeLanes();
-
     /** True when every section is of order 1 or 2 with two samples of history each, and there
         are at most maxSections of them: the cascades this class runs exactly. */
     static bool canRun(const TBaseFilter<float>* const* sections, int count) noexcept;
@@ -67,8 +65,9 @@ private:
         Vector x1, x2, y1, y2;
     };
 
-    Section sections[maxSections];
-    Vector dry, wet;
+    Section sections[maxSections];   // filled by load() and, where no lane was loaded, by process()
+    int laneSections[maxLanes] {};
+    Vector dry { { 0.0f, 0.0f, 0.0f, 0.0f } }, wet { { 1.0f, 1.0f, 1.0f, 1.0f } };
     bool mixing = false;
     int sectionCount = 0;
     unsigned secondOrders = 0;   // bit k: section k is of second order in some lane
