@@ -57,6 +57,16 @@ namespace
             LaneColumns::scatter(samples, laneCount, i, body(LaneColumns::gather(samples, laneCount, i)));
     }
 
+    // load() writes single values; one wide read of several narrow writes would wait for them to
+    // reach the cache, so the kernels read the lanes as single values.
+    inline __m128d pairOf(const double* values) noexcept { return _mm_setr_pd(values[0], values[1]); }
+    inline __m128 floatsOf(const float* values) noexcept { return _mm_setr_ps(values[0], values[1], values[2], values[3]); }
+
+    [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256d quadOf(const double* values) noexcept
+    {
+        return _mm256_setr_pd(values[0], values[1], values[2], values[3]);
+    }
+
     //==============================================================================
     // SSE2: two lanes in a register of two doubles, lanes 2 and 3 in a second one when wide.
 
@@ -93,14 +103,14 @@ namespace
             for (int half = 0; half < 2; ++half)
             {
                 const int at = 2 * half;
-                pairs[k][half] = { _mm_load_pd(s.b0.lane + at), _mm_load_pd(s.b1.lane + at), _mm_load_pd(s.b2.lane + at),
-                                   _mm_load_pd(s.a1.lane + at), _mm_load_pd(s.a2.lane + at), _mm_load_pd(s.mix.lane + at),
-                                   _mm_load_pd(s.x1.lane + at), _mm_load_pd(s.x2.lane + at), _mm_load_pd(s.y1.lane + at),
-                                   _mm_load_pd(s.y2.lane + at) };
+                pairs[k][half] = { pairOf(s.b0.lane + at), pairOf(s.b1.lane + at), pairOf(s.b2.lane + at),
+                                   pairOf(s.a1.lane + at), pairOf(s.a2.lane + at), pairOf(s.mix.lane + at),
+                                   pairOf(s.x1.lane + at), pairOf(s.x2.lane + at), pairOf(s.y1.lane + at),
+                                   pairOf(s.y2.lane + at) };
             }
-            dry[k] = _mm_load_ps(s.dry.lane);
+            dry[k] = floatsOf(s.dry.lane);
         }
-        const __m128 gain = _mm_load_ps(level.lane);
+        const __m128 gain = floatsOf(level.lane);
 
         forEachColumn(samples, laneCount, frames, [&](__m128 x) {
             for (int k = 0; k < count; ++k)
@@ -170,12 +180,12 @@ namespace
         for (int k = 0; k < 2; ++k)
         {
             const Section& s = sections[k];
-            quads[k] = { _mm256_load_pd(s.b0.lane), _mm256_load_pd(s.b1.lane), _mm256_load_pd(s.b2.lane),
-                         _mm256_load_pd(s.a1.lane), _mm256_load_pd(s.a2.lane), _mm256_load_pd(s.mix.lane),
-                         _mm256_load_pd(s.x1.lane), _mm256_load_pd(s.x2.lane), _mm256_load_pd(s.y1.lane),
-                         _mm256_load_pd(s.y2.lane), _mm_load_ps(s.dry.lane) };
+            quads[k] = { quadOf(s.b0.lane), quadOf(s.b1.lane), quadOf(s.b2.lane),
+                         quadOf(s.a1.lane), quadOf(s.a2.lane), quadOf(s.mix.lane),
+                         quadOf(s.x1.lane), quadOf(s.x2.lane), quadOf(s.y1.lane),
+                         quadOf(s.y2.lane), floatsOf(s.dry.lane) };
         }
-        const __m128 gain = _mm_load_ps(level.lane);
+        const __m128 gain = floatsOf(level.lane);
         __m128 laneGains[4];
         for (int lane = 0; lane < 4; ++lane)
             laneGains[lane] = _mm_set1_ps(level.lane[lane]);
@@ -221,7 +231,7 @@ namespace
 
     [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256d pairs(const double* first, const double* second) noexcept
     {
-        return _mm256_set_m128d(_mm_load_pd(second), _mm_load_pd(first));
+        return _mm256_setr_pd(first[0], first[1], second[0], second[1]);
     }
 
     [[gnu::target("avx2,fma"), gnu::always_inline]] inline void storePairs(double* first, double* second, __m256d values) noexcept
@@ -230,50 +240,64 @@ namespace
         _mm_store_pd(second, _mm256_extractf128_pd(values, 1));
     }
 
+    /** One frame of the paired sections (see runPaired): the second sections' output, [o0, o1]. */
+    template <Output second>
+    [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m128 pairedFrame(Quad& both, __m128 x, __m128 gain) noexcept
+    {
+        __m256d wide = _mm256_cvtps_pd(x);
+        __m128 unchanged = x;
+        stepQuad<Output::passes>(both, unchanged, wide);
+        __m128 output = x;
+        if constexpr (second == Output::filtered)
+            output = _mm_cvtpd_ps(_mm256_extractf128_pd(both.y1, 1));
+        else if constexpr (second == Output::mixed)
+            output = _mm_cvtpd_ps(_mm_fmadd_pd(_mm256_extractf128_pd(both.mix, 1), _mm256_extractf128_pd(both.y1, 1),
+                                               _mm_cvtps_pd(_mm_mul_ps(both.dry, x))));
+        return _mm_mul_ps(output, gain);
+    }
+
     /**
-        Up to two lanes whose sections all pass their input on: both sections follow the same
-        input, so that the high-pass sections of the two lanes and their low-pass sections share
-        one register, [high-pass 0, high-pass 1, low-pass 0, low-pass 1], each frame's input
-        [x0, x1, x0, x1]. Half the operations of the quads, one section's step per frame.
+        Up to two lanes whose first sections all pass their input on: the second sections then take
+        that same input, so that the first sections of the two lanes and their second ones share
+        one register, [first 0, first 1, second 0, second 1], each frame's input [x0, x1, x0, x1]:
+        one section's step a frame instead of two. The output is the second sections'.
     */
-    template <typename Section, typename Floats>
-    [[gnu::target("avx2,fma"), gnu::always_inline]] inline void runPairedFollow(Section* sections, const Floats& level,
-                                                                                  float* const* samples, int laneCount, int frames) noexcept
+    template <Output second, typename Section, typename Floats>
+    [[gnu::target("avx2,fma"), gnu::always_inline]] inline void runPaired(Section* sections, const Floats& level,
+                                                                            float* const* samples, int laneCount, int frames) noexcept
     {
         const Section& h = sections[0];
         const Section& l = sections[1];
         Quad both { pairs(h.b0.lane, l.b0.lane), pairs(h.b1.lane, l.b1.lane), pairs(h.b2.lane, l.b2.lane),
                     pairs(h.a1.lane, l.a1.lane), pairs(h.a2.lane, l.a2.lane), pairs(h.mix.lane, l.mix.lane),
                     pairs(h.x1.lane, l.x1.lane), pairs(h.x2.lane, l.x2.lane), pairs(h.y1.lane, l.y1.lane),
-                    pairs(h.y2.lane, l.y2.lane), _mm_setzero_ps() };
-        const __m128 gains[] = { _mm_set1_ps(level.lane[0]), _mm_set1_ps(level.lane[1]) };
+                    pairs(h.y2.lane, l.y2.lane), _mm_setr_ps(l.dry.lane[0], l.dry.lane[1], 0.0f, 0.0f) };
+        const __m128 gain = _mm_setr_ps(level.lane[0], level.lane[1], 0.0f, 0.0f);
 
         int i = 0;
         for (; i + 4 <= frames; i += 4)
         {
-            const __m128 first = _mm_loadu_ps(samples[0] + i);
-            const __m128 second = laneCount > 1 ? _mm_loadu_ps(samples[1] + i) : _mm_setzero_ps();
-            _mm_storeu_ps(samples[0] + i, _mm_mul_ps(first, gains[0]));
+            const __m128 laneA = _mm_loadu_ps(samples[0] + i);
+            const __m128 laneB = laneCount > 1 ? _mm_loadu_ps(samples[1] + i) : _mm_setzero_ps();
+            const __m128 early = _mm_unpacklo_ps(laneA, laneB), late = _mm_unpackhi_ps(laneA, laneB);
+            __m128 outputs[] = { _mm_movelh_ps(early, early), _mm_movehl_ps(early, early), _mm_movelh_ps(late, late),
+                                 _mm_movehl_ps(late, late) };
+            for (__m128& x : outputs)
+                x = pairedFrame<second>(both, x, gain);
+            // [a0 a1 b0 b1] and [a2 a3 b2 b3] back into the rows of lane a and lane b.
+            const __m128 firstHalf = _mm_unpacklo_ps(outputs[0], outputs[1]), secondHalf = _mm_unpacklo_ps(outputs[2], outputs[3]);
+            _mm_storeu_ps(samples[0] + i, _mm_movelh_ps(firstHalf, secondHalf));
             if (laneCount > 1)
-                _mm_storeu_ps(samples[1] + i, _mm_mul_ps(second, gains[1]));
-            const __m128 early = _mm_unpacklo_ps(first, second), late = _mm_unpackhi_ps(first, second);
-            const __m128 frames4[] = { _mm_movelh_ps(early, early), _mm_movehl_ps(early, early), _mm_movelh_ps(late, late),
-                                       _mm_movehl_ps(late, late) };
-            for (__m128 x : frames4)
-            {
-                __m256d wide = _mm256_cvtps_pd(x);
-                stepQuad<Output::passes>(both, x, wide);
-            }
+                _mm_storeu_ps(samples[1] + i, _mm_movehl_ps(secondHalf, firstHalf));
         }
         for (; i < frames; ++i)
         {
             const float a = samples[0][i], b = laneCount > 1 ? samples[1][i] : 0.0f;
-            samples[0][i] = a * level.lane[0];
+            alignas(16) float output[4];
+            _mm_store_ps(output, pairedFrame<second>(both, _mm_setr_ps(a, b, a, b), gain));
+            samples[0][i] = output[0];
             if (laneCount > 1)
-                samples[1][i] = b * level.lane[1];
-            __m128 x = _mm_setr_ps(a, b, a, b);
-            __m256d wide = _mm256_cvtps_pd(x);
-            stepQuad<Output::passes>(both, x, wide);
+                samples[1][i] = output[1];
         }
 
         storePairs(sections[0].x1.lane, sections[1].x1.lane, both.x1);
@@ -286,9 +310,9 @@ namespace
     [[gnu::target("avx2,fma")]] void runAvx2(Section* sections, const Floats& level, float* const* samples, int laneCount,
                                                int frames) noexcept
     {
-        if constexpr (first == Output::passes && second == Output::passes)
+        if constexpr (first == Output::passes)
             if (laneCount <= 2)
-                return runPairedFollow(sections, level, samples, laneCount, frames);
+                return runPaired<second>(sections, level, samples, laneCount, frames);
         runQuads<first, second>(sections, level, samples, laneCount, frames);
     }
 
@@ -296,9 +320,9 @@ namespace
     [[gnu::target("avx2,fma,avx512f,avx512vl")]] void runAvx512(Section* sections, const Floats& level, float* const* samples,
                                                          int laneCount, int frames) noexcept
     {
-        if constexpr (first == Output::passes && second == Output::passes)
+        if constexpr (first == Output::passes)
             if (laneCount <= 2)
-                return runPairedFollow(sections, level, samples, laneCount, frames);
+                return runPaired<second>(sections, level, samples, laneCount, frames);
         runQuads<first, second>(sections, level, samples, laneCount, frames);
     }
 
@@ -375,6 +399,16 @@ void SecondOrderSectionLanes::process(float* const* samples, int laneCount, int 
         return;
     if (laneCount > maxLanes)
         laneCount = maxLanes;
+    for (int lane = laneCount; lane < maxLanes; ++lane)
+    {
+        for (Section& s : sections)
+        {
+            s.b0.lane[lane] = s.b1.lane[lane] = s.b2.lane[lane] = s.a1.lane[lane] = s.a2.lane[lane] = 0.0;
+            s.x1.lane[lane] = s.x2.lane[lane] = s.y1.lane[lane] = s.y2.lane[lane] = s.mix.lane[lane] = 0.0;
+            s.dry.lane[lane] = 1.0f;
+        }
+        level.lane[lane] = 0.0f;
+    }
     if (instructions == sse2)
     {
         runSse2(sections, level, samples, laneCount, frames);
