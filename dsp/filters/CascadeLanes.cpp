@@ -52,7 +52,6 @@ void CascadeLanes::load(int lane, const TBaseFilter<float>* const* cascade, int 
         to.y1.lane[lane] = from.outputHistory.data[1];
         to.y2.lane[lane] = from.outputHistory.data[2];
     }
-    laneSections[lane] = count;
     if (count > sectionCount)
         sectionCount = count;
 }
@@ -203,18 +202,6 @@ void CascadeLanes::process(const float* const* inputs, float* const* outputs, in
         return;
     if (laneCount > maxLanes)
         laneCount = maxLanes;
-
-    // Places no lane loaded pass their input on, with histories of zeros.
-    const int placesRun = sectionCount > 0 ? sectionCount : 1;
-    for (int k = 0; k < placesRun; ++k)
-        for (int lane = 0; lane < maxLanes; ++lane)
-            if (lane >= laneCount || k >= laneSections[lane])
-            {
-                Section& s = sections[k];
-                s.b0.lane[lane] = 1.0f;
-                s.b1.lane[lane] = s.b2.lane[lane] = s.a1.lane[lane] = s.a2.lane[lane] = 0.0f;
-                s.x1.lane[lane] = s.x2.lane[lane] = s.y1.lane[lane] = s.y2.lane[lane] = 0.0f;
-            }
 
     const Run<Section, Vector> run { sections, dry, wet, mixing, inputs, outputs, laneCount, frames };
     switch (sectionCount)

@@ -59,14 +59,15 @@ private:
         float lane[maxLanes];
     };
 
+    /** Until load() fills a lane, its section passes the input on, with histories of zeros. */
     struct Section
     {
-        Vector b0, b1, b2, a1, a2;
-        Vector x1, x2, y1, y2;
+        Vector b0 { { 1.0f, 1.0f, 1.0f, 1.0f } };
+        Vector b1 {}, b2 {}, a1 {}, a2 {};
+        Vector x1 {}, x2 {}, y1 {}, y2 {};
     };
 
-    Section sections[maxSections];   // filled by load() and, where no lane was loaded, by process()
-    int laneSections[maxLanes] {};
+    Section sections[maxSections];
     Vector dry { { 0.0f, 0.0f, 0.0f, 0.0f } }, wet { { 1.0f, 1.0f, 1.0f, 1.0f } };
     bool mixing = false;
     int sectionCount = 0;

@@ -399,16 +399,6 @@ void SecondOrderSectionLanes::process(float* const* samples, int laneCount, int 
         return;
     if (laneCount > maxLanes)
         laneCount = maxLanes;
-    for (int lane = laneCount; lane < maxLanes; ++lane)
-    {
-        for (Section& s : sections)
-        {
-            s.b0.lane[lane] = s.b1.lane[lane] = s.b2.lane[lane] = s.a1.lane[lane] = s.a2.lane[lane] = 0.0;
-            s.x1.lane[lane] = s.x2.lane[lane] = s.y1.lane[lane] = s.y2.lane[lane] = s.mix.lane[lane] = 0.0;
-            s.dry.lane[lane] = 1.0f;
-        }
-        level.lane[lane] = 0.0f;
-    }
     if (instructions == sse2)
     {
         runSse2(sections, level, samples, laneCount, frames);

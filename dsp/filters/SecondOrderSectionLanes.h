@@ -77,6 +77,6 @@ private:
         Floats dry;   // 1 - mix, in single precision as the step forms it
     };
 
-    Section sections[sectionsPerLane];   // filled by load() and, for lanes not loaded, by process()
-    Floats level;
+    Section sections[sectionsPerLane] {};   // lanes not loaded hold zeros
+    Floats level {};
 };
