@@ -17,26 +17,36 @@ namespace
     /**
         True when the channel's sum in index order is certainly finite: every sample is finite and
         frames times the largest magnitude stays well below the largest finite value, so that no
-        partial sum can overflow. The largest magnitude is taken on the bit patterns without
-        their sign, whose integer order is that of the magnitudes and which put every infinity
-        and NaN above every finite value: a maximum of integers vectorises, where the sum in index
-        order is one long chain of additions.
+        partial sum can overflow. Magnitudes are compared as their bit patterns without the sign,
+        whose integer order is that of the values and which put every infinity and NaN above
+        every finite value. The bitwise or of the patterns, at least as large as each of them, is
+        tried first: one operation a sample with no chain between samples, which for any signal
+        below 2 in magnitude is no larger than 2. Louder signals take the largest pattern itself.
     */
     template <typename Sample>
     bool certainlyFinite (const Sample* samples, int frames)
     {
         using Integer = typename Bits<Sample>::Type;
         constexpr Integer magnitudeMask = std::numeric_limits<Integer>::max();
+        const Integer infinity = std::bit_cast<Integer> (std::numeric_limits<Sample>::infinity());
+        const double bound = static_cast<double> (std::numeric_limits<Sample>::max()) / 2;
+        const auto below = [&] (Integer pattern) {
+            return pattern < infinity && static_cast<double> (std::bit_cast<Sample> (pattern)) * frames <= bound;
+        };
+
+        Integer either = 0;
+        for (int i = 0; i < frames; ++i)
+            either |= std::bit_cast<Integer> (samples[i]) & magnitudeMask;
+        if (below (either))
+            return true;
+
         Integer largest = 0;
         for (int i = 0; i < frames; ++i)
         {
             const Integer magnitude = std::bit_cast<Integer> (samples[i]) & magnitudeMask;
             largest = magnitude > largest ? magnitude : largest;
         }
-        if (largest >= std::bit_cast<Integer> (std::numeric_limits<Sample>::infinity()))
-            return false;
-        const double bound = static_cast<double> (std::numeric_limits<Sample>::max()) / 2;
-        return static_cast<double> (std::bit_cast<Sample> (largest)) * frames <= bound;
+        return below (largest);
     }
 }
 
