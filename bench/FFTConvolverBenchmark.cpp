@@ -612,7 +612,7 @@ namespace
 
     void printTable (Verdict& verdict)
     {
-        const double peakFlops = peakFlopsPerNanosecond();
+        const double peakFlops = PeakFlopRate::peakFlopsPerNanosecond();
 
         std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns\n", peakFlops);
         std::printf ("ns per output sample: CPU time over the whole run of 24 interleaved turns of 257 blocks each;\n"

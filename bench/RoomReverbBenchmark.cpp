@@ -133,7 +133,7 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    const double peakFlops = peakFlopsPerNanosecond();
+    const double peakFlops = PeakFlopRate::peakFlopsPerNanosecond();
     const double floor = 2 * flopsPerChannel / peakFlops;
     std::printf ("\nPeak FMA rate of this core: %.1f single-precision flops per ns; %.0f flops per stereo frame: floor %.2f ns\n",
                  peakFlops, 2 * flopsPerChannel, floor);

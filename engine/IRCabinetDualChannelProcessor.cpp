@@ -41,17 +41,43 @@ void IRCabinetDualChannelProcessor<float>::processingStateChanged (int state)
     }
 }
 
+int IRCabinetDualChannelProcessor<float>::monoLanes (const float* input, float* output, int frames, Lane* lanes)
+{
+    if (! runsKernels())
+    {
+        processRoutedMono (input, output, frames);
+        return 0;
+    }
+    lanes[0] = { &left, input, output };
+    right.markIdle();
+    return 1;
+}
+
+int IRCabinetDualChannelProcessor<float>::dualMonoLanes (const float* inLeft, const float* inRight, float* outLeft,
+                                                         float* outRight, int frames, Lane* lanes)
+{
+    if (! runsKernels())
+    {
+        processRoutedDualMono (inLeft, inRight, outLeft, outRight, frames);
+        return 0;
+    }
+    lanes[0] = { &left, inLeft, outLeft };
+    lanes[1] = { &right, inRight, outRight };
+    return 2;
+}
+
 void IRCabinetDualChannelProcessor<float>::processMono (const float* input, float* output, int frames)
 {
-    left.processRoutedMono (input, output, frames);
+    const Lane lane { &left, input, output };
+    IRCabinetProcessor<float>::processTogether (&lane, 1, frames);
     right.markIdle();
 }
 
 void IRCabinetDualChannelProcessor<float>::processDualMono (const float* inLeft, const float* inRight, float* outLeft,
                                                             float* outRight, int frames)
 {
-    left.processRoutedMono (inLeft, outLeft, frames);
-    right.processRoutedMono (inRight, outRight, frames);
+    const Lane lanes[] = { { &left, inLeft, outLeft }, { &right, inRight, outRight } };
+    IRCabinetProcessor<float>::processTogether (lanes, 2, frames);
 }
 
 void IRCabinetDualChannelProcessor<float>::processStereo (const float* inLeft, const float* inRight, float* outLeft,

@@ -22,6 +22,16 @@ public:
     IRCabinetProcessor<float>& getLeft() noexcept { return left; }
     IRCabinetProcessor<float>& getRight() noexcept { return right; }
 
+    using Lane = IRCabinetProcessor<float>::Lane;
+
+    /** For an owner that runs both slots' cabinets together (IRCabinetProcessor::processTogether):
+        the lane of this slot's mono block (its left channel), or, when the slot's entries would
+        not run its kernels, none: the routed mono entry then runs here (and silences a silenced
+        slot's output). Answers the number of lanes written. */
+    int monoLanes (const float* input, float* output, int frames, Lane* lanes);
+    /** The same for a dual mono block: both channels' lanes, or none. */
+    int dualMonoLanes (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames, Lane* lanes);
+
     /** 0 leaves only the left output, 1 only the right one (stereo routine only). */
     void setPan (float position) { pan.store (position, std::memory_order_relaxed); }
     float getPan() const { return pan.load (std::memory_order_relaxed); }

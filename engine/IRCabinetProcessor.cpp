@@ -1,5 +1,6 @@
 #include "engine/IRCabinetProcessor.h"
 
+#include "dsp/filters/CascadeLanes.h"
 #include "engine/RingTime.h"
 
 #include <bit>
@@ -36,7 +37,7 @@ IRCabinetProcessor<float>::IRCabinetProcessor (float rate)
     scratchCapacity = initialScratchCapacity;
 
     for (int k = 0; k < 2; ++k)
-        sections[k].c = { designs[k].b0, designs[k].b1, designs[k].b2, designs[k].a1, designs[k].a2 };
+        sections[k] = { designs[k].b0, designs[k].b1, designs[k].b2, designs[k].a1, designs[k].a2 };
 
     // The lines start undelayed (keeping their one-second room); every later change, to 0 as
     // to any other delay, fades through the milliseconds mailbox.
@@ -142,18 +143,110 @@ void IRCabinetProcessor<float>::resetState()
     // From silence there is nothing to fade from: a restored or new delay holds at once.
     delay.settle();
     for (RunningSection& section : sections)
-        section.x1 = section.x2 = section.y1 = section.y2 = 0.0;
+        section.resetState();
 }
 
+//==============================================================================
 void IRCabinetProcessor<float>::processMono (const float* input, float* output, int frames)
 {
+    const Lane lane { this, input, output };
+    runKernels (&lane, 1, frames);
+}
+
+void IRCabinetProcessor<float>::processTogether (const Lane* lanes, int count, int frames)
+{
+    Lane running[maxLanes];
+    int runningCount = 0;
+    for (int i = 0; i < count && i < maxLanes; ++i)
+    {
+        if (lanes[i].cabinet->runsKernels())
+            running[runningCount++] = lanes[i];
+        else
+            lanes[i].cabinet->processRoutedMono (lanes[i].input, lanes[i].output, frames);
+    }
+    runKernels (running, runningCount, frames);
+}
+
+void IRCabinetProcessor<float>::runKernels (const Lane* lanes, int count, int frames)
+{
+    if (count <= 0 || frames <= 0)
+        return;
+
+    // The resonance, mixed with the input: the cascades that are heard alone run in lanes.
+    CascadeLanes cascades;
+    const float* inputs[maxLanes] {};
+    float* outputs[maxLanes] {};
+    float wets[maxLanes];
+    IRCabinetProcessor<float>* inLanes[maxLanes];
+    bool ranAlone[maxLanes] {};
+    int laneCount = 0;
+    bool onlyFollow = true;
+    for (int i = 0; i < count; ++i)
+    {
+        IRCabinetProcessor<float>& cabinet = *lanes[i].cabinet;
+        if (! cabinet.prepareBlock())
+        {
+            cabinet.runResonanceAlone (lanes[i].input, lanes[i].output, frames);
+            ranAlone[i] = true;
+            continue;
+        }
+        wets[laneCount] = cabinet.resonanceMix.load (std::memory_order_relaxed);
+        onlyFollow = onlyFollow && wets[laneCount] == 0.0f;
+        cascades.load (laneCount, cabinet.resonance.getActiveCascade(), cabinet.resonance.getActiveSectionCount());
+        inputs[laneCount] = lanes[i].input;
+        outputs[laneCount] = lanes[i].output;
+        inLanes[laneCount++] = &cabinet;
+    }
+    // A resonance mixed in at 0 gives the input itself: its cascade only follows the input, which
+    // goes on to the delay as it is.
+    if (! onlyFollow)
+        for (int j = 0; j < laneCount; ++j)
+            cascades.setMix (j, 1.0f - wets[j], wets[j]);
+    cascades.process (inputs, onlyFollow ? nullptr : outputs, laneCount, frames);
+    for (int j = 0; j < laneCount; ++j)
+        cascades.store (j, inLanes[j]->resonance.getActiveCascade(), inLanes[j]->resonance.getActiveSectionCount());
+
+    for (int i = 0; i < count; ++i)
+    {
+        const bool passedOn = onlyFollow && ! ranAlone[i];
+        lanes[i].cabinet->runMiddle (passedOn ? lanes[i].input : lanes[i].output, lanes[i].output, frames);
+    }
+
+    // The high-pass and low-pass sections and the output level, in lanes.
+    SecondOrderSectionLanes chains;
+    for (int i = 0; i < count; ++i)
+    {
+        IRCabinetProcessor<float>& cabinet = *lanes[i].cabinet;
+        const float mixes[] = { cabinet.sectionMixes[highPass].load (std::memory_order_relaxed),
+                                cabinet.sectionMixes[lowPass].load (std::memory_order_relaxed) };
+        chains.load (i, cabinet.sections, mixes, cabinet.outputLevel.load (std::memory_order_relaxed));
+        outputs[i] = lanes[i].output;
+    }
+    chains.process (outputs, count, frames);
+    for (int i = 0; i < count; ++i)
+        chains.store (i, lanes[i].cabinet->sections);
+}
+
+bool IRCabinetProcessor<float>::prepareBlock()
+{
     convolvers.adoptLatest();
-    if (idle.exchange (false, std::memory_order_relaxed))
+    if (idle.load (std::memory_order_relaxed) && idle.exchange (false, std::memory_order_relaxed))
         resetState();
     if (sectionDesigns.adopt())
         for (int k = 0; k < 2; ++k)
-            sections[k].c = sectionDesigns.current()[size_t (k)];
+        {
+            const Coefficients& c = sectionDesigns.current()[size_t (k)];
+            sections[k].b0 = c.b0;
+            sections[k].b1 = c.b1;
+            sections[k].b2 = c.b2;
+            sections[k].a1 = c.a1;
+            sections[k].a2 = c.a2;
+        }
+    return resonance.prepareBlock() && CascadeLanes::canRun (resonance.getActiveCascade(), resonance.getActiveSectionCount());
+}
 
+void IRCabinetProcessor<float>::runResonanceAlone (const float* input, float* output, int frames)
+{
     const float wet = resonanceMix.load (std::memory_order_relaxed);
     const float dry = 1.0f - wet;
     for (int at = 0; at < frames; at += scratchCapacity)
@@ -164,41 +257,16 @@ void IRCabinetProcessor<float>::processMono (const float* input, float* output, 
         for (int i = 0; i < count; ++i)
             output[at + i] = input[at + i] * dry + resonant[i] * wet;
     }
+}
 
-    delay.process (output, output, frames);
+void IRCabinetProcessor<float>::runMiddle (const float* input, float* samples, int frames)
+{
+    delay.process (input, samples, frames);
 
     const float magnitude = inputGain.load (std::memory_order_relaxed);
     const float gain = phaseInverted.load (std::memory_order_relaxed) ? -magnitude : magnitude;
     for (int i = 0; i < frames; ++i)
-        output[i] *= gain;
+        samples[i] *= gain;
 
-    convolvers.getActive().process (output, output, frames);
-
-    runSection (sections[highPass], sectionMixes[highPass], output, frames);
-    runSection (sections[lowPass], sectionMixes[lowPass], output, frames);
-
-    const float level = outputLevel.load (std::memory_order_relaxed);
-    for (int i = 0; i < frames; ++i)
-        output[i] *= level;
-}
-
-void IRCabinetProcessor<float>::runSection (RunningSection& section, const std::atomic<float>& mix, float* samples, int frames) noexcept
-{
-    const Coefficients c = section.c;
-    double x1 = section.x1, x2 = section.x2, y1 = section.y1, y2 = section.y2;
-    for (int i = 0; i < frames; ++i)
-    {
-        const float x = samples[i];
-        const float m = mix.load (std::memory_order_relaxed);
-        const double v = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-        samples[i] = float (double ((1.0f - m) * x) + double (m) * v);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = v;
-    }
-    section.x1 = x1;
-    section.x2 = x2;
-    section.y1 = y1;
-    section.y2 = y2;
+    convolvers.getActive().process (samples, samples, frames);
 }

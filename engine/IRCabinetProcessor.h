@@ -6,6 +6,7 @@
 #include "dsp/delay/ProcessorCrossfader.h"
 #include "dsp/filters/FilterFactorizerWrapper.h"
 #include "dsp/filters/SecondOrderSection.h"
+#include "dsp/filters/SecondOrderSectionLanes.h"
 #include "dsp/filters/SpeakerResonanceFilter.h"
 #include "framework/processor/SpecializedAudioProcessor.h"
 #include "platform/memory/AlignedMemory.h"
@@ -29,9 +30,15 @@ class IRCabinetProcessor;
     @endcode
 
     Threads: responses are built on the main thread and adopted by the audio thread at the start
-    of a block; settings are single atomic values; a section redesign travels as one record of
-    coefficients, taken at the start of the next block; a new delay fades in over 10 ms. The
-    delay and section changes take one writer at a time. Nothing on the audio path allocates.
+    of a block; settings are single atomic values, read once per block; a section redesign
+    travels as one record of coefficients, taken at the start of the next block; a new delay
+    fades in over 10 ms. The delay and section changes take one writer at a time. Nothing on the
+    audio path allocates.
+
+    Several cabinets run side by side through processTogether(): their resonance filters and
+    sections share SIMD lanes, each cabinet computing what it computes alone. A stage at the end
+    of its range (resonance mix 0, a section's mix 0) still follows its input, so that bringing
+    it in later starts from the state it would have had.
 */
 template <>
 class IRCabinetProcessor<float> : public SpecializedAudioProcessor<float>
@@ -43,7 +50,22 @@ public:
         lowPass = 1
     };
 
+    /** One cabinet's block for processTogether(). */
+    struct Lane
+    {
+        IRCabinetProcessor<float>* cabinet;
+        const float* input;
+        float* output;
+    };
+
+    static constexpr int maxLanes = 4;
+
     explicit IRCabinetProcessor (float rate);
+
+    /** Audio thread: each lane's block as the cabinet's routed mono entry would run it, the
+        cabinets whose entries run their kernels side by side. Up to maxLanes lanes; lanes may
+        share an input, each has its own cabinet and output. */
+    static void processTogether (const Lane* lanes, int count, int frames);
 
     //==============================================================================
     /** Publishes a convolver built from a copy of the samples (trailing samples below 1e-6
@@ -92,14 +114,16 @@ private:
     };
     using SectionCoefficients = std::array<Coefficients, 2>;
 
-    struct RunningSection
-    {
-        Coefficients c;
-        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-    };
+    /** The kernels of several cabinets, each in its active state. */
+    static void runKernels (const Lane* lanes, int count, int frames);
 
+    /** Start of a block: adoptions and a pending reset. True when the resonance's cascade can
+        run in lanes; otherwise runResonanceAlone() runs it. */
+    bool prepareBlock();
+    void runResonanceAlone (const float* input, float* output, int frames);
+    /** Delay from the input into the samples, then input gain and convolution in place. */
+    void runMiddle (const float* input, float* samples, int frames);
     void postSectionDesigns();
-    void runSection (RunningSection& section, const std::atomic<float>& mix, float* samples, int frames) noexcept;
 
     FilterFactorizerWrapper<float, SpeakerResonanceFilter<float>, 4> resonance;
     ConvolverHandOver convolvers;

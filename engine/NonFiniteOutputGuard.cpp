@@ -1,6 +1,54 @@
 #include "engine/NonFiniteOutputGuard.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace
+{
+    template <typename Sample>
+    struct Bits;
+    template <>
+    struct Bits<float> { using Type = std::int32_t; };
+    template <>
+    struct Bits<double> { using Type = std::int64_t; };
+
+    /**
+        True when the channel's sum in index order is certainly finite: every sample is finite and
+        frames times the largest magnitude stays well below the largest finite value, so that no
+        partial sum can overflow. Magnitudes are compared as their bit patterns without the sign,
+        whose integer order is that of the values and which put every infinity and NaN above
+        every finite value. The bitwise or of the patterns, at least as large as each of them, is
+        tried first: one operation a sample with no chain between samples, which for any signal
+        below 2 in magnitude is no larger than 2. Louder signals take the largest pattern itself.
+    */
+    template <typename Sample>
+    bool certainlyFinite (const Sample* samples, int frames)
+    {
+        using Integer = typename Bits<Sample>::Type;
+        constexpr Integer magnitudeMask = std::numeric_limits<Integer>::max();
+        const Integer infinity = std::bit_cast<Integer> (std::numeric_limits<Sample>::infinity());
+        const double bound = static_cast<double> (std::numeric_limits<Sample>::max()) / 2;
+        const auto below = [&] (Integer pattern) {
+            return pattern < infinity && static_cast<double> (std::bit_cast<Sample> (pattern)) * frames <= bound;
+        };
+
+        Integer either = 0;
+        for (int i = 0; i < frames; ++i)
+            either |= std::bit_cast<Integer> (samples[i]) & magnitudeMask;
+        if (below (either))
+            return true;
+
+        Integer largest = 0;
+        for (int i = 0; i < frames; ++i)
+        {
+            const Integer magnitude = std::bit_cast<Integer> (samples[i]) & magnitudeMask;
+            largest = magnitude > largest ? magnitude : largest;
+        }
+        return below (largest);
+    }
+}
 
 template <typename Sample>
 bool NonFiniteOutputGuard::clean (Sample* const* channels, int channelCount, int frames)
@@ -9,6 +57,9 @@ bool NonFiniteOutputGuard::clean (Sample* const* channels, int channelCount, int
     for (int c = 0; c < channelCount; ++c)
     {
         Sample* const samples = channels[c];
+        if (certainlyFinite (samples, frames))
+            continue;
+
         Sample sum = 0;
         for (int i = 0; i < frames; ++i)
             sum += samples[i];

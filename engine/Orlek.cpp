@@ -280,36 +280,38 @@ void Orlek<float, 2>::processTwoChannels (TwoChannelRoutine Routines::*routine, 
 }
 
 // The routines read all input into the scratch buffers before writing any output, so that
-// input and output may be the same buffers.
+// input and output may be the same buffers. The slots' cabinets that run go through their
+// chains together, sharing SIMD lanes.
 void Orlek<float, 2>::liveMono (const float* input, float* output, int frames)
 {
     float* s0 = scratch[0].get();
     float* s1 = scratch[1].get();
-    live[0].processRoutedMono (input, s0, frames);
-    live[1].processRoutedMono (input, s1, frames);
+    IRCabinetProcessor<float>::Lane lanes[2];
+    int count = live[0].monoLanes (input, s0, frames, lanes);
+    count += live[1].monoLanes (input, s1, frames, lanes + count);
+    IRCabinetProcessor<float>::processTogether (lanes, count, frames);
     add (s0, s1, output, frames);
 }
 
 void Orlek<float, 2>::liveStereo (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
 {
     float* s0 = scratch[0].get();
-    float* s1 = scratch[1].get();
     float* s2 = scratch[2].get();
-    float* s3 = scratch[3].get();
-    live[0].processRoutedMono (inLeft, s0, frames);
-    live[1].processRoutedMono (inRight, s2, frames);
+    IRCabinetProcessor<float>::Lane lanes[2];
+    int count = live[0].monoLanes (inLeft, s0, frames, lanes);
+    count += live[1].monoLanes (inRight, s2, frames, lanes + count);
+    IRCabinetProcessor<float>::processTogether (lanes, count, frames);
 
+    // Each slot's share of each side, summed in one pass: left = s0 (1 - p0) + s2 (1 - p1),
+    // right = s2 p1 + s0 p0.
     const float pan0 = live[0].getPan();
     const float pan1 = live[1].getPan();
     for (int i = 0; i < frames; ++i)
     {
-        s3[i] = s0[i] * pan0;
-        s0[i] *= 1.0f - pan0;
-        s1[i] = s2[i] * (1.0f - pan1);
-        s2[i] *= pan1;
+        const float slot0 = s0[i], slot1 = s2[i];
+        outLeft[i] = slot0 * (1.0f - pan0) + slot1 * (1.0f - pan1);
+        outRight[i] = slot1 * pan1 + slot0 * pan0;
     }
-    add (s0, s1, outLeft, frames);
-    add (s2, s3, outRight, frames);
 }
 
 void Orlek<float, 2>::liveDualMono (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
@@ -318,8 +320,10 @@ void Orlek<float, 2>::liveDualMono (const float* inLeft, const float* inRight, f
     float* s1 = scratch[1].get();
     float* s2 = scratch[2].get();
     float* s3 = scratch[3].get();
-    live[0].processRoutedDualMono (inLeft, inRight, s0, s2, frames);
-    live[1].processRoutedDualMono (inLeft, inRight, s1, s3, frames);
+    IRCabinetProcessor<float>::Lane lanes[4];
+    int count = live[0].dualMonoLanes (inLeft, inRight, s0, s2, frames, lanes);
+    count += live[1].dualMonoLanes (inLeft, inRight, s1, s3, frames, lanes + count);
+    IRCabinetProcessor<float>::processTogether (lanes, count, frames);
     add (s0, s1, outLeft, frames);
     add (s2, s3, outRight, frames);
 }

@@ -49,6 +49,9 @@ void ConvolverHandOver::publishFrom (const float* samples, int length, int block
 
 void ConvolverHandOver::adoptLatest() noexcept
 {
+    // Most blocks find nothing published: a plain load sees that without a locked exchange.
+    if (pending.load (std::memory_order_relaxed) == nullptr)
+        return;
     if (auto* published = pending.exchange (nullptr, std::memory_order_acq_rel))
         active = published;
 }

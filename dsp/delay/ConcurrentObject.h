@@ -47,6 +47,10 @@ public:
     /** Reader side: makes the latest posted value current; true when there was a new one. */
     bool adopt()
     {
+        // Most blocks find nothing posted: a plain load sees that without a locked exchange.
+        if (pending.load(std::memory_order_relaxed) == nullptr)
+            return false;
+
         // The release half hands the slot read until now back to the writer.
         T* posted = pending.exchange(nullptr, std::memory_order_acq_rel);
         if (posted == nullptr)

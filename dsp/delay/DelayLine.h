@@ -208,6 +208,31 @@ public:
     }
 
     /**
+        The block form of write, readDelayed and advance for count samples: output[i] =
+        combine(delayed sample, input[i]). Each piece between two wraps of the buffer is written
+        whole before it is read, which gives the per-sample order's result as long as a piece
+        holds no more than capacity - delay samples. Output may be input.
+    */
+    template <typename Combine>
+    void processBlock(const T* input, T* output, int count, Combine&& combine)
+    {
+        const int capacity = static_cast<int>(buffer.capacity);
+        while (count > 0)
+        {
+            const int piece = std::min({count, capacity - writePosition, capacity - readPosition, capacity - delayInSamples});
+            std::memcpy(static_cast<void*>(buffer.data + writePosition), input, sizeof(T) * static_cast<std::size_t>(piece));
+            const T* delayed = buffer.data + readPosition;
+            for (int i = 0; i < piece; ++i)
+                output[i] = combine(delayed[i], input[i]);
+            readPosition = readPosition + piece == capacity ? 0 : readPosition + piece;
+            writePosition = writePosition + piece == capacity ? 0 : writePosition + piece;
+            input += piece;
+            output += piece;
+            count -= piece;
+        }
+    }
+
+    /**
         Reads between whole samples, before the next input is written: delay 1 is the input
         written last, and a fraction leans toward the older neighbour. The delay lies in
         0 .. capacity - 1; the caller keeps it there.

@@ -58,13 +58,7 @@ public:
     {
         const T wet = static_cast<T>(getMixLevel());
         const T dry = T(1) - wet;
-        for (int i = 0; i < count; ++i)
-        {
-            const T x = input[i];
-            this->write(x);
-            output[i] = this->readDelayed() * wet + dry * x;
-            this->advance();
-        }
+        this->processBlock(input, output, count, [wet, dry](T delayed, T x) { return delayed * wet + dry * x; });
     }
 
 private:

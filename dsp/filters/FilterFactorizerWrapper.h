@@ -100,9 +100,7 @@ public:
     /** Audio thread; input and output may be the same buffer. */
     void process(const T* input, T* output, int count)
     {
-        // Records posted during a crossfade wait for its end; only the latest is taken then.
-        if (!crossfading && designRecords.adopt())
-            update();
+        adoptDesign();
 
         if (count <= 0)
             return;
@@ -111,6 +109,21 @@ public:
         else
             processCascade(input, output, count);
     }
+
+    /**
+        Audio thread, for a caller that runs the active cascade's sections itself (several
+        cascades side by side, say): adopts a posted design as process() does at the start of
+        a block. True when the active cascade alone is heard, as getActiveCascade() gives it;
+        otherwise (a crossfade, or a design without sections) process() runs this block.
+    */
+    bool prepareBlock()
+    {
+        adoptDesign();
+        return !crossfading && activeCount > 0;
+    }
+
+    /** Audio thread: the sections of the cascade heard, getActiveSectionCount() of them. */
+    TBaseFilter<T>* const* getActiveCascade() noexcept { return active.data(); }
 
     /** Clears the histories of every section of both cascades; a crossfade goes on. */
     void resetSections()
@@ -175,6 +188,13 @@ private:
         if (!(samples >= 1.0))
             return 1;
         return samples > 16777216.0 ? 16777216 : static_cast<int>(samples);
+    }
+
+    /** Records posted during a crossfade wait for its end; only the latest is taken then. */
+    void adoptDesign()
+    {
+        if (!crossfading && designRecords.adopt())
+            update();
     }
 
     //==============================================================================

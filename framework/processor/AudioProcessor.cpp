@@ -189,6 +189,11 @@ void AudioProcessor::setWarmUpDuration (float milliseconds)
                         std::memory_order_relaxed);
 }
 
+bool AudioProcessor::runsKernels() const
+{
+    return currentEntries().modes == modesKernels;
+}
+
 int AudioProcessor::effectiveState() const
 {
     const int state = getOverrideState();

@@ -126,6 +126,10 @@ public:
     void startWarmUp (int state);
     void setWarmUpDuration (float milliseconds);
 
+    /** Whether a block entered now runs the kernels (active, not overridden, not warming up):
+        for an owner that runs several processors' kernels together instead of their entries. */
+    bool runsKernels() const;
+
     float getSampleRate() const { return sampleRate.load (std::memory_order_relaxed); }
     int getBlockSize() const { return blockSize.load (std::memory_order_relaxed); }
     int getInputCount() const { return inputCount; }

@@ -297,6 +297,99 @@ TEST (IRCabinetProcessor, ProcessingResetAndAdoptionAllocateNothing)
     }), 0);
 }
 
+TEST (IRCabinetProcessor, CabinetsRunTogetherComputeWhatEachComputesAlone)
+{
+    // Four cabinets set apart in every stage, each with a twin that runs alone.
+    struct Setting
+    {
+        float resonance, highPass, lowPass, highPassMix, lowPassMix, delay, gain, level;
+        bool phase;
+    };
+    const Setting settings[] = { { 0.0f, 10.0f, 22000.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, false },
+                                 { 0.7f, 120.0f, 22000.0f, 1.0f, 0.0f, 3.0f, 0.5f, 0.8f, true },
+                                 { 1.0f, 10.0f, 7000.0f, 0.0f, 1.0f, 0.0f, 2.0f, 0.5f, false },
+                                 { 0.3f, 300.0f, 9000.0f, 1.0f, 1.0f, 12.0f, 1.0f, 1.0f, false } };
+    std::unique_ptr<Cabinet> together[4], alone[4];
+    for (int k = 0; k < 4; ++k)
+        for (auto* cabinet : { &together[k], &alone[k] })
+        {
+            *cabinet = makeCabinet();
+            const Setting& s = settings[k];
+            const std::vector<float> response = noise (200 + 50 * k, 20u + unsigned (k), 0.02f);
+            (*cabinet)->setImpulseResponse (response.data(), int (response.size()));
+            (*cabinet)->setResonanceMix (s.resonance);
+            (*cabinet)->setSectionFrequency (Cabinet::highPass, s.highPass);
+            (*cabinet)->setSectionFrequency (Cabinet::lowPass, s.lowPass);
+            (*cabinet)->setSectionMix (Cabinet::highPass, s.highPassMix);
+            (*cabinet)->setSectionMix (Cabinet::lowPass, s.lowPassMix);
+            (*cabinet)->setDelay (s.delay);
+            (*cabinet)->setInputGain (s.gain);
+            (*cabinet)->setPhaseInverted (s.phase);
+            (*cabinet)->setOutputLevel (s.level);
+        }
+
+    // Lanes 0 and 1 share an input; blocks of uneven lengths, a new rate halfway and an idle lane.
+    const std::vector<float> inputs[] = { noise (2000, 30), noise (2000, 31), noise (2000, 32) };
+    const int inputOf[] = { 0, 0, 1, 2 };
+    std::vector<float> outputs[4], expected[4];
+    for (int k = 0; k < 4; ++k)
+        outputs[k] = expected[k] = std::vector<float> (2000, 0.0f);
+    int done = 0, round = 0;
+    for (const int frames : { 64, 37, 1, 64, 5, 63, 64, 64, 20, 64 })
+    {
+        if (round++ == 5)
+            for (int k = 0; k < 4; ++k)
+            {
+                together[k]->setSampleRate (48000.0f);
+                alone[k]->setSampleRate (48000.0f);
+                together[k]->markIdle();
+                alone[k]->markIdle();
+            }
+        Cabinet::Lane lanes[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const float* input = inputs[inputOf[k]].data() + done;
+            lanes[k] = { together[k].get(), input, outputs[k].data() + done };
+            alone[k]->processRoutedMono (input, expected[k].data() + done, frames);
+        }
+        Cabinet::processTogether (lanes, 4, frames);
+        done += frames;
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ (outputs[k], expected[k]) << "cabinet " << k;
+}
+
+TEST (IRCabinetProcessor, ACabinetThatIsNotActiveRunsItsOwnEntryBesideTheOthers)
+{
+    auto active = makeCabinet(), silenced = makeCabinet(), twin = makeCabinet();
+    silenced->setProcessingState (AudioProcessor::stateSilence);
+    const std::vector<float> input = noise (blockSize, 5);
+    std::vector<float> a (blockSize), b (blockSize, 1.0f), expected (blockSize);
+    const Cabinet::Lane lanes[] = { { silenced.get(), input.data(), b.data() }, { active.get(), input.data(), a.data() } };
+    Cabinet::processTogether (lanes, 2, blockSize);
+    twin->processRoutedMono (input.data(), expected.data(), blockSize);
+    EXPECT_EQ (a, expected);
+    EXPECT_EQ (b, std::vector<float> (blockSize, 0.0f));
+}
+
+TEST (IRCabinetProcessor, CabinetsRunTogetherAllocateNothing)
+{
+    auto left = makeCabinet(), right = makeCabinet();
+    const std::vector<float> input = noise (blockSize, 6);
+    std::vector<float> a (blockSize), b (blockSize);
+    const Cabinet::Lane lanes[] = { { left.get(), input.data(), a.data() }, { right.get(), input.data(), b.data() } };
+    Cabinet::processTogether (lanes, 2, blockSize);
+    left->setResonanceMix (0.5f);
+    right->setSectionFrequency (Cabinet::highPass, 100.0f);
+    right->setDelay (4.0f);
+    EXPECT_EQ (AllocationCounter::countDuring ([&] {
+        for (int block = 0; block < 20; ++block)
+            Cabinet::processTogether (lanes, 2, blockSize);
+        left->markIdle();
+        Cabinet::processTogether (lanes, 2, blockSize);
+    }), 0);
+}
+
 TEST (IRCabinetProcessor, ScratchGrowsToPowersOfTwoAndNeverShrinks)
 {
     Cabinet cabinet (rate);

@@ -57,3 +57,39 @@ TYPED_TEST (NonFiniteOutputGuardTest, CleansEveryFailingChannel)
     EXPECT_FALSE (NonFiniteOutputGuard::clean (empty.channels, 2, 0));
     EXPECT_TRUE (std::isnan (empty.left[0]));
 }
+
+TYPED_TEST (NonFiniteOutputGuardTest, LongBlocksAreCheckedToTheirLastSample)
+{
+    using S = TypeParam;
+    const S nan = std::numeric_limits<S>::quiet_NaN();
+    const S inf = std::numeric_limits<S>::infinity();
+    for (int frames : { 1, 7, 16, 67 })
+        for (int at = 0; at < frames; ++at)
+            for (S bad : { nan, inf, -inf })
+            {
+                std::vector<S> samples (size_t (frames), S (0.25));
+                samples[size_t (at)] = bad;
+                S* channels[] = { samples.data() };
+                ASSERT_TRUE (NonFiniteOutputGuard::clean (channels, 1, frames)) << frames << " frames, at " << at;
+                std::vector<S> expected (size_t (frames), S (0.25));
+                expected[size_t (at)] = 0;
+                ASSERT_EQ (samples, expected) << frames << " frames, at " << at;
+            }
+}
+
+TYPED_TEST (NonFiniteOutputGuardTest, LargeFiniteSamplesFailOnlyWhenTheirSumOverflows)
+{
+    using S = TypeParam;
+    const S big = std::numeric_limits<S>::max() / 2;
+
+    // Every partial sum stays finite: no reset, even though the magnitudes are close to the limit.
+    std::vector<S> cancelling { big, -big, big, -big, big };
+    S* channels[] = { cancelling.data() };
+    EXPECT_FALSE (NonFiniteOutputGuard::clean (channels, 1, 5));
+
+    // The third partial sum overflows: a reset, the samples kept.
+    std::vector<S> growing { big, big / 2, big, -big, -big };
+    channels[0] = growing.data();
+    EXPECT_TRUE (NonFiniteOutputGuard::clean (channels, 1, 5));
+    EXPECT_EQ (growing, (std::vector<S> { big, big / 2, big, -big, -big }));
+}

@@ -275,3 +275,41 @@ TEST(DelayLineTest, ReservingARunGrowsTheBufferAndKeepsTheDelay)
     line.reserveRun(10);
     EXPECT_EQ(128, line.getCapacity());
 }
+
+TEST(DelayLineTest, ABlockGivesWhatItsSamplesGiveOneByOne)
+{
+    struct Case
+    {
+        int builtWith, delay, blockLength;
+    };
+    // Blocks within the buffer, across its end, and longer than the room ahead of the delay.
+    const Case cases[] = {{8, 0, 5}, {8, 3, 5}, {8, 3, 40}, {8, 15, 7}, {64, 63, 200}, {4, 1, 3}, {100, 37, 129}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "capacity " << 2 * c.builtWith << ", delay " << c.delay << ", blocks of " << c.blockLength);
+        DelayLine<float> blockwise(44100.0f, c.builtWith), samplewise(44100.0f, c.builtWith);
+        blockwise.setDelay(DelayLine<float>::samples, float(c.delay));
+        samplewise.setDelay(DelayLine<float>::samples, float(c.delay));
+        const auto combine = [](float delayed, float x) { return delayed * 0.75f + 0.25f * x; };
+
+        for (int block = 0; block < 5; ++block)
+        {
+            std::vector<float> input(size_t(c.blockLength)), output(input.size()), expected(input.size());
+            for (size_t i = 0; i < input.size(); ++i)
+                input[i] = float(block * 1000 + int(i) + 1);
+            // In place every other block.
+            if (block % 2 == 1)
+                output = input;
+            blockwise.processBlock(block % 2 == 1 ? output.data() : input.data(), output.data(), c.blockLength, combine);
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                samplewise.write(input[i]);
+                expected[i] = combine(samplewise.readDelayed(), input[i]);
+                samplewise.advance();
+            }
+            ASSERT_EQ(output, expected) << "block " << block;
+            ASSERT_EQ(blockwise.getReadPosition(), samplewise.getReadPosition());
+            ASSERT_EQ(blockwise.getWritePosition(), samplewise.getWritePosition());
+        }
+    }
+}

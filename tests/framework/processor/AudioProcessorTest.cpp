@@ -301,6 +301,33 @@ TEST (AudioProcessorTest, ResetClearsTheState)
     EXPECT_EQ ((Calls { "resetState" }), processor.calls);
 }
 
+TEST (AudioProcessorTest, RunsKernelsOnlyWhenActiveAndNotOverridden)
+{
+    Recorder processor (1, 1, 48000.0f);
+    EXPECT_TRUE (processor.runsKernels());
+    for (int state : { AudioProcessor::stateBypass, AudioProcessor::stateSilence })
+    {
+        processor.setProcessingState (state);
+        EXPECT_FALSE (processor.runsKernels()) << state;
+    }
+    processor.setProcessingState (AudioProcessor::stateActive);
+    processor.setOverrideState (AudioProcessor::stateBypass);
+    EXPECT_FALSE (processor.runsKernels());
+    processor.setOverrideState (AudioProcessor::stateActive);
+    EXPECT_TRUE (processor.runsKernels());
+
+    // A warm-up runs the kernels but silences their output: not the kernels as a block runs them.
+    processor.setWarmUpDuration (1.0f);
+    processor.startWarmUp (AudioProcessor::stateWarmUp);
+    EXPECT_FALSE (processor.runsKernels());
+    for (int blockIndex = 0; blockIndex < 7; ++blockIndex)
+    {
+        Block block (1, 1);
+        block.run (processor);
+    }
+    EXPECT_TRUE (processor.runsKernels());
+}
+
 TEST (AudioProcessorTest, AWarmUpRunsTheKernelsSilentlyForItsLength)
 {
     Recorder processor (1, 1, 48000.0f);

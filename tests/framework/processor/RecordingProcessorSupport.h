@@ -82,7 +82,7 @@ private:
     void record (const char* name, Values... values)
     {
         std::string call = name;
-        ((call += " " + std::to_string (static_cast<long long> (values))), ...);
+        ((call += ' ', call += std::to_string (static_cast<long long> (values))), ...);
         calls.push_back (call);
     }
 
