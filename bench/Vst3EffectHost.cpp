@@ -1,5 +1,6 @@
 #include "bench/Vst3EffectHost.h"
 
+#include "SampleBlock.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -62,17 +63,6 @@ void Vst3EffectHost::process (const float* inLeft, const float* inRight, float* 
 {
     float* inputs[2] = { const_cast<float*> (inLeft), const_cast<float*> (inRight) };
     float* outputs[2] = { outLeft, outRight };
-    AudioBusBuffers inBus, outBus;
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = inputs;
-    outBus.channelBuffers32 = outputs;
-    ProcessData data {};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    instance->processor->process (data);
+    SampleBlock block (inputs, outputs, 2, frames, kRealtime);
+    instance->processor->process (block.data);
 }

@@ -2,6 +2,7 @@
 
 #include "PluginInstance.h"
 #include "PluginModule.h"
+#include "SampleBlock.h"
 #include "dsp/audiofile/AudioFile.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
@@ -135,21 +136,9 @@ int Renderer::render (const char* bundle, const char* input, const char* output,
                 inPointers[c] = in.channelData (c, false) + start;
                 outPointers[c] = out.channelData (c, false) + start;
             }
-            AudioBusBuffers inBus;
-            AudioBusBuffers outBus;
-            inBus.numChannels = outBus.numChannels = channels;
-            inBus.channelBuffers32 = inPointers;
-            outBus.channelBuffers32 = outPointers;
-            ProcessData data {};
-            data.processMode = kOffline;
-            data.symbolicSampleSize = kSample32;
-            data.numSamples = frames;
-            data.numInputs = 1;
-            data.numOutputs = 1;
-            data.inputs = &inBus;
-            data.outputs = &outBus;
+            SampleBlock block (inPointers, outPointers, channels, frames, kOffline);
             const auto started = std::chrono::steady_clock::now();
-            if (instance.processor->process (data) != kResultOk)
+            if (instance.processor->process (block.data) != kResultOk)
                 problem = "the plug-in refused a block";
             processing += std::chrono::steady_clock::now() - started;
         }
