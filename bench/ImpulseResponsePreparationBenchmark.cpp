@@ -14,7 +14,7 @@
 //
 // The run exits non-zero when the prepared response is wrong (length, absolute sum), when a load
 // misses its target (first load <= 25 ms; median <= 5 ms at 48 kHz, <= 10 ms resampled, <= 40 ms at
-// 192 kHz; no block during the loads slower than twice the median block) or when the whole
+// 192 kHz; no block that a load slows beyond twice the median block) or when the whole
 // preparation takes more than 1.15 times its stages, unless --report-target-misses is given (for
 // machines too busy to hold a measurement still). Needs two cores for the block check.
 
@@ -187,7 +187,8 @@ namespace
     struct LoadTimes
     {
         std::vector<double> loads, cpu;
-        double medianBlock = 0, slowestBlock = 0, medianBlockCpu = 0, slowestBlockCpu = 0, slowestQuietBlockCpu = 0;
+        double medianBlock = 0, slowestBlock = 0, medianBlockCpu = 0, slowestBlockCpu = 0, slowestQuietBlockCpu = 0,
+               slowestFirstPlayingCpu = 0;
         bool played = false;   // every state was taken, and the last one's files play
     };
 
@@ -209,18 +210,22 @@ namespace
                 times.cpu.push_back (load.cpuMilliseconds);
             }
         }
-        timer.stop();
+        timer.stopAfterAsManyQuietBlocks();
         times.played = timer.tookEveryState() && timer.playsResponses();
         times.medianBlock = timer.medianBlock();
         times.slowestBlock = timer.slowestBlockDuringLoads();
         times.medianBlockCpu = timer.medianBlockCpu();
         times.slowestBlockCpu = timer.slowestBlockCpuDuringLoads();
         times.slowestQuietBlockCpu = timer.slowestQuietBlockCpu();
+        times.slowestFirstPlayingCpu = timer.slowestFirstPlayingBlockCpu();
         return times;
     }
 
     /** The load's clock time is the target's; its CPU time and the blocks' show what a busy
-        machine added. A block is judged by its CPU time: the system may take the processor from any. */
+        machine added. A block is judged by its CPU time: the system may take the processor from any.
+        This machine's own rare slow blocks come to any work, loading or not: a load keeps its blocks
+        when the first blocks that play each state take at most twice the median block and no block
+        during the loads is slower than both twice the median and the slowest of as many quiet ones. */
     bool printLoad (const char* name, const LoadTimes& times, double target, bool& right)
     {
         if (! times.played)
@@ -229,12 +234,15 @@ namespace
             right = false;
         }
         const double load = medianOf (times.loads), cpu = medianOf (times.cpu);
-        const double blockRatio = times.slowestBlockCpu / times.medianBlockCpu;
-        const bool met = load <= target && blockRatio <= slowBlockLimit;
-        std::printf ("%-28s %7.2f %7.2f %7.2f %6.0f | %6.2f %7.2f | %6.2f %7.2f %6.2f %7.2f | %7.0f%s\n", name, load,
+        const double median = times.medianBlockCpu;
+        const bool blocksKept = times.slowestFirstPlayingCpu <= slowBlockLimit * median
+                                && times.slowestBlockCpu <= std::max (slowBlockLimit * median, times.slowestQuietBlockCpu);
+        const bool met = load <= target && blocksKept;
+        std::printf ("%-28s %7.2f %7.2f %7.2f %6.0f | %6.2f %7.2f | %6.2f %7.2f %7.2f %7.2f | %7.0f%s\n", name, load,
                      *std::min_element (times.loads.begin(), times.loads.end()), *std::max_element (times.loads.begin(), times.loads.end()),
-                     target, cpu, *std::max_element (times.cpu.begin(), times.cpu.end()), times.medianBlockCpu, times.slowestBlockCpu,
-                     blockRatio, times.slowestQuietBlockCpu, times.slowestBlock, met ? "" : "  (missed)");
+                     target, cpu, *std::max_element (times.cpu.begin(), times.cpu.end()), median,
+                     times.slowestFirstPlayingCpu / median, times.slowestBlockCpu / median, times.slowestQuietBlockCpu / median,
+                     times.slowestBlock, met ? "" : "  (missed)");
         return met;
     }
 
@@ -244,12 +252,13 @@ namespace
         std::printf ("Loading two responses: a state naming two files, to the end of the first block that plays them\n"
                      "(block size %d, Stereo, the audio thread running blocks back to back beside the loading thread).\n"
                      "load: median, fastest and slowest ms by the clock, and the target; cpu: the loading thread's CPU ms\n"
-                     "setting the state, median and slowest; blocks: the audio thread's median block and its slowest one\n"
-                     "during the loads in us of its CPU time, their ratio (target <= %.0f), the slowest of as many quiet\n"
-                     "blocks (what the machine adds anyway), and the slowest during the loads by the clock\n\n",
-                     loadBlockSize, slowBlockLimit);
-        std::printf ("%-28s %7s %7s %7s %6s | %6s %7s | %6s %7s %6s %7s | %7s\n", "", "load", "fastest", "slowest", "target",
-                     "cpu", "slowest", "block", "slowest", "ratio", "quiet", "clock");
+                     "setting the state, median and slowest; blocks, in the audio thread's CPU time: its median block in us,\n"
+                     "then as multiples of it the slowest of the first %d blocks that play each state (target <= %.0f), the\n"
+                     "slowest during the loads and the slowest of as many quiet blocks after them (what this machine adds to\n"
+                     "any work); last the slowest block during the loads by the clock, in us\n\n",
+                     loadBlockSize, StateLoadTimer::playingBlocks, slowBlockLimit);
+        std::printf ("%-28s %7s %7s %7s %6s | %6s %7s | %6s %7s %7s %7s | %7s\n", "", "load", "fastest", "slowest", "target",
+                     "cpu", "slowest", "block", "playing", "loading", "quiet", "clock");
 
         int misses = 0;
         misses += printLoad ("first in the process", timeLoads (48000.0, at48, 1, 1), firstLoadTarget, right) ? 0 : 1;

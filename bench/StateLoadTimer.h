@@ -24,6 +24,9 @@
 
     Beside the clock, each block and each state's setting is also timed in its thread's CPU time:
     on a machine shared with other work the clock also counts the time the system gave others.
+    A virtual machine also adds rare slow blocks of its own to any work: after the loads, as many
+    quiet blocks run as ran during them, and the blocks that first play each state are kept apart,
+    to tell what a load adds from what the machine does.
 */
 class StateLoadTimer
 {
@@ -42,6 +45,9 @@ public:
     }
 
     ~StateLoadTimer() { stop(); }
+
+    /** How many blocks from the first that plays a state count as playing it first. */
+    static constexpr int playingBlocks = 4;
 
     /** The bank text of the two files played in Stereo (veltoBankText). */
     static std::unique_ptr<AudioApplicationCore::ByteBlock> stateNaming (const char* first, const char* second)
@@ -81,12 +87,22 @@ public:
         const double cpuBegin = threadCpuMicroseconds();
         loading.store (true);
         accepted = core->setState (state, false).success && accepted;
-        const double cpu = threadCpuMicroseconds() - cpuBegin;
+        const double settingCpu = threadCpuMicroseconds() - cpuBegin;
         const long after = started.load();
+        firstPlaying.push_back (after);
         while (completed.load() <= after)
             std::this_thread::yield();
         loading.store (false);
-        return { std::chrono::duration<double, std::milli> (Clock::now() - begin).count(), cpu / 1000.0 };
+        const double milliseconds = std::chrono::duration<double, std::milli> (Clock::now() - begin).count();
+        loadingTime += milliseconds;
+        return { milliseconds, settingCpu / 1000.0 };
+    }
+
+    /** Lets the audio thread run quiet blocks for as long as the loads took, then stops it. */
+    void stopAfterAsManyQuietBlocks()
+    {
+        std::this_thread::sleep_for (std::chrono::duration<double, std::milli> (loadingTime));
+        stop();
     }
 
     /** Whether the core took every state it was given. */
@@ -115,16 +131,28 @@ public:
 
     /** After stop(): the median block outside loads and the slowest one during them, in us, by the
         clock and in the audio thread's CPU time. */
-    double medianBlock() const { return median (quiet); }
-    double slowestBlockDuringLoads() const { return slowest (during); }
-    double medianBlockCpu() const { return median (quietCpu); }
-    double slowestBlockCpuDuringLoads() const { return slowest (duringCpu); }
+    double medianBlock() const { return median (select (clock, false)); }
+    double slowestBlockDuringLoads() const { return slowest (select (clock, true)); }
+    double medianBlockCpu() const { return median (select (cpu, false)); }
+    double slowestBlockCpuDuringLoads() const { return slowest (select (cpu, true)); }
     /** The same for as many quiet blocks as ran during the loads, the last ones: what the machine
         adds to blocks anyway. */
     double slowestQuietBlockCpu() const
     {
-        const auto count = std::min (quietCpu.size(), duringCpu.size());
-        return slowest (std::vector<double> (quietCpu.end() - long (count), quietCpu.end()));
+        const auto quiet = select (cpu, false);
+        const auto count = std::min (quiet.size(), select (cpu, true).size());
+        return slowest (std::vector<double> (quiet.end() - long (count), quiet.end()));
+    }
+    /** The slowest CPU time of the first blocks that play each state: the work a load leaves to
+        the audio thread, where the new responses' data is not yet in its caches. */
+    double slowestFirstPlayingBlockCpu() const
+    {
+        double slowestTime = 0.0;
+        for (const long first : firstPlaying)
+            for (long block = first - warmUpBlocks; block < first - warmUpBlocks + playingBlocks; ++block)
+                if (block >= 0 && block < long (cpu.size()))
+                    slowestTime = std::max (slowestTime, cpu[size_t (block)]);
+        return slowestTime;
     }
 
     static double threadCpuMicroseconds() noexcept
@@ -137,6 +165,15 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr long warmUpBlocks = 64;
+
+    std::vector<double> select (const std::vector<double>& times, bool duringLoads) const
+    {
+        std::vector<double> chosen;
+        for (size_t block = 0; block < times.size(); ++block)
+            if (inLoad[block] == duringLoads)
+                chosen.push_back (times[block]);
+        return chosen;
+    }
 
     static double slowest (const std::vector<double>& values)
     {
@@ -153,21 +190,24 @@ private:
 
     void runBlocks()
     {
-        for (auto* times : { &quiet, &during, &quietCpu, &duringCpu })
-            times->reserve (1 << 20);
+        constexpr size_t capacity = 1 << 22;
+        clock.reserve (capacity);
+        cpu.reserve (capacity);
+        inLoad.reserve (capacity);
         while (running.load (std::memory_order_relaxed))
         {
-            const bool inLoad = loading.load();
+            const bool duringLoad = loading.load();
             started.fetch_add (1);
             const double cpuBegin = threadCpuMicroseconds();
             const auto begin = Clock::now();
             core->processRoutedStereo (left.data(), right.data(), outLeft.data(), outRight.data(), frames);
             const double time = std::chrono::duration<double, std::micro> (Clock::now() - begin).count();
-            const double cpu = threadCpuMicroseconds() - cpuBegin;
-            if (completed.fetch_add (1) >= warmUpBlocks && quiet.size() < quiet.capacity() && during.size() < during.capacity())
+            const double cpuTime = threadCpuMicroseconds() - cpuBegin;
+            if (completed.fetch_add (1) >= warmUpBlocks && clock.size() < capacity)
             {
-                (inLoad ? during : quiet).push_back (time);
-                (inLoad ? duringCpu : quietCpu).push_back (cpu);
+                clock.push_back (time);
+                cpu.push_back (cpuTime);
+                inLoad.push_back (duringLoad);
             }
         }
     }
@@ -175,7 +215,11 @@ private:
     int frames;
     std::unique_ptr<VeltoApplicationCore> core;
     std::vector<float> left, right, outLeft, outRight;
-    std::vector<double> quiet, during, quietCpu, duringCpu;
+    // Per block after the warm-up, in the order they ran.
+    std::vector<double> clock, cpu;
+    std::vector<bool> inLoad;
+    std::vector<long> firstPlaying;   // the number of the first block that plays each state
+    double loadingTime = 0.0;         // ms
     std::atomic<bool> running { false }, loading { false };
     bool accepted = true;
     std::atomic<long> started { 0 }, completed { 0 };
