@@ -10,6 +10,10 @@ CabinetConsolidationStage::CabinetConsolidationStage (float rate)
     {
         slot.getLeft().setDelayFading (false);
         slot.getRight().setDelayFading (false);
+        // Their convolvers only ever render at the render's own length as block size, where a
+        // response has too few partitions for tails: partitions that need no plan timed.
+        slot.getLeft().setPartitioning (PartitionPlan::Choice::uniform);
+        slot.getRight().setPartitioning (PartitionPlan::Choice::uniform);
     }
 }
 

@@ -78,6 +78,8 @@ public:
     void setDelay (float milliseconds);
     /** Off, a delay change is applied at once (for a processor that is not heard). */
     void setDelayFading (bool shouldFade) { delay.setEnabled (shouldFade); }
+    /** How the convolvers built from now on are partitioned (PartitionPlan::Choice::automatic unless set). */
+    void setPartitioning (PartitionPlan::Choice choice) { convolvers.setPartitioning (choice); }
 
     void setInputGain (float linear) { inputGain.store (linear, std::memory_order_relaxed); }
     void setPhaseInverted (bool inverted) { phaseInverted.store (inverted, std::memory_order_relaxed); }

@@ -33,7 +33,7 @@ void ConvolverHandOver::publishFrom (const float* samples, int length, int block
 
     try
     {
-        free->build (samples, length, blockSize, threshold);
+        free->build (samples, length, blockSize, threshold, partitioning);
     }
     catch (...)
     {

@@ -39,6 +39,9 @@ public:
     /** Publishes the last published response again at a new block size. */
     void publishBlockSize (int blockSize);
 
+    /** How the convolvers published from now on are partitioned: automatic unless set. */
+    void setPartitioning (PartitionPlan::Choice choice) noexcept { partitioning = choice; }
+
     /** The convolver published last; read it, never change it. */
     const FFTConvolver<float>& getLastPublished() const noexcept { return *lastPublished; }
 
@@ -59,4 +62,5 @@ private:
     FFTConvolver<float>* active = &convolvers[0];          // audio thread only
     FFTConvolver<float>* lastPublished = &convolvers[0];   // main thread only
     std::atomic<FFTConvolver<float>*> pending { nullptr };
+    PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic;   // main thread only
 };
