@@ -104,6 +104,16 @@ void FFTConvolver<Sample>::build (const Sample* samples, int sampleCount, int re
 }
 
 template <typename Sample>
+void FFTConvolver<Sample>::build (const Sample* samples, int sampleCount, int requestedBlockSize, const PartitionPlan& plan, bool timeTails)
+{
+    partitioning = PartitionPlan::Choice::automatic;
+    setBlockSize (requestedBlockSize, false);
+    copyResponse (samples, sampleCount);
+    partition (plan, timeTails);
+    historyClear = true;
+}
+
+template <typename Sample>
 FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other)
 {
     if (this != &other)
@@ -160,7 +170,7 @@ void FFTConvolver<Sample>::partition()
 }
 
 template <typename Sample>
-void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
+void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
 {
     fftSize = 2 * blockSize;
     partitionCount = static_cast<int> ((static_cast<long long> (length) + blockSize - 1) / blockSize);
@@ -217,7 +227,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     for (int t = 0; t < tailCount; ++t)
     {
         tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize,
-                          known.empty() ? nullptr : &known[static_cast<std::size_t> (t)]);
+                          known.empty() ? nullptr : &known[static_cast<std::size_t> (t)], timeTails);
     }
 
     preSummedSpectrum.resize (complexSize);
@@ -230,7 +240,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     current = 0;
     fill = 0;
 
-    if (tailCount > 0 && known.empty())
+    if (tailCount > 0 && known.empty() && timeTails)
     {
         scheduleTails();
         std::vector<TailSegment::Schedule> schedules;
