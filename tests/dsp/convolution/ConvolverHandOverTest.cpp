@@ -91,3 +91,18 @@ TEST (ConvolverHandOver, ReblockingAPublicationNotYetAdoptedKeepsItsResponse)
     EXPECT_NEAR (outputForUnitInput (handOver), 6.0f, 1e-5);
     EXPECT_EQ (handOver.getActive().getBlockSize(), 128);
 }
+
+TEST (ConvolverHandOver, PublishesWithThePartitioningSetForItsResponsesAndBlockSizes)
+{
+    const std::vector<float> response (20000, 0.5f);
+    ConvolverHandOver handOver;
+    handOver.setPartitioning (PartitionPlan::Choice::uniform);
+    handOver.publishBlockSize (32);
+    handOver.publish (response.data(), static_cast<int> (response.size()));
+    EXPECT_EQ (handOver.getLastPublished().getTailCount(), 0);
+    EXPECT_EQ (handOver.getLastPublished().getHeadPartitionCount(), 625);
+
+    handOver.publishBlockSize (64);
+    EXPECT_EQ (handOver.getLastPublished().getTailCount(), 0);
+    EXPECT_EQ (handOver.getLastPublished().getHeadPartitionCount(), 313);
+}
