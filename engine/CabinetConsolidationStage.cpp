@@ -10,10 +10,10 @@ CabinetConsolidationStage::CabinetConsolidationStage (float rate)
     {
         slot.getLeft().setDelayFading (false);
         slot.getRight().setDelayFading (false);
-        // Their convolvers only ever render at the render's own length as block size, where a
-        // response has too few partitions for tails: partitions that need no plan timed.
-        slot.getLeft().setPartitioning (PartitionPlan::Choice::uniform);
-        slot.getRight().setPartitioning (PartitionPlan::Choice::uniform);
+        // Their convolvers only ever render, at the render's own length as block size: the
+        // responses they follow are built there, when a render needs them, and nowhere else.
+        slot.getLeft().setBuildsOnDemand();
+        slot.getRight().setBuildsOnDemand();
     }
 }
 
@@ -47,6 +47,8 @@ void CabinetConsolidationStage::renderBoth (const float* impulse, float* first, 
     for (auto& slot : slots)
     {
         slot.setBlockSize (length);
+        slot.getLeft().buildConvolver();
+        slot.getRight().buildConvolver();
         slot.reset();
     }
     slots[0].processRoutedMono (impulse, first, length);

@@ -81,26 +81,36 @@ template <typename Sample>
 void FFTConvolver<Sample>::build (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold,
                                   PartitionPlan::Choice choice)
 {
+    keep (samples, sampleCount, requestedBlockSize, threshold, choice);
+    partition();
+    historyClear = true;   // new buffers, and the spectra partition() made
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::keep (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold,
+                                 PartitionPlan::Choice choice)
+{
     partitioning = choice;
     setBlockSize (requestedBlockSize, false);
+    copyTrimmed (samples, sampleCount, threshold);
+}
 
+template <typename Sample>
+void FFTConvolver<Sample>::copyTrimmed (const Sample* samples, int sampleCount, Sample threshold)
+{
     if (samples == nullptr || sampleCount <= 0)
     {
         // Nothing to convolve with: a single zero sample keeps one partition and gives silence.
         const Sample silence[1] = {};
         copyResponse (silence, 1);
-    }
-    else
-    {
-        int kept = sampleCount;
-        const Sample limit = std::abs (threshold);
-        while (kept > shortestTrimmedLength && std::abs (samples[kept - 1]) < limit)
-            --kept;
-        copyResponse (samples, kept);
+        return;
     }
 
-    partition();
-    historyClear = true;   // new buffers, and the spectra partition() made
+    int kept = sampleCount;
+    const Sample limit = std::abs (threshold);
+    while (kept > shortestTrimmedLength && std::abs (samples[kept - 1]) < limit)
+        --kept;
+    copyResponse (samples, kept);
 }
 
 template <typename Sample>

@@ -52,6 +52,11 @@ public:
     void build (const Sample* samples, int length, int requestedBlockSize, Sample threshold,
                 PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic);
 
+    /** As build(), but the response is only kept: the convolver may not process until
+        partition() is called. For a response to be partitioned later, where it is needed. */
+    void keep (const Sample* samples, int length, int requestedBlockSize, Sample threshold,
+               PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic);
+
     /** The same, untrimmed, with a plan given for this length and B, for timing plans against
         each other; timeTails as for partition(). */
     void build (const Sample* samples, int length, int requestedBlockSize, const PartitionPlan& plan, bool timeTails);
@@ -101,6 +106,7 @@ public:
 
 private:
     void copyResponse (const Sample* samples, int count);
+    void copyTrimmed (const Sample* samples, int count, Sample threshold);
     void scheduleTails();
     void correctTailSchedules (Sample* silence, int blocks);
     void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;
