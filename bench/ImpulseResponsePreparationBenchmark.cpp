@@ -1,7 +1,8 @@
 // Loading cabinet impulse responses as a host does, first: a state naming two response files set
 // on the product core while its audio thread plays Stereo blocks of 64 frames back to back, timed
-// to the end of the first block that plays them. The very first load of the process (48 kHz files
-// at 48 kHz), then rounds over pairs of files: 20000-frame files at 48 kHz and at 44.1 kHz
+// to the end of the first block that plays them. The very first load of a process (48 kHz files
+// at 48 kHz; then, each in a fresh process of its own, at other block sizes and the 44.1 kHz files
+// at 192 kHz), then rounds over pairs of files: 20000-frame files at 48 kHz and at 44.1 kHz
 // (resampled) for a 48 kHz engine, the 44.1 kHz ones for a 192 kHz engine, and files of several
 // lengths as a folder holds them; the median and slowest load, and the slowest block that the
 // audio thread ran during the loads against its median block.
@@ -37,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -192,14 +194,14 @@ namespace
         bool played = false;   // every state was taken, and the last one's files play
     };
 
-    LoadTimes timeLoads (double engineRate, const Paths& files, int pairs, int rounds)
+    LoadTimes timeLoads (double engineRate, const Paths& files, int pairs, int rounds, int blockFrames = loadBlockSize)
     {
         std::vector<std::unique_ptr<AudioApplicationCore::ByteBlock>> states;
         for (int pair = 0; pair < pairs; ++pair)
             states.push_back (StateLoadTimer::stateNaming (files[size_t (2 * pair)].c_str(), files[size_t (2 * pair + 1)].c_str()));
 
         LoadTimes times;
-        StateLoadTimer timer (engineRate, loadBlockSize);
+        StateLoadTimer timer (engineRate, blockFrames);
         timer.start();
         for (int round = 0; round < rounds; ++round)
         {
@@ -246,11 +248,44 @@ namespace
         return met;
     }
 
-    /** The first load of the process, then the rounds; the number of rows that missed a target. */
+    struct FirstLoadRow
+    {
+        const char* name;
+        double engineRate;
+        int blockFrames;
+        double targetMilliseconds;
+    };
+
+    /** A first load in a process of its own, forked before this one has built any convolver, so
+        that nothing it keeps for the process is there yet; whether it met its target. */
+    bool printFirstLoad (const FirstLoadRow& row, const Paths& files, bool& right)
+    {
+        std::fflush (stdout);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            bool childRight = true;
+            const bool met = printLoad (row.name, timeLoads (row.engineRate, files, 1, 1, row.blockFrames), row.targetMilliseconds, childRight);
+            std::fflush (stdout);
+            _exit ((met ? 0 : 1) | (childRight ? 0 : 2));
+        }
+        int status = 0;
+        if (child < 0 || waitpid (child, &status, 0) != child || ! WIFEXITED (status))
+        {
+            std::printf ("%s: the process that loads it failed\n", row.name);
+            right = false;
+            return false;
+        }
+        right = right && (WEXITSTATUS (status) & 2) == 0;
+        return (WEXITSTATUS (status) & 1) == 0;
+    }
+
+    /** The first loads, each in a process of its own, then the rounds; the number of rows that
+        missed a target. */
     int printLoads (const Paths& at48, const Paths& at44, const Paths& folder, bool& right)
     {
         std::printf ("Loading two responses: a state naming two files, to the end of the first block that plays them\n"
-                     "(block size %d, Stereo, the audio thread running blocks back to back beside the loading thread).\n"
+                     "(block size %d unless named, Stereo, the audio thread running blocks back to back beside the loading thread).\n"
                      "load: median, fastest and slowest ms by the clock, and the target; cpu: the loading thread's CPU ms\n"
                      "setting the state, median and slowest; blocks, in the audio thread's CPU time: its median block in us,\n"
                      "then as multiples of it the slowest of the first %d blocks that play each state (target <= %.0f), the\n"
@@ -261,7 +296,18 @@ namespace
                      "cpu", "slowest", "block", "playing", "loading", "quiet", "clock");
 
         int misses = 0;
-        misses += printLoad ("first in the process", timeLoads (48000.0, at48, 1, 1), firstLoadTarget, right) ? 0 : 1;
+        const FirstLoadRow firstRows[] = {
+            { "first in the process", 48000.0, loadBlockSize, firstLoadTarget },
+            { "first, block size 32", 48000.0, 32, firstLoadTarget },
+            { "first, block size 128", 48000.0, 128, firstLoadTarget },
+            { "first, block size 256", 48000.0, 256, firstLoadTarget },
+            { "first, block size 1024", 48000.0, 1024, firstLoadTarget },
+        };
+        for (const auto& row : firstRows)
+            misses += printFirstLoad (row, at48, right) ? 0 : 1;
+        misses += printFirstLoad ({ "first, 44.1 kHz at 192 kHz", 192000.0, loadBlockSize, 40.0 }, at44, right) ? 0 : 1;
+        // This process's own first load, as before the rounds that follow: they time later loads.
+        timeLoads (48000.0, at48, 1, 1);
 
         const LoadRow rows[] = {
             { "48 kHz files at 48 kHz", 48000.0, at48, 5.0 },
@@ -336,7 +382,7 @@ int main (int argc, char** argv)
     }
     responsePath = files.path (0);
 
-    // First, while no convolver of this process has been built.
+    // First, while no convolver of this process has been built: the first loads fork from here.
     Paths folder;
     for (const auto& file : fading)
         folder.push_back (file->path (0));

@@ -10,6 +10,10 @@ CabinetConsolidationStage::CabinetConsolidationStage (float rate)
     {
         slot.getLeft().setDelayFading (false);
         slot.getRight().setDelayFading (false);
+        // Their convolvers only ever render, at the render's own length as block size: the
+        // responses they follow are built there, when a render needs them, and nowhere else.
+        slot.getLeft().setBuildsOnDemand();
+        slot.getRight().setBuildsOnDemand();
     }
 }
 
@@ -43,6 +47,8 @@ void CabinetConsolidationStage::renderBoth (const float* impulse, float* first, 
     for (auto& slot : slots)
     {
         slot.setBlockSize (length);
+        slot.getLeft().buildConvolver();
+        slot.getRight().buildConvolver();
         slot.reset();
     }
     slots[0].processRoutedMono (impulse, first, length);

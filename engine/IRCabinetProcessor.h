@@ -78,6 +78,15 @@ public:
     void setDelay (float milliseconds);
     /** Off, a delay change is applied at once (for a processor that is not heard). */
     void setDelayFading (bool shouldFade) { delay.setEnabled (shouldFade); }
+    /** For a processor that only renders, on the thread that publishes its responses: they are
+        kept as published, and only buildConvolver() builds the last one, in uniform partitions. */
+    void setBuildsOnDemand()
+    {
+        convolvers.setPartitioning (PartitionPlan::Choice::uniform);
+        convolvers.setBuildsDeferred (true);
+    }
+    /** Builds the response kept last, where setBuildsOnDemand() was called; before processing. */
+    void buildConvolver() { convolvers.buildDeferred(); }
 
     void setInputGain (float linear) { inputGain.store (linear, std::memory_order_relaxed); }
     void setPhaseInverted (bool inverted) { phaseInverted.store (inverted, std::memory_order_relaxed); }

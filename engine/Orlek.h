@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CabinetConsolidationStage.h"
+#include "engine/CheckedImpulseResponse.h"
 #include "engine/IRCabinetDualChannelProcessor.h"
 #include "engine/PreparedImpulseResponse.h"
 #include "framework/processor/ProgrammableSpecializedAudioProcessor.h"
@@ -140,4 +141,5 @@ private:
     bool statusFlags[slotCount] { true, false };
     bool soloFlags[slotCount] { false, false };
     PreparedImpulseResponse sources[slotCount];   // each slot's response at its file's rate
+    CheckedImpulseResponse checked[slotCount];     // each slot's file as last checked, for the load that follows
 };

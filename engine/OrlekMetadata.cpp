@@ -29,8 +29,7 @@ Result Orlek<float, 2>::checkMetadata (const String& key, const Variant& value)
     if (! file.exists())
         return Result (false, "File: " + path + " does not exist");
 
-    PreparedImpulseResponse probe;
-    const auto refusal = probe.prepare (path.toStdString().c_str(), PreparedImpulseResponse::atFileRate);
+    const auto refusal = checked[slotFromKey (key)].prepare (path.toStdString());
     if (refusal != PreparedImpulseResponse::Refusal::none)
         return Result (false, "File: " + path + PreparedImpulseResponse::describe (refusal));
     return Result::ok;
@@ -49,8 +48,7 @@ void Orlek<float, 2>::metadataChanged (const String& key, const Variant& value)
     }
 
     const File file (value.getStringRef());
-    if (sources[slot].prepare (file.getFullPathName().toStdString().c_str(), PreparedImpulseResponse::atFileRate)
-        != PreparedImpulseResponse::Refusal::none)
+    if (checked[slot].prepareInto (file.getFullPathName().toStdString(), sources[slot]) != PreparedImpulseResponse::Refusal::none)
     {
         clearSlotResponse (slot);
         return;

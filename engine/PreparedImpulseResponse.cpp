@@ -82,6 +82,14 @@ void PreparedImpulseResponse::clear()
     rate = 0;
 }
 
+void PreparedImpulseResponse::copyFrom (const PreparedImpulseResponse& other)
+{
+    samples.resize (other.length);
+    std::copy (other.samples.data, other.samples.data + other.length, samples.data);
+    length = other.length;
+    rate = other.rate;
+}
+
 bool PreparedImpulseResponse::normalise (float* response, int count) noexcept
 {
     const float* begin = response;

@@ -61,6 +61,9 @@ public:
     /** Holds no response any more. */
     void clear();
 
+    /** Holds the same response as other, sample for sample. */
+    void copyFrom (const PreparedImpulseResponse& other);
+
     const float* getSamples() const noexcept { return samples.data; }
     int getLength() const noexcept { return length; }
     /** The rate of the samples held: the engine's, or the file's when kept at it. */

@@ -33,7 +33,10 @@ void ConvolverHandOver::publishFrom (const float* samples, int length, int block
 
     try
     {
-        free->build (samples, length, blockSize, threshold);
+        if (defersBuilds)
+            free->keep (samples, length, blockSize, threshold, partitioning);
+        else
+            free->build (samples, length, blockSize, threshold, partitioning);
     }
     catch (...)
     {
@@ -44,7 +47,20 @@ void ConvolverHandOver::publishFrom (const float* samples, int length, int block
     }
 
     lastPublished = free;
+    lastBuilt = ! defersBuilds;
     pending.store (free, std::memory_order_release);
+}
+
+void ConvolverHandOver::buildDeferred()
+{
+    if (lastBuilt)
+        return;
+
+    // Not processed yet: taken back from the hand-over while it is partitioned, then handed over again.
+    pending.exchange (nullptr, std::memory_order_acq_rel);
+    lastPublished->partition();
+    lastBuilt = true;
+    pending.store (lastPublished, std::memory_order_release);
 }
 
 void ConvolverHandOver::adoptLatest() noexcept

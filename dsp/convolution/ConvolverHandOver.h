@@ -39,6 +39,17 @@ public:
     /** Publishes the last published response again at a new block size. */
     void publishBlockSize (int blockSize);
 
+    /** How the convolvers published from now on are partitioned: automatic unless set. */
+    void setPartitioning (PartitionPlan::Choice choice) noexcept { partitioning = choice; }
+
+    /** Deferred, a publication only keeps its response (getLastPublished() tells its length and
+        samples) until buildDeferred() partitions it: for convolvers that only the publishing
+        thread processes, and not at every block size they are given. */
+    void setBuildsDeferred (bool shouldDefer) noexcept { defersBuilds = shouldDefer; }
+
+    /** Partitions the last publication where it was only kept; call before processing it. */
+    void buildDeferred();
+
     /** The convolver published last; read it, never change it. */
     const FFTConvolver<float>& getLastPublished() const noexcept { return *lastPublished; }
 
@@ -59,4 +70,6 @@ private:
     FFTConvolver<float>* active = &convolvers[0];          // audio thread only
     FFTConvolver<float>* lastPublished = &convolvers[0];   // main thread only
     std::atomic<FFTConvolver<float>*> pending { nullptr };
+    PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic;   // main thread only
+    bool defersBuilds = false, lastBuilt = true;                            // main thread only
 };

@@ -81,26 +81,46 @@ template <typename Sample>
 void FFTConvolver<Sample>::build (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold,
                                   PartitionPlan::Choice choice)
 {
+    keep (samples, sampleCount, requestedBlockSize, threshold, choice);
+    partition();
+    historyClear = true;   // new buffers, and the spectra partition() made
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::keep (const Sample* samples, int sampleCount, int requestedBlockSize, Sample threshold,
+                                 PartitionPlan::Choice choice)
+{
     partitioning = choice;
     setBlockSize (requestedBlockSize, false);
+    copyTrimmed (samples, sampleCount, threshold);
+}
 
+template <typename Sample>
+void FFTConvolver<Sample>::copyTrimmed (const Sample* samples, int sampleCount, Sample threshold)
+{
     if (samples == nullptr || sampleCount <= 0)
     {
         // Nothing to convolve with: a single zero sample keeps one partition and gives silence.
         const Sample silence[1] = {};
         copyResponse (silence, 1);
-    }
-    else
-    {
-        int kept = sampleCount;
-        const Sample limit = std::abs (threshold);
-        while (kept > shortestTrimmedLength && std::abs (samples[kept - 1]) < limit)
-            --kept;
-        copyResponse (samples, kept);
+        return;
     }
 
-    partition();
-    historyClear = true;   // new buffers, and the spectra partition() made
+    int kept = sampleCount;
+    const Sample limit = std::abs (threshold);
+    while (kept > shortestTrimmedLength && std::abs (samples[kept - 1]) < limit)
+        --kept;
+    copyResponse (samples, kept);
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::build (const Sample* samples, int sampleCount, int requestedBlockSize, const PartitionPlan& plan, bool timeTails)
+{
+    partitioning = PartitionPlan::Choice::automatic;
+    setBlockSize (requestedBlockSize, false);
+    copyResponse (samples, sampleCount);
+    partition (plan, timeTails);
+    historyClear = true;
 }
 
 template <typename Sample>
@@ -160,7 +180,7 @@ void FFTConvolver<Sample>::partition()
 }
 
 template <typename Sample>
-void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
+void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
 {
     fftSize = 2 * blockSize;
     partitionCount = static_cast<int> ((static_cast<long long> (length) + blockSize - 1) / blockSize);
@@ -217,7 +237,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     for (int t = 0; t < tailCount; ++t)
     {
         tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize,
-                          known.empty() ? nullptr : &known[static_cast<std::size_t> (t)]);
+                          known.empty() ? nullptr : &known[static_cast<std::size_t> (t)], timeTails);
     }
 
     preSummedSpectrum.resize (complexSize);
@@ -230,7 +250,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan)
     current = 0;
     fill = 0;
 
-    if (tailCount > 0 && known.empty())
+    if (tailCount > 0 && known.empty() && timeTails)
     {
         scheduleTails();
         std::vector<TailSegment::Schedule> schedules;

@@ -52,6 +52,15 @@ public:
     void build (const Sample* samples, int length, int requestedBlockSize, Sample threshold,
                 PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic);
 
+    /** As build(), but the response is only kept: the convolver may not process until
+        partition() is called. For a response to be partitioned later, where it is needed. */
+    void keep (const Sample* samples, int length, int requestedBlockSize, Sample threshold,
+               PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic);
+
+    /** The same, untrimmed, with a plan given for this length and B, for timing plans against
+        each other; timeTails as for partition(). */
+    void build (const Sample* samples, int length, int requestedBlockSize, const PartitionPlan& plan, bool timeTails);
+
     FFTConvolver (const FFTConvolver&) = delete;
 
     /** Takes the other's block size, response and partitioning choice with an empty history. */
@@ -64,8 +73,10 @@ public:
     /** Rebuilds the partition spectra from the response and B; clears the input spectra. */
     void partition();
 
-    /** The same with a plan given for this length and B, for timing plans against each other. */
-    void partition (const PartitionPlan& plan);
+    /** The same with a plan given for this length and B, for timing plans against each other:
+        where timeTails is false, tails not scheduled before in this process are grouped by their
+        arithmetic rather than timed, which is enough to time whole periods of the plan. */
+    void partition (const PartitionPlan& plan, bool timeTails = true);
 
     /** Forgets all past input (overlap, the current block, the input spectra) so that nothing
         that came in before, not even a NaN, reaches later output; the response stays. Allocates
@@ -95,6 +106,7 @@ public:
 
 private:
     void copyResponse (const Sample* samples, int count);
+    void copyTrimmed (const Sample* samples, int count, Sample threshold);
     void scheduleTails();
     void correctTailSchedules (Sample* silence, int blocks);
     void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;

@@ -93,7 +93,7 @@ namespace
                 const auto response = allocateAligned<float> (static_cast<std::size_t> (length));
                 const auto block = allocateAligned<float> (static_cast<std::size_t> (blockSize));
                 TailSegment tail;
-                tail.prepare (response.get(), length, 2 * size, size, partitions, blockSize);
+                tail.prepare (response.get(), length, 2 * size, size, partitions, blockSize, nullptr, false);
                 const int blocks = periods * size / blockSize;
                 cost = fastestOf (5, [&]
                 {

@@ -19,10 +19,11 @@ namespace
 }
 
 PlanTimer::PlanTimer (const PartitionPlan& plan, int length, int newBlockSize)
-    : blockSize (newBlockSize),
-      convolver (silentResponse (length).data(), length, newBlockSize, 0.0f, PartitionPlan::Choice::uniform)
+    : blockSize (newBlockSize)
 {
-    convolver.partition (plan);
+    // Only a whole period's time counts here: the tails' work is grouped by its arithmetic, and
+    // only the plan chosen has its units timed, when its convolver is built.
+    convolver.build (silentResponse (length).data(), length, newBlockSize, plan, false);
     for (int t = 0; t < convolver.getTailCount(); ++t)
         period = std::max (period, convolver.getTail (t).getSize() / blockSize);
 
@@ -80,7 +81,8 @@ double PlanTimer::headWithNearestTails (const PartitionPlan& plan, int blockSize
     for (int t = 0; t < plan.tailCount; ++t)
     {
         const int size = plan.tails[t].size, length = (2 + nearest) * size;
-        tails[t].prepare (silentResponse (length).data(), length, 2 * size, size, std::min (nearest, plan.tails[t].partitions), blockSize);
+        tails[t].prepare (silentResponse (length).data(), length, 2 * size, size, std::min (nearest, plan.tails[t].partitions), blockSize,
+                          nullptr, false);
         head.period = std::max (head.period, size / blockSize);
     }
 

@@ -38,7 +38,7 @@ namespace
 }
 
 void TailSegment::prepare (const float* response, int length, int offset, int newSize, int newPartitions, int newBlockSize,
-                           const Schedule* known)
+                           const Schedule* known, bool timeUnits)
 {
     size = newSize;
     partitions = newPartitions;
@@ -127,6 +127,13 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
         unitCosts = known->unitCosts;
         std::copy (known->chainDoneBy.begin(), known->chainDoneBy.end(), chainDoneBy.get());
         std::copy (known->freeDoneBy.begin(), known->freeDoneBy.end(), freeDoneBy.get());
+    }
+    else if (! timeUnits)
+    {
+        unitCosts.resize (static_cast<std::size_t> (unitCount));
+        for (int u = 0; u < unitCount; ++u)
+            unitCosts[static_cast<std::size_t> (u)] = units[u].flops;
+        groupUnits();
     }
     else
     {

@@ -91,3 +91,37 @@ TEST (ConvolverHandOver, ReblockingAPublicationNotYetAdoptedKeepsItsResponse)
     EXPECT_NEAR (outputForUnitInput (handOver), 6.0f, 1e-5);
     EXPECT_EQ (handOver.getActive().getBlockSize(), 128);
 }
+
+TEST (ConvolverHandOver, PublishesWithThePartitioningSetForItsResponsesAndBlockSizes)
+{
+    const std::vector<float> response (20000, 0.5f);
+    ConvolverHandOver handOver;
+    handOver.setPartitioning (PartitionPlan::Choice::uniform);
+    handOver.publishBlockSize (32);
+    handOver.publish (response.data(), static_cast<int> (response.size()));
+    EXPECT_EQ (handOver.getLastPublished().getTailCount(), 0);
+    EXPECT_EQ (handOver.getLastPublished().getHeadPartitionCount(), 625);
+
+    handOver.publishBlockSize (64);
+    EXPECT_EQ (handOver.getLastPublished().getTailCount(), 0);
+    EXPECT_EQ (handOver.getLastPublished().getHeadPartitionCount(), 313);
+}
+
+TEST (ConvolverHandOver, DeferredPublicationsKeepTheirResponseUntilBuiltAndThenPlayIt)
+{
+    ConvolverHandOver handOver;
+    handOver.setBuildsDeferred (true);
+    const auto response = gainResponse (0.5f);
+    handOver.publish (response.data(), static_cast<int> (response.size()));
+    handOver.publishBlockSize (128);
+    EXPECT_EQ (handOver.getLastPublished().getLength(), 64);   // trimmed as a built one is
+    EXPECT_EQ (handOver.getLastPublished().getResponse()[0], 0.5f);
+    EXPECT_EQ (handOver.getLastPublished().getBlockSize(), 128);
+
+    handOver.buildDeferred();
+    EXPECT_EQ (handOver.getLastPublished().getPartitionCount(), 1);
+    EXPECT_FLOAT_EQ (outputForUnitInput (handOver), 0.5f);
+
+    handOver.buildDeferred();   // already built: nothing to do
+    EXPECT_FLOAT_EQ (outputForUnitInput (handOver), 0.5f);
+}

@@ -141,3 +141,23 @@ TEST (TailSegment, TimesItsOwnUnitsWhereAGivenScheduleIsOfAnotherLayout)
     // However its units are grouped, a segment's work and so its samples are the same.
     EXPECT_EQ (outputOf (segment, signal, 64), outputOf (alone, signal, 64));
 }
+
+TEST (TailSegment, GroupedByArithmeticItConvolvesAsWhenTimedAndSpreadsItsWorkOverThePeriod)
+{
+    constexpr int length = 12000, blockSize = 64, size = 1024;
+    const auto response = makeNoise (length, 39);
+    const auto signal = makeNoise (8192, 40);
+    TailSegment estimated, timed;
+    estimated.prepare (response.data(), length, 2048, size, 8, blockSize, nullptr, false);
+    timed.prepare (response.data(), length, 2048, size, 8, blockSize);
+
+    // Every position of the period gets some of the chain, which then ends on the last one.
+    const auto schedule = estimated.getSchedule();
+    ASSERT_EQ (schedule.chainDoneBy.size(), static_cast<std::size_t> (size / blockSize));
+    EXPECT_GT (schedule.chainDoneBy.front(), 0);
+    EXPECT_TRUE (std::is_sorted (schedule.chainDoneBy.begin(), schedule.chainDoneBy.end()));
+    EXPECT_EQ (schedule.chainDoneBy.back(), timed.getSchedule().chainDoneBy.back());
+    EXPECT_EQ (schedule.freeDoneBy.back(), timed.getSchedule().freeDoneBy.back());
+
+    EXPECT_EQ (outputOf (estimated, signal, blockSize), outputOf (timed, signal, blockSize));
+}
