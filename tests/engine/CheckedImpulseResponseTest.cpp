@@ -2,12 +2,12 @@
 
 #include "support/FileBytes.h"
 #include "support/TemporaryFolder.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,41 +15,10 @@ namespace
 {
     using Refusal = PreparedImpulseResponse::Refusal;
 
-    void put16 (std::string& bytes, uint32_t value)
-    {
-        bytes += char (value & 0xff);
-        bytes += char ((value >> 8) & 0xff);
-    }
-
-    void put32 (std::string& bytes, uint32_t value)
-    {
-        put16 (bytes, value & 0xffff);
-        put16 (bytes, value >> 16);
-    }
-
     /** A mono 32-bit float WAV at 48 kHz. */
     std::string floatWav (const std::vector<float>& samples)
     {
-        const auto dataBytes = uint32_t (samples.size() * 4);
-        std::string bytes = "RIFF";
-        put32 (bytes, 36 + dataBytes);
-        bytes += "WAVEfmt ";
-        put32 (bytes, 16);
-        put16 (bytes, 3);
-        put16 (bytes, 1);
-        put32 (bytes, 48000);
-        put32 (bytes, 48000 * 4);
-        put16 (bytes, 4);
-        put16 (bytes, 32);
-        bytes += "data";
-        put32 (bytes, dataBytes);
-        for (const float sample : samples)
-        {
-            uint32_t word;
-            std::memcpy (&word, &sample, 4);
-            put32 (bytes, word);
-        }
-        return bytes;
+        return ::floatWav (1, 48000, samples);
     }
 
     std::vector<float> samplesOf (const PreparedImpulseResponse& response)

@@ -2,11 +2,11 @@
 
 #include "support/FileBytes.h"
 #include "support/TemporaryFolder.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -16,50 +16,6 @@
 namespace
 {
     using Refusal = PreparedImpulseResponse::Refusal;
-
-    void put16 (std::string& bytes, uint32_t value)
-    {
-        bytes += char (value & 0xff);
-        bytes += char ((value >> 8) & 0xff);
-    }
-
-    void put32 (std::string& bytes, uint32_t value)
-    {
-        put16 (bytes, value & 0xffff);
-        put16 (bytes, value >> 16);
-    }
-
-    /** A canonical WAV header announcing dataBytes of sample data. */
-    std::string wavHeader (uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataBytes)
-    {
-        const uint16_t blockAlign = uint16_t (channels * (bits / 8));
-        std::string bytes = "RIFF";
-        put32 (bytes, 36 + dataBytes);
-        bytes += "WAVEfmt ";
-        put32 (bytes, 16);
-        put16 (bytes, formatTag);
-        put16 (bytes, channels);
-        put32 (bytes, rate);
-        put32 (bytes, rate * blockAlign);
-        put16 (bytes, blockAlign);
-        put16 (bytes, bits);
-        bytes += "data";
-        put32 (bytes, dataBytes);
-        return bytes;
-    }
-
-    /** A 32-bit float WAV of interleaved samples, so every value (a NaN too) arrives exactly. */
-    std::string floatWav (uint16_t channels, uint32_t rate, const std::vector<float>& interleaved)
-    {
-        std::string bytes = wavHeader (3, channels, rate, 32, uint32_t (interleaved.size() * 4));
-        for (const float sample : interleaved)
-        {
-            uint32_t word;
-            std::memcpy (&word, &sample, 4);
-            put32 (bytes, word);
-        }
-        return bytes;
-    }
 
     std::vector<float> mono (int frames, float (*sample) (int))
     {
