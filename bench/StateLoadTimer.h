@@ -190,7 +190,9 @@ private:
 
     void runBlocks()
     {
-        constexpr size_t capacity = 1 << 22;
+        // Well under glibc's largest mmap threshold (32 MiB): freeing a block that size raises the
+        // threshold and so changes where every later load in the process gets its memory.
+        constexpr size_t capacity = 1 << 20;
         clock.reserve (capacity);
         cpu.reserve (capacity);
         inLoad.reserve (capacity);
