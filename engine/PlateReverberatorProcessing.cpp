@@ -284,7 +284,12 @@ void PlateReverberator::processChunkAvx2 (const float* input, float* output, int
     processAnyChunk (input, output, frames, wet, dry);
 }
 
+// GCC otherwise keeps to 256-bit vectors; Clang takes no width in a target attribute.
+#if defined(__clang__)
+__attribute__ ((target ("avx512f,avx512dq")))
+#else
 __attribute__ ((target ("avx512f,avx512dq,prefer-vector-width=512")))
+#endif
 void PlateReverberator::processChunkAvx512 (const float* input, float* output, int frames, float wet, float dry) noexcept
 {
     processAnyChunk (input, output, frames, wet, dry);
