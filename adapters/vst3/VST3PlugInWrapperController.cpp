@@ -159,12 +159,6 @@ tresult PLUGIN_API Controller::notify (IMessage* message)
         setAudioApplication (connected);
         return kResultOk;
     }
-    if (std::strcmp (message->getMessageID(), "LatencyChanged") == 0)
-    {
-        if (componentHandler != nullptr)
-            componentHandler->restartComponent (kLatencyChanged);
-        return kResultOk;
-    }
     return kResultOk;
 }
 
@@ -262,7 +256,7 @@ IPlugView* PLUGIN_API Controller::createView (FIDString name)
     return new Editor (this, current->getEditor());
 }
 
-void Controller::restartForTail()
+void Controller::restartForLatencyAndTail()
 {
     if (componentHandler != nullptr)
         componentHandler->restartComponent (kLatencyChanged);

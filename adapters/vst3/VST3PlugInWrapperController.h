@@ -42,7 +42,7 @@ public:
     AudioApplication* getAudioApplication() const;
 
     /** Asks the host to read latency and tail again: the restart flag on which hosts read both. */
-    void restartForTail();
+    void restartForLatencyAndTail();
 
     /** Called by the processor's host handler when the processor leaves. */
     void forgetProcessor (const Processor::HostHandler* leaving);

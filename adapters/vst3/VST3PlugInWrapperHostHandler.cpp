@@ -98,24 +98,18 @@ void Processor::HostHandler::endEdit (int index)
         target->endEdit (static_cast<ParamID> (index));
 }
 
-void Processor::HostHandler::latencyChanged (int samples)
+// Both straight to the controller: a component initialised again has no peer to send through.
+void Processor::HostHandler::latencyChanged (int)
 {
-    IMessage* message = processor.allocateMessage();
-    if (message == nullptr)
-        return;
-    message->setMessageID ("LatencyChanged");
-    if (IAttributeList* attributes = message->getAttributes())
-        attributes->setInt ("LatencySamples", samples);
-    processor.sendMessage (message);
-    message->release();
+    if (Controller* target = getController())
+        target->restartForLatencyAndTail();
 }
 
 void Processor::HostHandler::tailChanged (int samples)
 {
     processor.followTail (samples);
-    // Straight to the controller: a component initialised again has no peer to send through.
     if (Controller* target = getController())
-        target->restartForTail();
+        target->restartForLatencyAndTail();
 }
 
 void Processor::HostHandler::markDirty()

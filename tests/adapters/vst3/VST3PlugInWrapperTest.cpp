@@ -226,17 +226,23 @@ TEST (VST3PlugInWrapperConnectionTest, AWholeProgramUpdatesTheControllerAndResta
                          instance.core->getCurrentProgram().getParameterValue (static_cast<int> (id)));
 }
 
-TEST (VST3PlugInWrapperConnectionTest, ATailChangeRestartsWithTheLatencyFlagAlsoAfterTerminateAndInitialize)
+TEST (VST3PlugInWrapperConnectionTest, TailAndLatencyChangesRestartWithTheLatencyFlagAlsoAfterTerminateAndInitialize)
 {
     Instance instance;
     instance.connect();
-    for (int tail : { 4800, 9600 })
+    for (int samples : { 4800, 9600 })
     {
         instance.handler.calls.clear();
-        instance.core->setTailLength (tail);
-        EXPECT_EQ (instance.processor->getTailSamples(), uint32 (tail));
+        instance.core->setTailLength (samples);
+        EXPECT_EQ (instance.processor->getTailSamples(), uint32 (samples));
         EXPECT_NE (std::find (instance.handler.calls.begin(), instance.handler.calls.end(), "restart 8"), instance.handler.calls.end())
-            << tail;
+            << "tail " << samples;
+
+        instance.handler.calls.clear();
+        instance.core->setLatency (samples / 100);
+        EXPECT_NE (std::find (instance.handler.calls.begin(), instance.handler.calls.end(), "restart 8"), instance.handler.calls.end())
+            << "latency " << samples / 100;
+
         // The validator's terminate and initialize leave no peer to send a message through.
         instance.processor->terminate();
         instance.processor->initialize (&instance.host);
