@@ -245,11 +245,6 @@ bool SlicedRealDFT::servesOnOwnPasses (std::size_t n) noexcept
     return Avx512RealFFT::isSupported() && n >= Passes::smallestSize && n <= Avx512RealFFT::largestSize && (n & (n - 1)) == 0;
 }
 
-bool SlicedRealDFT::hasOwnPasses() noexcept
-{
-    return Avx512RealFFT::isSupported();
-}
-
 bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep, Path path)
 {
     plans.reset();

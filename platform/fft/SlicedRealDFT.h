@@ -49,9 +49,6 @@ public:
         FFTW's plans are measured the first time a length is seen, for some milliseconds. */
     static bool servesOnOwnPasses (std::size_t n) noexcept;
 
-    /** Whether this processor runs our own passes at all (from n = 1024 on). */
-    static bool hasOwnPasses() noexcept;
-
     /** Slices of each direction; the same count for both. */
     int getSliceCount() const noexcept { return sliceCount; }
 
