@@ -150,5 +150,10 @@ bool PlateReverberator::isSupported (Path which) noexcept
 
 void PlateReverberator::setPath (Path which) noexcept
 {
-    path = isSupported (which) ? which : Path::baseline;
+    // A processor with AVX2 but not AVX-512 still runs the AVX2 build.
+    if (which == Path::avx512 && ! isSupported (Path::avx512))
+        which = Path::avx2;
+    if (which == Path::avx2 && ! isSupported (Path::avx2))
+        which = Path::baseline;
+    path = which;
 }

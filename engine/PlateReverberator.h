@@ -91,7 +91,7 @@ public:
 
     static bool isSupported (Path which) noexcept;
     /** The fastest path this processor runs is taken at construction; one it cannot run falls back
-        to the baseline. Not while processing. */
+        to the next narrower one it can. Not while processing. */
     void setPath (Path which) noexcept;
     Path getPath() const { return path; }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -130,6 +131,21 @@ TEST (PlateReverberatorTest, NoiseMatchesTheDoublePrecisionModel)
     plate->setDryLevel (0.5f);
     plate->setWetLevel (1.0f);
     EXPECT_LT (largestModelError (44100.0, 1.0, 0.5, input, run (*plate, input)), 1e-4);
+}
+
+TEST (PlateReverberatorTest, APathTheProcessorLacksFallsBackToTheNextNarrowerOne)
+{
+    using Path = PlateReverberator::Path;
+    const Path widest = PlateReverberator::isSupported (Path::avx512) ? Path::avx512
+                        : PlateReverberator::isSupported (Path::avx2) ? Path::avx2
+                                                                       : Path::baseline;
+    PlateReverberator plate (44100.0f);
+    EXPECT_EQ (plate.getPath(), widest);
+    for (Path asked : { Path::baseline, Path::avx2, Path::avx512 })
+    {
+        plate.setPath (asked);
+        EXPECT_EQ (plate.getPath(), std::min (asked, widest)) << static_cast<int> (asked);
+    }
 }
 
 // Rates far from the tuning shorten the lines that bound how far the plate runs at once, down to a
