@@ -10,10 +10,6 @@ namespace
     {
         __m128 x1, x2, y1, y2;
     };
-
-    /** The four lanes of a vector that load() has just written lane by lane: read as single
-        values, since one wide read of several narrow writes waits for them to reach the cache. */
-    inline __m128 lanesOf(const float* values) noexcept { return _mm_setr_ps(values[0], values[1], values[2], values[3]); }
 }
 
 bool CascadeLanes::canRun(const TBaseFilter<float>* const* cascade, int count) noexcept
@@ -157,15 +153,15 @@ namespace
         for (int k = 0; k < sectionCount; ++k)
         {
             const Section& s = run.sections[k];
-            kernel.b0[k] = lanesOf(s.b0.lane);
-            kernel.b1[k] = lanesOf(s.b1.lane);
-            kernel.b2[k] = lanesOf(s.b2.lane);
-            kernel.a1[k] = lanesOf(s.a1.lane);
-            kernel.a2[k] = lanesOf(s.a2.lane);
-            kernel.h[k] = { lanesOf(s.x1.lane), lanesOf(s.x2.lane), lanesOf(s.y1.lane), lanesOf(s.y2.lane) };
+            kernel.b0[k] = LaneColumns::readSingly(s.b0.lane);
+            kernel.b1[k] = LaneColumns::readSingly(s.b1.lane);
+            kernel.b2[k] = LaneColumns::readSingly(s.b2.lane);
+            kernel.a1[k] = LaneColumns::readSingly(s.a1.lane);
+            kernel.a2[k] = LaneColumns::readSingly(s.a2.lane);
+            kernel.h[k] = { LaneColumns::readSingly(s.x1.lane), LaneColumns::readSingly(s.x2.lane), LaneColumns::readSingly(s.y1.lane), LaneColumns::readSingly(s.y2.lane) };
         }
-        kernel.dry = lanesOf(run.dry.lane);
-        kernel.wet = lanesOf(run.wet.lane);
+        kernel.dry = LaneColumns::readSingly(run.dry.lane);
+        kernel.wet = LaneColumns::readSingly(run.wet.lane);
         kernel.mixing = run.mixing;
 
         kernel.run(run.inputs, run.outputs, run.laneCount, run.frames);

@@ -22,6 +22,10 @@ namespace LaneColumns
             _mm_storeu_ps(lanes[lane] + i, rows[lane]);
     }
 
+    /** Four values that were just written one by one: read as single values, since one wide read
+        of several narrow writes waits for them to reach the cache. */
+    inline __m128 readSingly(const float* values) noexcept { return _mm_setr_ps(values[0], values[1], values[2], values[3]); }
+
     /** Rows become columns, one frame each, and columns rows. */
     inline void transpose(__m128 (&values)[4]) noexcept { _MM_TRANSPOSE4_PS(values[0], values[1], values[2], values[3]); }
 

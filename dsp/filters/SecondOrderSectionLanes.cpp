@@ -60,7 +60,6 @@ namespace
     // load() writes single values; one wide read of several narrow writes would wait for them to
     // reach the cache, so the kernels read the lanes as single values.
     inline __m128d pairOf(const double* values) noexcept { return _mm_setr_pd(values[0], values[1]); }
-    inline __m128 floatsOf(const float* values) noexcept { return _mm_setr_ps(values[0], values[1], values[2], values[3]); }
 
     [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256d quadOf(const double* values) noexcept
     {
@@ -108,9 +107,9 @@ namespace
                                    pairOf(s.x1.lane + at), pairOf(s.x2.lane + at), pairOf(s.y1.lane + at),
                                    pairOf(s.y2.lane + at) };
             }
-            dry[k] = floatsOf(s.dry.lane);
+            dry[k] = LaneColumns::readSingly(s.dry.lane);
         }
-        const __m128 gain = floatsOf(level.lane);
+        const __m128 gain = LaneColumns::readSingly(level.lane);
 
         forEachColumn(samples, laneCount, frames, [&](__m128 x) {
             for (int k = 0; k < count; ++k)
@@ -183,9 +182,9 @@ namespace
             quads[k] = { quadOf(s.b0.lane), quadOf(s.b1.lane), quadOf(s.b2.lane),
                          quadOf(s.a1.lane), quadOf(s.a2.lane), quadOf(s.mix.lane),
                          quadOf(s.x1.lane), quadOf(s.x2.lane), quadOf(s.y1.lane),
-                         quadOf(s.y2.lane), floatsOf(s.dry.lane) };
+                         quadOf(s.y2.lane), LaneColumns::readSingly(s.dry.lane) };
         }
-        const __m128 gain = floatsOf(level.lane);
+        const __m128 gain = LaneColumns::readSingly(level.lane);
         __m128 laneGains[4];
         for (int lane = 0; lane < 4; ++lane)
             laneGains[lane] = _mm_set1_ps(level.lane[lane]);

@@ -1,7 +1,7 @@
 #pragma once
 
 /** A second-order section at work: the coefficients in use and the histories of its processing
-    step(SecondOrderSection::processSample's, with the output rounded to single precision). */
+    step (SecondOrderSection::processSample's, with the output rounded to single precision). */
 struct RunningSection
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
@@ -14,7 +14,7 @@ struct RunningSection
     Runs up to four chains of two second-order sections each (the cabinet's high-pass, then its
     low-pass) side by side, one chain per lane, in place, and scales each chain's output by its
     level. Per sample and section: v = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 in double precision;
-    the output is(1 - mix) x, formed in single precision, plus mix v, summed in double precision
+    the output is (1 - mix) x, formed in single precision, plus mix v, summed in double precision
     and stored as a float; the histories keep the unmixed v. A section whose mix is 0 passes its
     input on unchanged and still follows it, so that mixing it in later starts from its state.
 
