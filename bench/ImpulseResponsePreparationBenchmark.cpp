@@ -4,8 +4,9 @@
 // at 48 kHz; then, each in a fresh process of its own, at other block sizes and the 44.1 kHz files
 // at 192 kHz), then rounds over pairs of files: 20000-frame files at 48 kHz and at 44.1 kHz
 // (resampled) for a 48 kHz engine, the 44.1 kHz ones for a 192 kHz engine, and files of several
-// lengths as a folder holds them; the median and slowest load, and the slowest block that the
-// audio thread ran during the loads against its median block.
+// lengths as a folder holds them; the median and slowest load, and against the audio thread's
+// median block the first blocks that play each state, the slowest during the loads and the
+// slowest of as many quiet blocks after them.
 //
 // Then the preparation's stages, as the engine runs them when a file is picked or the host's rate
 // changes: a 20000-frame stereo 24-bit 44.1 kHz file read, resampled to 44.1, 48 and 192 kHz,
