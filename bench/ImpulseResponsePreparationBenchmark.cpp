@@ -191,7 +191,7 @@ namespace
     {
         std::vector<double> loads, cpu;
         double medianBlock = 0, slowestBlock = 0, medianBlockCpu = 0, slowestBlockCpu = 0, slowestQuietBlockCpu = 0,
-               slowestFirstPlayingCpu = 0;
+               slowestFirstPlayingCpu = 0, slowShareDuringLoads = 0, slowQuietShare = 0;
         bool played = false;   // every state was taken, and the last one's files play
     };
 
@@ -221,6 +221,8 @@ namespace
         times.slowestBlockCpu = timer.slowestBlockCpuDuringLoads();
         times.slowestQuietBlockCpu = timer.slowestQuietBlockCpu();
         times.slowestFirstPlayingCpu = timer.slowestFirstPlayingBlockCpu();
+        times.slowShareDuringLoads = timer.slowBlockShareDuringLoads (slowBlockLimit);
+        times.slowQuietShare = timer.slowQuietBlockShare (slowBlockLimit);
         return times;
     }
 
@@ -241,10 +243,11 @@ namespace
         const bool blocksKept = times.slowestFirstPlayingCpu <= slowBlockLimit * median
                                 && times.slowestBlockCpu <= std::max (slowBlockLimit * median, times.slowestQuietBlockCpu);
         const bool met = load <= target && blocksKept;
-        std::printf ("%-28s %7.2f %7.2f %7.2f %6.0f | %6.2f %7.2f | %6.2f %7.2f %7.2f %7.2f | %7.0f%s\n", name, load,
+        std::printf ("%-28s %7.2f %7.2f %7.2f %6.0f | %6.2f %7.2f | %6.2f %7.2f %7.2f %7.2f | %6.2f %6.2f | %7.0f%s\n", name, load,
                      *std::min_element (times.loads.begin(), times.loads.end()), *std::max_element (times.loads.begin(), times.loads.end()),
                      target, cpu, *std::max_element (times.cpu.begin(), times.cpu.end()), median,
                      times.slowestFirstPlayingCpu / median, times.slowestBlockCpu / median, times.slowestQuietBlockCpu / median,
+                     times.slowShareDuringLoads, times.slowQuietShare,
                      times.slowestBlock, met ? "" : "  (missed)");
         return met;
     }
@@ -291,10 +294,11 @@ namespace
                      "setting the state, median and slowest; blocks, in the audio thread's CPU time: its median block in us,\n"
                      "then as multiples of it the slowest of the first %d blocks that play each state (target <= %.0f), the\n"
                      "slowest during the loads and the slowest of as many quiet blocks after them (what this machine adds to\n"
-                     "any work); last the slowest block during the loads by the clock, in us\n\n",
-                     loadBlockSize, StateLoadTimer::playingBlocks, slowBlockLimit);
-        std::printf ("%-28s %7s %7s %7s %6s | %6s %7s | %6s %7s %7s %7s | %7s\n", "", "load", "fastest", "slowest", "target",
-                     "cpu", "slowest", "block", "playing", "loading", "quiet", "clock");
+                     "any work); slow %%: the share of blocks over %.0f times the median during the loads and in as many\n"
+                     "quiet blocks; last the slowest block during the loads by the clock, in us\n\n",
+                     loadBlockSize, StateLoadTimer::playingBlocks, slowBlockLimit, slowBlockLimit);
+        std::printf ("%-28s %7s %7s %7s %6s | %6s %7s | %6s %7s %7s %7s | %13s | %7s\n", "", "load", "fastest", "slowest", "target",
+                     "cpu", "slowest", "block", "playing", "loading", "quiet", "slow % ld  qt", "clock");
 
         int misses = 0;
         const FirstLoadRow firstRows[] = {

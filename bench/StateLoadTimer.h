@@ -137,12 +137,12 @@ public:
     double slowestBlockCpuDuringLoads() const { return slowest (select (cpu, true)); }
     /** The same for as many quiet blocks as ran during the loads, the last ones: what the machine
         adds to blocks anyway. */
-    double slowestQuietBlockCpu() const
-    {
-        const auto quiet = select (cpu, false);
-        const auto count = std::min (quiet.size(), select (cpu, true).size());
-        return slowest (std::vector<double> (quiet.end() - long (count), quiet.end()));
-    }
+    double slowestQuietBlockCpu() const { return slowest (lastQuietBlocksCpu()); }
+    /** The share of blocks, in per cent, whose CPU time exceeds times the median: during the loads,
+        and in as many quiet blocks. The slowest of two equal sets drawn from one spread of times
+        falls in either about as often; their shares of slow blocks tell the two apart. */
+    double slowBlockShareDuringLoads (double times) const { return shareAbove (select (cpu, true), times * medianBlockCpu()); }
+    double slowQuietBlockShare (double times) const { return shareAbove (lastQuietBlocksCpu(), times * medianBlockCpu()); }
     /** The slowest CPU time of the first blocks that play each state: the work a load leaves to
         the audio thread, where the new responses' data is not yet in its caches. */
     double slowestFirstPlayingBlockCpu() const
@@ -173,6 +173,20 @@ private:
             if (inLoad[block] == duringLoads)
                 chosen.push_back (times[block]);
         return chosen;
+    }
+
+    std::vector<double> lastQuietBlocksCpu() const
+    {
+        const auto quiet = select (cpu, false);
+        const auto count = std::min (quiet.size(), select (cpu, true).size());
+        return std::vector<double> (quiet.end() - long (count), quiet.end());
+    }
+
+    static double shareAbove (const std::vector<double>& values, double limit)
+    {
+        if (values.empty())
+            return 0.0;
+        return 100.0 * double (std::count_if (values.begin(), values.end(), [limit] (double v) { return v > limit; })) / double (values.size());
     }
 
     static double slowest (const std::vector<double>& values)
