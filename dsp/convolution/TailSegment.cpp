@@ -133,7 +133,7 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
         unitCosts.resize (static_cast<std::size_t> (unitCount));
         for (int u = 0; u < unitCount; ++u)
             unitCosts[static_cast<std::size_t> (u)] = units[u].flops;
-        groupUnits();
+        groupUnits (true);
     }
     else
     {
@@ -225,7 +225,7 @@ void TailSegment::scheduleFromTiming()
     unitRuns = {};
 }
 
-void TailSegment::groupUnits()
+void TailSegment::groupUnits (bool quickly)
 {
     // Units of one kind with the same arithmetic do the same work on other data: most of what
     // sets their times apart is the clock's and the system's noise, which would otherwise move
@@ -251,7 +251,8 @@ void TailSegment::groupUnits()
     unitCosts = std::move (pooled);
 
     const double* costs = unitCosts.data();
-    UnitGrouping::groupChainAndFree (costs, chainCount, costs + chainCount, unitCount - chainCount, steps, chainDoneBy.get(), freeDoneBy.get());
+    (quickly ? UnitGrouping::groupChainAndFreeQuickly : UnitGrouping::groupChainAndFree) (costs, chainCount, costs + chainCount, unitCount - chainCount,
+                                                                                        steps, chainDoneBy.get(), freeDoneBy.get());
 }
 
 void TailSegment::rescaleFromBlockTimes (const double* blockTimes)

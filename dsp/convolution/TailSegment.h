@@ -44,8 +44,8 @@ public:
     /** Response samples offset .. offset + partitions * size (zeros past length), in partitions of
         size, a power of two and a multiple of blockSize; offset at least 2 * size. The units are
         timed and grouped, unless a schedule of a segment of this layout is given or timeUnits is
-        false: then they are grouped by their arithmetic, which spreads the same work over the
-        blocks less evenly, enough where only a whole period's time counts. */
+        false: then they are grouped quickly by their arithmetic, which spreads the same work over
+        the blocks less evenly, enough where only a whole period's time counts. */
     void prepare (const float* response, int length, int offset, int size, int partitions, int blockSize,
                   const Schedule* known = nullptr, bool timeUnits = true);
 
@@ -111,7 +111,7 @@ private:
     void addUnits (Step step, int count, double flops);
     void run (const Unit& unit) noexcept;
     void scheduleUnits();
-    void groupUnits();
+    void groupUnits (bool quickly = false);
     void timeUnit (int unit) noexcept;
     void storeChunks (int firstChunk, int endChunk) noexcept;
     void pickTransforms() noexcept;
