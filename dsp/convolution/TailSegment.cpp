@@ -198,7 +198,7 @@ void TailSegment::timeUnit (int u) noexcept
     ++runs;
 }
 
-void TailSegment::scheduleFromTiming()
+void TailSegment::scheduleFromTiming (bool quickly)
 {
     // The mean of each unit's middle runs: what it usually takes, not its luckiest run nor one
     // that the system interrupted, and finer than the clock's steps of some nanoseconds, which
@@ -218,7 +218,7 @@ void TailSegment::scheduleFromTiming()
     if (allRan)
     {
         unitCosts = std::move (costs);
-        groupUnits();
+        groupUnits (quickly);
     }
 
     unitTimes = {};
@@ -255,7 +255,7 @@ void TailSegment::groupUnits (bool quickly)
                                                                                         steps, chainDoneBy.get(), freeDoneBy.get());
 }
 
-void TailSegment::rescaleFromBlockTimes (const double* blockTimes)
+void TailSegment::rescaleFromBlockTimes (const double* blockTimes, bool quickly)
 {
     if (unitCosts.empty())
         return;
@@ -283,7 +283,7 @@ void TailSegment::rescaleFromBlockTimes (const double* blockTimes)
             unitCosts[static_cast<std::size_t> (chainCount + f)] *= factor;
     }
 
-    groupUnits();
+    groupUnits (quickly);
 }
 
 TailSegment::Position TailSegment::getPosition (int position) const noexcept

@@ -62,16 +62,18 @@ public:
     void blockDone (const float* block) noexcept;
 
     /** Times the units as blocks run them, amid the rest of the convolver's work, until
-        scheduleFromTiming() regroups them by what they took there. Main thread only. */
+        scheduleFromTiming() regroups them by what they took there; quickly where the grouping
+        only serves to time the blocks again. Main thread only. */
     void startTiming();
-    void scheduleFromTiming();
+    void scheduleFromTiming (bool quickly = false);
 
     /** The position in its period of the work that the next finished B-block runs. */
     int getNextPosition() const noexcept { return step + 1 == steps ? 0 : step + 1; }
 
     /** Corrects the units' timed costs by the times of whole blocks at each position (steps of
-        them, in ns, the convolver's other work included) and regroups them. Main thread only. */
-    void rescaleFromBlockTimes (const double* blockTimes);
+        them, in ns, the convolver's other work included) and regroups them, quickly as above.
+        Main thread only. */
+    void rescaleFromBlockTimes (const double* blockTimes, bool quickly = false);
 
     /** Partitions whose products run in the chain of every L-block, on input the far sums of a
         pair cannot wait for; the farther ones are built two L-blocks at a time. */
