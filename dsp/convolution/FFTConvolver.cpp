@@ -230,14 +230,15 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
         }
     }
 
-    // Tails of a layout timed before in this process take its schedules as they are.
+    // Tails of a layout timed before in this process take its schedules as they are; the others
+    // start from their arithmetic, as their units are then timed where they run.
     tailCount = plan.tailCount;
     tails = std::make_unique<TailSegment[]> (static_cast<std::size_t> (tailCount));
     const auto known = tailCount > 0 ? TailSchedules::find (plan, blockSize) : std::vector<TailSegment::Schedule> {};
     for (int t = 0; t < tailCount; ++t)
     {
         tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize,
-                          known.empty() ? nullptr : &known[static_cast<std::size_t> (t)], timeTails);
+                          known.empty() ? nullptr : &known[static_cast<std::size_t> (t)], false);
     }
 
     preSummedSpectrum.resize (complexSize);
@@ -284,11 +285,13 @@ void FFTConvolver<Sample>::scheduleTails()
         clear (silence.get(), blockSize);
         process (silence.get(), silence.get(), blockSize);
     }
+    // Only the last grouping is searched for the cut nearest to even: the ones before it serve
+    // to time the blocks again, which a quick cut does as well.
     for (int t = 0; t < tailCount; ++t)
-        tails[t].scheduleFromTiming();
+        tails[t].scheduleFromTiming (true);
 
     for (int round = 0; round < correctionRounds; ++round)
-        correctTailSchedules (silence.get(), timedPeriods * longestPeriod);
+        correctTailSchedules (silence.get(), timedPeriods * longestPeriod, round + 1 == correctionRounds);
 
     reset();
     copy (overlap(), keptOverlap.get(), blockSize);
@@ -296,7 +299,7 @@ void FFTConvolver<Sample>::scheduleTails()
 }
 
 template <typename Sample>
-void FFTConvolver<Sample>::correctTailSchedules (Sample* silence, int blocks)
+void FFTConvolver<Sample>::correctTailSchedules (Sample* silence, int blocks, bool lastRound)
 {
     // Timing a unit disturbs it and the units around it: whole blocks, timed at each position of
     // each tail's period, correct what the units' times got wrong.
@@ -328,7 +331,7 @@ void FFTConvolver<Sample>::correctTailSchedules (Sample* silence, int blocks)
             std::nth_element (position.begin(), middle, position.end());
             medians.push_back (position.empty() ? 0.0 : *middle);
         }
-        tails[t].rescaleFromBlockTimes (medians.data());
+        tails[t].rescaleFromBlockTimes (medians.data(), ! lastRound);
     }
 }
 

@@ -108,7 +108,7 @@ private:
     void copyResponse (const Sample* samples, int count);
     void copyTrimmed (const Sample* samples, int count, Sample threshold);
     void scheduleTails();
-    void correctTailSchedules (Sample* silence, int blocks);
+    void correctTailSchedules (Sample* silence, int blocks, bool lastRound);
     void addNewestProducts (const float* newestReal, const float* newestImaginary, int piece) noexcept;
     void aheadTargets (SplitComplexBuffer** sums) noexcept;
     void finishBlockAhead (bool shareSummed) noexcept;

@@ -33,6 +33,10 @@ namespace
     constexpr double clearWin = 0.95;
     constexpr double clearlyFaster = 0.97;   // for a plan estimated dearer to replace one timed before it
 
+    // Of the uniform plan's time: a plan estimated below it has taken at most about half of it
+    // when run whole, so its nearer work is not timed and the uniform plan is not timed again.
+    constexpr double farBelowUniform = 0.25;
+
     using Clock = std::chrono::steady_clock;
 
     template <typename Work>
@@ -172,8 +176,15 @@ namespace
 
     /** Per output sample, by partition count, the uniform plan and the heads of the plans with
         tails, each alone as the convolver runs it: its transforms, and its sums, which are made
-        ahead for several blocks at once where the ring has left the nearest cache. */
-    std::map<int, double> headCosts (int length, int blockSize)
+        ahead for several blocks at once where the ring has left the nearest cache. The uniform
+        plan's timer is kept to time it on beside the others. */
+    struct HeadCosts
+    {
+        std::map<int, double> costs;
+        std::unique_ptr<PlanTimer> uniformTimer;
+    };
+
+    HeadCosts headCosts (int length, int blockSize)
     {
         std::vector<PartitionPlan> heads (1);
         heads.front().headPartitions = partitionsFor (length, blockSize);
@@ -186,12 +197,13 @@ namespace
             }
         }
 
-        const auto timers = timersOf (heads, length, blockSize);
+        auto timers = timersOf (heads, length, blockSize);
         const auto times = PlanTimer::nanosecondsPerSample (turnsOf (timers), PlanTimer::estimating);
-        std::map<int, double> costs;
+        HeadCosts result;
         for (std::size_t i = 0; i < heads.size(); ++i)
-            costs[heads[i].headPartitions] = times[i];
-        return costs;
+            result.costs[heads[i].headPartitions] = times[i];
+        result.uniformTimer = std::move (timers.front());
+        return result;
     }
 
     /** What a plan with tails is made of, whatever the length it covers. */
@@ -334,14 +346,15 @@ namespace
 
             Timed result;
             result.uniform.headPartitions = partitionsFor (length, blockSize);
-            const auto heads = headCosts (length, blockSize);
+            auto timedHeads = headCosts (length, blockSize);
+            const auto& heads = timedHeads.costs;
             result.uniform.nanosecondsPerSample = heads.at (result.uniform.headPartitions);
             result.fastest = result.uniform;
 
             // Estimates rank the plans; the few best are timed beside the uniform one, and that
             // decides. A plan whose estimate or nearer work, lower bounds both, exceeds the uniform
             // plan's time is slower than it and is not timed; where none is left, the uniform plan
-            // stands on its brief timing.
+            // stands on its brief timing, as it does where the best estimate is far below it.
             const auto plans = plansWithTails (length, blockSize, heads);
             if (! plans.empty())
             {
@@ -357,7 +370,8 @@ namespace
                 if (plan.nanosecondsPerSample > closeToBestEstimate * plans.front().plan.nanosecondsPerSample
                     || plan.nanosecondsPerSample > result.uniform.nanosecondsPerSample)
                     break;
-                if (nearerWorkCost (plan, blockSize) <= result.uniform.nanosecondsPerSample)
+                if (plan.nanosecondsPerSample <= farBelowUniform * result.uniform.nanosecondsPerSample
+                    || nearerWorkCost (plan, blockSize) <= result.uniform.nanosecondsPerSample)
                 {
                     contenders.push_back (plan);
                     shapes.push_back (plans[i].shape);
@@ -371,16 +385,25 @@ namespace
             }
 
             // A plan already slower than the uniform one after the first runs is left out of the
-            // rest, which decide between the others.
-            const auto timers = timersOf (contenders, length, blockSize);
-            auto times = PlanTimer::nanosecondsPerSample (turnsOf (timers), PlanTimer::estimating);
-            std::vector<std::size_t> close { 0 };
+            // rest, which decide between the others. The uniform plan runs on with its first timer.
+            const bool uniformFarBehind = plans.front().plan.nanosecondsPerSample <= farBelowUniform * result.uniform.nanosecondsPerSample;
+            auto timers = timersOf (std::vector<PartitionPlan> (contenders.begin() + 1, contenders.end()), length, blockSize);
+            timers.insert (timers.begin(), std::move (timedHeads.uniformTimer));
+            auto turns = turnsOf (timers);
+            if (uniformFarBehind)
+                turns.erase (turns.begin());
+            auto times = PlanTimer::nanosecondsPerSample (turns, PlanTimer::estimating);
+            if (uniformFarBehind)
+                times.insert (times.begin(), result.uniform.nanosecondsPerSample);
+            std::vector<std::size_t> close;
+            if (! uniformFarBehind)
+                close.push_back (0);
             for (std::size_t i = 1; i < contenders.size(); ++i)
                 if (times[i] <= times.front())
                     close.push_back (i);
             if (close.size() > 1)
             {
-                std::vector<PlanTimer*> turns;
+                turns.clear();
                 for (auto i : close)
                     turns.push_back (timers[i].get());
                 const auto closeTimes = PlanTimer::nanosecondsPerSample (turns, PlanTimer::deciding - PlanTimer::estimating);

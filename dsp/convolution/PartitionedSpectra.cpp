@@ -31,7 +31,7 @@ void PartitionedSpectra::resize (int newPartitions, int newBins, Layout newLayou
         chunkStride = chunkBins;
     }
 
-    values = allocateAligned<float> (valueCount());
+    values = SpectrumMemoryPool::take (valueCount());
 }
 
 void PartitionedSpectra::clear() noexcept

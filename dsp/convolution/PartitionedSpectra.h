@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/Uncopyable.h"
+#include "dsp/convolution/SpectrumMemoryPool.h"
 #include "platform/memory/AlignedMemory.h"
 
 #include <cstddef>
@@ -70,7 +71,7 @@ private:
         return static_cast<std::size_t> (chunkIndex) * chunkStride + static_cast<std::size_t> (partition) * partitionStride;
     }
 
-    AlignedArray<float> values;
+    SpectrumMemoryPool::Block values;
     int partitions = 0, bins = 0, chunks = 0;
     Layout layout = Layout::chunkMajor;
     std::size_t imaginaryOffset = chunkBins, partitionStride = chunkValues, chunkStride = 0;

@@ -133,7 +133,7 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
         unitCosts.resize (static_cast<std::size_t> (unitCount));
         for (int u = 0; u < unitCount; ++u)
             unitCosts[static_cast<std::size_t> (u)] = units[u].flops;
-        groupUnits();
+        groupUnits (true);
     }
     else
     {
@@ -198,7 +198,7 @@ void TailSegment::timeUnit (int u) noexcept
     ++runs;
 }
 
-void TailSegment::scheduleFromTiming()
+void TailSegment::scheduleFromTiming (bool quickly)
 {
     // The mean of each unit's middle runs: what it usually takes, not its luckiest run nor one
     // that the system interrupted, and finer than the clock's steps of some nanoseconds, which
@@ -218,14 +218,14 @@ void TailSegment::scheduleFromTiming()
     if (allRan)
     {
         unitCosts = std::move (costs);
-        groupUnits();
+        groupUnits (quickly);
     }
 
     unitTimes = {};
     unitRuns = {};
 }
 
-void TailSegment::groupUnits()
+void TailSegment::groupUnits (bool quickly)
 {
     // Units of one kind with the same arithmetic do the same work on other data: most of what
     // sets their times apart is the clock's and the system's noise, which would otherwise move
@@ -251,10 +251,11 @@ void TailSegment::groupUnits()
     unitCosts = std::move (pooled);
 
     const double* costs = unitCosts.data();
-    UnitGrouping::groupChainAndFree (costs, chainCount, costs + chainCount, unitCount - chainCount, steps, chainDoneBy.get(), freeDoneBy.get());
+    (quickly ? UnitGrouping::groupChainAndFreeQuickly : UnitGrouping::groupChainAndFree) (costs, chainCount, costs + chainCount, unitCount - chainCount,
+                                                                                        steps, chainDoneBy.get(), freeDoneBy.get());
 }
 
-void TailSegment::rescaleFromBlockTimes (const double* blockTimes)
+void TailSegment::rescaleFromBlockTimes (const double* blockTimes, bool quickly)
 {
     if (unitCosts.empty())
         return;
@@ -282,7 +283,7 @@ void TailSegment::rescaleFromBlockTimes (const double* blockTimes)
             unitCosts[static_cast<std::size_t> (chainCount + f)] *= factor;
     }
 
-    groupUnits();
+    groupUnits (quickly);
 }
 
 TailSegment::Position TailSegment::getPosition (int position) const noexcept

@@ -44,8 +44,8 @@ public:
     /** Response samples offset .. offset + partitions * size (zeros past length), in partitions of
         size, a power of two and a multiple of blockSize; offset at least 2 * size. The units are
         timed and grouped, unless a schedule of a segment of this layout is given or timeUnits is
-        false: then they are grouped by their arithmetic, which spreads the same work over the
-        blocks less evenly, enough where only a whole period's time counts. */
+        false: then they are grouped quickly by their arithmetic, which spreads the same work over
+        the blocks less evenly, enough where only a whole period's time counts. */
     void prepare (const float* response, int length, int offset, int size, int partitions, int blockSize,
                   const Schedule* known = nullptr, bool timeUnits = true);
 
@@ -62,16 +62,18 @@ public:
     void blockDone (const float* block) noexcept;
 
     /** Times the units as blocks run them, amid the rest of the convolver's work, until
-        scheduleFromTiming() regroups them by what they took there. Main thread only. */
+        scheduleFromTiming() regroups them by what they took there; quickly where the grouping
+        only serves to time the blocks again. Main thread only. */
     void startTiming();
-    void scheduleFromTiming();
+    void scheduleFromTiming (bool quickly = false);
 
     /** The position in its period of the work that the next finished B-block runs. */
     int getNextPosition() const noexcept { return step + 1 == steps ? 0 : step + 1; }
 
     /** Corrects the units' timed costs by the times of whole blocks at each position (steps of
-        them, in ns, the convolver's other work included) and regroups them. Main thread only. */
-    void rescaleFromBlockTimes (const double* blockTimes);
+        them, in ns, the convolver's other work included) and regroups them, quickly as above.
+        Main thread only. */
+    void rescaleFromBlockTimes (const double* blockTimes, bool quickly = false);
 
     /** Partitions whose products run in the chain of every L-block, on input the far sums of a
         pair cannot wait for; the farther ones are built two L-blocks at a time. */
@@ -111,7 +113,7 @@ private:
     void addUnits (Step step, int count, double flops);
     void run (const Unit& unit) noexcept;
     void scheduleUnits();
-    void groupUnits();
+    void groupUnits (bool quickly = false);
     void timeUnit (int unit) noexcept;
     void storeChunks (int firstChunk, int endChunk) noexcept;
     void pickTransforms() noexcept;

@@ -236,6 +236,16 @@ void UnitGrouping::groupChainAndFree (const double* chainCosts, int chainCount, 
             return;
     }
 
+    groupChainAndFreeQuickly (chainCosts, chainCount, freeCosts, freeCount, groups, chainEnds, freeEnds);
+}
+
+void UnitGrouping::groupChainAndFreeQuickly (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
+                                             int groups, int* chainEnds, int* freeEnds)
+{
+    if (groups <= 0)
+        return;
+
+    const double total = std::accumulate (chainCosts, chainCosts + chainCount, 0.0) + std::accumulate (freeCosts, freeCosts + freeCount, 0.0);
     const double even = total / groups;
     std::vector<int> chain (static_cast<std::size_t> (groups)), free (static_cast<std::size_t> (groups));
     groupEvenly (freeCosts, freeCount, groups, free.data());

@@ -26,4 +26,9 @@ struct UnitGrouping
         with the smallest largest group is kept. */
     static void groupChainAndFree (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
                                    int groups, int* chainEnds, int* freeEnds);
+
+    /** The same groups cut only by each sequence topping up the other: less even, but quick, for
+        work of which only a whole period's time counts. */
+    static void groupChainAndFreeQuickly (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
+                                          int groups, int* chainEnds, int* freeEnds);
 };

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#if defined(__linux__)
+    #include <sys/mman.h>
+#endif
 
 /**
     Zeroed storage aligned to a cache line, for buffers that vector code and the FFT library read
@@ -32,6 +37,24 @@ constexpr std::size_t alignedCapacity (std::size_t count) noexcept
     return bytes / sizeof (T);
 }
 
+/** Maps the whole pages of a large block in one call where the system can: touched one by one,
+    each new page costs a fault, which on a virtual machine takes twice as long as mapping them
+    all at once. Loading a long response allocates megabytes of new memory, which then costs a
+    good part of the load. */
+inline void mapPagesAtOnce (void* memory, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::size_t page = 4096, fewestPages = 16;
+    const auto first = (reinterpret_cast<std::uintptr_t> (memory) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t> (memory) + bytes) / page * page;
+    if (end >= first + fewestPages * page)
+        madvise (reinterpret_cast<void*> (first), end - first, MADV_POPULATE_WRITE);   // older kernels refuse: the pages then fault
+#else
+    (void) memory;
+    (void) bytes;
+#endif
+}
+
 /** count zeroed values of a trivial type T; null when count is 0 or memory runs out. */
 template <typename T>
 AlignedArray<T> allocateAligned (std::size_t count)
@@ -42,7 +65,10 @@ AlignedArray<T> allocateAligned (std::size_t count)
     const auto bytes = alignedCapacity<T> (count) * sizeof (T);
     auto* memory = static_cast<T*> (std::aligned_alloc (alignedMemoryAlignment, bytes));
     if (memory != nullptr)
+    {
+        mapPagesAtOnce (memory, bytes);
         std::memset (static_cast<void*> (memory), 0, bytes);
+    }
 
     return AlignedArray<T> (memory);
 }

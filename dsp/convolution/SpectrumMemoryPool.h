@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+/**
+    Large blocks of spectra kept once freed, up to a bound, for the next convolvers to take: the
+    first load of a long response builds and frees the partition planner's timing convolvers, then
+    builds its own, and on a virtual machine the first touches of new memory took about as long as
+    all the rest of that. Blocks are taken and given back on any thread but the audio thread,
+    which builds and frees no convolver.
+*/
+struct SpectrumMemoryPool
+{
+    /** Gives a block back to the pool, or frees it where it is small or the pool is full. */
+    struct GiveBack
+    {
+        std::size_t capacity = 0;   // floats
+        void operator() (float* values) const noexcept;
+    };
+
+    using Block = std::unique_ptr<float[], GiveBack>;
+
+    /** count zeroed floats aligned as allocateAligned's: a kept block of at least count and at
+        most twice as many where there is one, else a new one; null when count is 0 or memory
+        runs out. */
+    static Block take (std::size_t count);
+};
