@@ -110,7 +110,8 @@ void VeltoApplicationCore::automationChanged (int index, float value)
 
 void VeltoApplicationCore::applyParked()
 {
-    if (! gate.tryEnter())
+    // Most blocks find nothing parked: they take no locked instruction for it.
+    if (! gate.mayHoldParked() || ! gate.tryEnter())
         return;
     gate.drainParked ([this] (int i, float v) { applyAutomation (i, v); });
     gate.leave();
