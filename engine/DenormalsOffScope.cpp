@@ -9,14 +9,18 @@ constexpr uint32_t flushToZero = 0x8000;
 constexpr uint32_t denormalsAreZero = 0x0040;
 }
 
+// Many hosts run their audio thread with both flags set already: the control register, slow to
+// write, is then written neither on entry nor on exit.
 DenormalsOffScope::DenormalsOffScope() noexcept : savedControl (_mm_getcsr())
 {
-    _mm_setcsr (savedControl | flushToZero | denormalsAreZero);
+    if ((savedControl & (flushToZero | denormalsAreZero)) != (flushToZero | denormalsAreZero))
+        _mm_setcsr (savedControl | flushToZero | denormalsAreZero);
 }
 
 DenormalsOffScope::~DenormalsOffScope()
 {
-    _mm_setcsr (savedControl);
+    if ((savedControl & (flushToZero | denormalsAreZero)) != (flushToZero | denormalsAreZero))
+        _mm_setcsr (savedControl);
 }
 #else
 DenormalsOffScope::DenormalsOffScope() noexcept = default;

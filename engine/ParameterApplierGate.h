@@ -27,6 +27,9 @@ public:
 
     /** Audio thread, holding the gate: hands each parked value to apply in the order the values
         arrived, so that of the two "Solo" values the later one holds. */
+    /** Audio thread: whether drainParked may find a value; when not, the gate need not be tried. */
+    bool mayHoldParked() const noexcept { return parked.mayHoldValues(); }
+
     template <typename Apply>
     void drainParked (Apply&& apply)
     {

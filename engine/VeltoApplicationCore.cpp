@@ -110,7 +110,8 @@ void VeltoApplicationCore::automationChanged (int index, float value)
 
 void VeltoApplicationCore::applyParked()
 {
-    if (! gate.tryEnter())
+    // Most blocks find nothing parked: they take no locked instruction for it.
+    if (! gate.mayHoldParked() || ! gate.tryEnter())
         return;
     gate.drainParked ([this] (int i, float v) { applyAutomation (i, v); });
     gate.leave();
@@ -308,10 +309,19 @@ void VeltoApplicationCore::routeBlock (Route route, const Sample* const* inputs,
         for (int c = 0; c < inputChannels; ++c)
             std::transform (inputs[c] + offset, inputs[c] + offset + count, getInputBuffer (c),
                             [] (Sample x) { return static_cast<float> (x); });
+        gainsDue = false;
         runRoute (route, count);
+        // The gains go on the way out, where the graph's kernels ran: the block is passed once.
+        const float gain = gainsDue ? getInputGain() * getOutputGain() : 1.0f;
         for (int c = 0; c < outputChannels; ++c)
-            std::transform (getOutputBuffer (c), getOutputBuffer (c) + count, outputs[c] + offset,
-                            [] (float x) { return static_cast<Sample> (x); });
+        {
+            if (gainsDue)
+                std::transform (getOutputBuffer (c), getOutputBuffer (c) + count, outputs[c] + offset,
+                                [gain] (float x) { return static_cast<Sample> (x * gain); });
+            else
+                std::transform (getOutputBuffer (c), getOutputBuffer (c) + count, outputs[c] + offset,
+                                [] (float x) { return static_cast<Sample> (x); });
+        }
     }
 
     if (NonFiniteOutputGuard::clean (outputs, outputChannels, frames))
@@ -397,30 +407,20 @@ void VeltoApplicationCore::processRoutedDualMonoDouble (const double* left, cons
 }
 
 //==============================================================================
-void VeltoApplicationCore::applyGains (float* const* outputs, int outputChannels, int frames) const
-{
-    const float gain = getInputGain() * getOutputGain();
-    for (int c = 0; c < outputChannels; ++c)
-        for (int i = 0; i < frames; ++i)
-            outputs[c][i] *= gain;
-}
-
 void VeltoApplicationCore::processMono (const float* input, float* output, int frames)
 {
     graph.processRoutedMono (input, output, frames);
-    applyGains (&output, 1, frames);
+    gainsDue = true;
 }
 
 void VeltoApplicationCore::processStereo (const float* left, const float* right, float* outLeft, float* outRight, int frames)
 {
     graph.processRoutedStereo (left, right, outLeft, outRight, frames);
-    float* const outputs[] = { outLeft, outRight };
-    applyGains (outputs, 2, frames);
+    gainsDue = true;
 }
 
 void VeltoApplicationCore::processDualMono (const float* left, const float* right, float* outLeft, float* outRight, int frames)
 {
     graph.processRoutedDualMono (left, right, outLeft, outRight, frames);
-    float* const outputs[] = { outLeft, outRight };
-    applyGains (outputs, 2, frames);
+    gainsDue = true;
 }

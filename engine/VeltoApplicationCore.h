@@ -90,12 +90,12 @@ private:
     template <typename Sample>
     void routeBlock (Route route, const Sample* const* inputs, int inputChannels, Sample* const* outputs, int outputChannels, int frames);
     void runRoute (Route route, int frames);
-    void applyGains (float* const* outputs, int outputChannels, int frames) const;
 
     VeltoLite<float> graph;
     std::atomic<float> inputGain { 1.0f };
     std::atomic<float> outputGain { 1.0f };
     ParameterApplierGate gate;
+    bool gainsDue = false;   // audio thread: the graph's kernels wrote the piece, which takes the gains on its way out
     int toldTail = 0;
     static constexpr int noSoloToClear = -1;
 };

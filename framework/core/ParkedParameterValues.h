@@ -32,12 +32,17 @@ public:
     template <typename Take>
     void take (Take&& taker)
     {
-        if (! anyParked.exchange (false, std::memory_order_acquire))
+        // A plain load first: the exchange, a locked instruction, only when something was parked.
+        if (! anyParked.load (std::memory_order_relaxed) || ! anyParked.exchange (false, std::memory_order_acquire))
             return;
         const int found = collectInArrivalOrder();
         for (int n = 0; n < found; ++n)
             taker (collected[n].index, collected[n].value);
     }
+
+    /** Whether take may find a value: false when none was parked since the last take, or when
+        one is being parked right now (a later look finds it). */
+    bool mayHoldValues() const noexcept { return anyParked.load (std::memory_order_relaxed); }
 
     /** Forgets every parked value. */
     void clear() noexcept;
