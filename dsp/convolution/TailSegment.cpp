@@ -63,8 +63,8 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     farFirst = std::max (skippedPartitions, nearestPartitions);
     responseSpectra.resize (ringPartitions, size);
     inputSpectra.resize (ringPartitions, size);
-    inputs = allocateAligned<float> (4 * static_cast<std::size_t> (size));
-    transformed = allocateAligned<float> (transforms * 2 * static_cast<std::size_t> (size));
+    inputs = SpectrumMemoryPool::take (4 * static_cast<std::size_t> (size));
+    transformed = SpectrumMemoryPool::take (transforms * 2 * static_cast<std::size_t> (size));
 
     for (int p = skippedPartitions; p < ringPartitions; ++p)
     {
