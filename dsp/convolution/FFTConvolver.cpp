@@ -206,7 +206,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
 
     sumsBySlot = headPartitions >= fewestPartitionsSummedBySlot && SlotRingSum::serves (inputSpectra);
 
-    fftProcessor.setSize (static_cast<std::size_t> (fftSize));
+    fftProcessor.setSizeForFloats (static_cast<std::size_t> (fftSize));
     // Without the fused passes the steps' own vectorised kernels are the faster way.
     fusesWholeBlocks = fftProcessor.fusesBlockPasses() && transformsIntoRing
                     && (headPartitions <= 2 || (headPartitions <= mostPartitionsFused && blockSize >= smallestBlockFusedAfterSum));
