@@ -201,11 +201,11 @@ namespace
         return costs;
     }
 
-    /** A lower bound of the uniform plan's time from the two largest heads: the largest, plus
-        what each partition more added there for every partition the uniform plan has more. Its
-        partitions cost at least that much each once its ring has left the nearer caches. 0 where
-        fewer than two heads were timed. */
-    double uniformLowerBound (int partitions, const std::map<int, double>& heads)
+    /** An estimate of the uniform plan's time from the two largest heads: the largest, plus what
+        each partition more added there for every partition the uniform plan has more. It came
+        within 0.7 to 1.5 times the uniform plan's time at 20,000 to 90,000 samples; 0 where fewer
+        than two heads were timed. */
+    double uniformFromHeads (int partitions, const std::map<int, double>& heads)
     {
         if (heads.size() < 2)
             return 0;
@@ -357,16 +357,17 @@ namespace
             const auto heads = headCosts (length, blockSize);
             const auto plans = plansWithTails (length, blockSize, heads);
 
-            // Where every plan close to the best estimate is far below even a lower bound of the
-            // uniform plan's time (long responses at high rates), that bound stands for it: timing
-            // the uniform plan could not change the choice, and would take longest of all.
+            // Where every plan close to the best estimate is far below an estimate of the uniform
+            // plan's time from the heads (long responses at small blocks), the estimate stands for
+            // it: the plans with tails then ran in a fifth to a third of the uniform plan's time,
+            // and timing it, the longest part of the planning, could not change the choice.
             std::unique_ptr<PlanTimer> uniformTimer;
-            const double uniformBound = uniformLowerBound (result.uniform.headPartitions, heads);
-            const bool uniformBounded = ! plans.empty()
-                                     && closeToBestEstimate * plans.front().plan.nanosecondsPerSample <= farBelowUniform * uniformBound;
-            if (uniformBounded)
+            const double uniformEstimate = uniformFromHeads (result.uniform.headPartitions, heads);
+            const bool uniformEstimated = ! plans.empty()
+                                     && closeToBestEstimate * plans.front().plan.nanosecondsPerSample <= farBelowUniform * uniformEstimate;
+            if (uniformEstimated)
             {
-                result.uniform.nanosecondsPerSample = uniformBound;
+                result.uniform.nanosecondsPerSample = uniformEstimate;
             }
             else
             {
