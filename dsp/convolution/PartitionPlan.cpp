@@ -33,10 +33,6 @@ namespace
     constexpr double clearWin = 0.95;
     constexpr double clearlyFaster = 0.97;   // for a plan estimated dearer to replace one timed before it
 
-    // Of the fastest plan with tails after the first runs: one further behind would have to gain
-    // more than twice that on it in the runs that decide, and is not run on.
-    constexpr double closeAfterFirstRuns = 1.05;
-
     // Of the uniform plan's time: a plan estimated below it has taken at most about half of it
     // when run whole, so its nearer work is not timed and the uniform plan is not timed again.
     constexpr double farBelowUniform = 0.25;
@@ -409,8 +405,8 @@ namespace
                 return result;
             }
 
-            // A plan already slower than the uniform one, or clearly slower than the fastest, after
-            // the first runs is left out of the rest, which decide between the others. The uniform plan runs on with its first timer,
+            // A plan already slower than the uniform one after the first runs is left out of the
+            // rest, which decide between the others. The uniform plan runs on with its first timer,
             // where it has one; one far behind is freed first, for the others to reuse its memory.
             const bool uniformFarBehind = plans.front().plan.nanosecondsPerSample <= farBelowUniform * result.uniform.nanosecondsPerSample;
             if (uniformFarBehind)
@@ -426,9 +422,8 @@ namespace
             std::vector<std::size_t> close;
             if (! uniformFarBehind)
                 close.push_back (0);
-            const double bestWithTails = *std::min_element (times.begin() + 1, times.end());
             for (std::size_t i = 1; i < contenders.size(); ++i)
-                if (times[i] <= times.front() && times[i] <= closeAfterFirstRuns * bestWithTails)
+                if (times[i] <= times.front())
                     close.push_back (i);
             if (close.size() > 1)
             {
