@@ -206,7 +206,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
 
     sumsBySlot = headPartitions >= fewestPartitionsSummedBySlot && SlotRingSum::serves (inputSpectra);
 
-    fftProcessor.setSize (static_cast<std::size_t> (fftSize));
+    fftProcessor.setSizeForFloats (static_cast<std::size_t> (fftSize));
     // Without the fused passes the steps' own vectorised kernels are the faster way.
     fusesWholeBlocks = fftProcessor.fusesBlockPasses() && transformsIntoRing
                     && (headPartitions <= 2 || (headPartitions <= mostPartitionsFused && blockSize >= smallestBlockFusedAfterSum));
@@ -217,6 +217,8 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
     {
         const int start = j * blockSize;
         const int count = std::min (blockSize, length - start);
+        if (j > 1 && std::all_of (response.get() + start, response.get() + start + count, [] (Sample sample) { return sample == Sample (0); }))
+            continue;   // the spectra start as zeros: a plan timer's silent response leaves them so
         copy (fftBuffer.get(), response.get() + start, count);
         clear (fftBuffer.get() + count, fftSize - count);
 

@@ -1,5 +1,7 @@
 #include "dsp/convolution/OouraFFTProcessor.h"
 
+#include <type_traits>
+
 OouraFFTProcessor::OouraFFTProcessor (std::size_t n)
 {
     setSize (n);
@@ -7,17 +9,28 @@ OouraFFTProcessor::OouraFFTProcessor (std::size_t n)
 
 void OouraFFTProcessor::setSize (std::size_t n)
 {
-    if (n == size)
+    prepare (n, true);
+}
+
+void OouraFFTProcessor::setSizeForFloats (std::size_t n)
+{
+    prepare (n, false);
+}
+
+void OouraFFTProcessor::prepare (std::size_t n, bool withDoubles)
+{
+    if (n == size && (doublesReady || ! withDoubles))
         return;
 
     const auto bins = n / 2 + 1;
     floats.real = allocateAligned<float> (bins);
     floats.imaginary = allocateAligned<float> (bins);
-    doubles.real = allocateAligned<double> (bins);
-    doubles.imaginary = allocateAligned<double> (bins);
+    doubles.real = withDoubles ? allocateAligned<double> (bins) : AlignedArray<double> {};
+    doubles.imaginary = withDoubles ? allocateAligned<double> (bins) : AlignedArray<double> {};
 
-    const bool ready = floats.transform.setSize (n) && doubles.transform.setSize (n);
+    const bool ready = floats.transform.setSize (n) && (! withDoubles || doubles.transform.setSize (n));
     size = ready ? n : 0;
+    doublesReady = ready && withDoubles;
     scale = ready ? 1.0f / static_cast<float> (n) : 0.0f;
 }
 
@@ -30,7 +43,7 @@ OouraFFTProcessor::Workspace<double>& OouraFFTProcessor::workspace<double>() noe
 template <typename Sample>
 void OouraFFTProcessor::forwardInterleaved (const Sample* input, Sample* output)
 {
-    if (size == 0)
+    if (size == 0 || (std::is_same_v<Sample, double> && ! doublesReady))
         return;
 
     auto& work = workspace<Sample>();
@@ -50,7 +63,7 @@ void OouraFFTProcessor::forwardInterleaved (const Sample* input, Sample* output)
 template <typename Sample>
 void OouraFFTProcessor::inverseInterleaved (Sample* output, const Sample* input)
 {
-    if (size == 0)
+    if (size == 0 || (std::is_same_v<Sample, double> && ! doublesReady))
         return;
 
     auto& work = workspace<Sample>();
@@ -85,6 +98,8 @@ void OouraFFTProcessor::forwardSplitZeroPadded (const float* input, float* real,
 
 void OouraFFTProcessor::forwardSplit (const double* input, double* real, double* imaginary)
 {
+    if (! doublesReady)
+        return;
     doubles.transform.forward (input, real, imaginary);
 }
 
@@ -110,5 +125,7 @@ bool OouraFFTProcessor::fusesBlockPasses() const noexcept
 
 void OouraFFTProcessor::inverseSplit (double* output, const double* real, const double* imaginary)
 {
+    if (! doublesReady)
+        return;
     doubles.transform.inverse (real, imaginary, output, static_cast<double> (scale));
 }

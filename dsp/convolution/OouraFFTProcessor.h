@@ -29,6 +29,11 @@ public:
     void setSize (std::size_t n) override;
     std::size_t getSize() const noexcept { return size; }
 
+    /** As setSize(), but only the float transforms are prepared, for users of floats alone:
+        double data then gives nothing, as before any size is set. The double ones are FFTW's,
+        whose first plan in a process takes milliseconds. */
+    void setSizeForFloats (std::size_t n);
+
     void forwardInPlace (float* data) override;
     void forward (const float* input, float* output) override;
     void forwardSplit (const float* input, float* real, float* imaginary) override;
@@ -62,6 +67,8 @@ public:
     void inverse (double* output, const double* input);
 
 private:
+    void prepare (std::size_t n, bool withDoubles);
+
     template <typename Sample> struct Workspace
     {
         RealDFT<Sample> transform;
@@ -73,6 +80,7 @@ private:
     template <typename Sample> void inverseInterleaved (Sample* output, const Sample* input);
 
     std::size_t size = 0;
+    bool doublesReady = false;
     float scale = 0.0f;   // 1/n: the platform's inverse returns n times the signal
     Workspace<float> floats;
     Workspace<double> doubles;

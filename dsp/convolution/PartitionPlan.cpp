@@ -174,20 +174,12 @@ namespace
         return turns;
     }
 
-    /** Per output sample, by partition count, the uniform plan and the heads of the plans with
-        tails, each alone as the convolver runs it: its transforms, and its sums, which are made
-        ahead for several blocks at once where the ring has left the nearest cache. The uniform
-        plan's timer is kept to time it on beside the others. */
-    struct HeadCosts
+    /** Per output sample, by partition count, the heads of the plans with tails, each alone as
+        the convolver runs it: its transforms, and its sums, which are made ahead for several
+        blocks at once where the ring has left the nearest cache. */
+    std::map<int, double> headCosts (int length, int blockSize)
     {
-        std::map<int, double> costs;
-        std::unique_ptr<PlanTimer> uniformTimer;
-    };
-
-    HeadCosts headCosts (int length, int blockSize)
-    {
-        std::vector<PartitionPlan> heads (1);
-        heads.front().headPartitions = partitionsFor (length, blockSize);
+        std::vector<PartitionPlan> heads;
         for (int partitions : headSizes)
         {
             if (partitions * blockSize < length)
@@ -197,13 +189,25 @@ namespace
             }
         }
 
-        auto timers = timersOf (heads, length, blockSize);
+        const auto timers = timersOf (heads, length, blockSize);
         const auto times = PlanTimer::nanosecondsPerSample (turnsOf (timers), PlanTimer::estimating);
-        HeadCosts result;
+        std::map<int, double> costs;
         for (std::size_t i = 0; i < heads.size(); ++i)
-            result.costs[heads[i].headPartitions] = times[i];
-        result.uniformTimer = std::move (timers.front());
-        return result;
+            costs[heads[i].headPartitions] = times[i];
+        return costs;
+    }
+
+    /** An estimate of the uniform plan's time from the two largest heads: the largest, plus what
+        each partition more added there for every partition the uniform plan has more. It came
+        within 0.7 to 1.5 times the uniform plan's time at 20,000 to 90,000 samples; 0 where fewer
+        than two heads were timed. */
+    double uniformFromHeads (int partitions, const std::map<int, double>& heads)
+    {
+        if (heads.size() < 2)
+            return 0;
+        const auto largest = std::prev (heads.end()), before = std::prev (largest);
+        const double perPartition = std::max (0.0, (largest->second - before->second) / (largest->first - before->first));
+        return largest->second + (partitions - largest->first) * perPartition;
     }
 
     /** What a plan with tails is made of, whatever the length it covers. */
@@ -346,21 +350,38 @@ namespace
 
             Timed result;
             result.uniform.headPartitions = partitionsFor (length, blockSize);
-            auto timedHeads = headCosts (length, blockSize);
-            const auto& heads = timedHeads.costs;
-            result.uniform.nanosecondsPerSample = heads.at (result.uniform.headPartitions);
-            result.fastest = result.uniform;
-
-            // Estimates rank the plans; the few best are timed beside the uniform one, and that
-            // decides. A plan whose estimate or nearer work, lower bounds both, exceeds the uniform
-            // plan's time is slower than it and is not timed; where none is left, the uniform plan
-            // stands on its brief timing, as it does where the best estimate is far below it.
+            const auto heads = headCosts (length, blockSize);
             const auto plans = plansWithTails (length, blockSize, heads);
+
+            // Where every plan close to the best estimate is far below an estimate of the uniform
+            // plan's time from the heads (long responses at small blocks), the estimate stands for
+            // it: the plans with tails then ran in a fifth to a third of the uniform plan's time,
+            // and timing it, the longest part of the planning, could not change the choice.
+            std::unique_ptr<PlanTimer> uniformTimer;
+            const double uniformEstimate = uniformFromHeads (result.uniform.headPartitions, heads);
+            const bool uniformEstimated = ! plans.empty()
+                                     && closeToBestEstimate * plans.front().plan.nanosecondsPerSample <= farBelowUniform * uniformEstimate;
+            if (uniformEstimated)
+            {
+                result.uniform.nanosecondsPerSample = uniformEstimate;
+            }
+            else
+            {
+                uniformTimer = std::make_unique<PlanTimer> (result.uniform, length, blockSize);
+                result.uniform.nanosecondsPerSample = PlanTimer::nanosecondsPerSample ({ uniformTimer.get() }, PlanTimer::estimating).front();
+            }
+
+            result.fastest = result.uniform;
             if (! plans.empty())
             {
                 result.fastest = plans.front().plan;
                 result.fastestShape = plans.front().shape;
             }
+
+            // Estimates rank the plans; the few best are timed beside the uniform one, and that
+            // decides. A plan whose estimate or nearer work, lower bounds both, exceeds the uniform
+            // plan's time is slower than it and is not timed; where none is left, the uniform plan
+            // stands on its brief timing, as it does where the best estimate is far below it.
 
             std::vector<PartitionPlan> contenders { result.uniform };
             std::vector<Shape> shapes { Shape {} };
@@ -385,10 +406,13 @@ namespace
             }
 
             // A plan already slower than the uniform one after the first runs is left out of the
-            // rest, which decide between the others. The uniform plan runs on with its first timer.
+            // rest, which decide between the others. The uniform plan runs on with its first timer,
+            // where it has one; one far behind is freed first, for the others to reuse its memory.
             const bool uniformFarBehind = plans.front().plan.nanosecondsPerSample <= farBelowUniform * result.uniform.nanosecondsPerSample;
+            if (uniformFarBehind)
+                uniformTimer.reset();
             auto timers = timersOf (std::vector<PartitionPlan> (contenders.begin() + 1, contenders.end()), length, blockSize);
-            timers.insert (timers.begin(), std::move (timedHeads.uniformTimer));
+            timers.insert (timers.begin(), std::move (uniformTimer));
             auto turns = turnsOf (timers);
             if (uniformFarBehind)
                 turns.erase (turns.begin());

@@ -8,8 +8,9 @@
     The plan is chosen by what it costs on this machine, so it follows the processor and caches it
     runs on rather than a fixed table, once per process, block size and class of response lengths
     (eight to an octave, timed at the class's longest length and laid out over each length), on the
-    thread that prepares convolvers. The uniform plan and the heads of the others are timed briefly
-    as the convolver runs them; with the costs of tails measured alone they rank the plans. A tail
+    thread that prepares convolvers. The heads of the plans with tails are timed briefly as the
+    convolver runs them; with the costs of tails measured alone they rank the plans. The uniform
+    plan is timed so too, unless those plans are far below what the heads make of it. A tail
     only costs more amid the head's work, so a plan whose estimate exceeds the uniform plan's time
     is never timed, nor one whose head, run with its tails' nearest partitions beside it, already
     takes longer. The best few others are timed whole beside the uniform plan (PlanTimer), those

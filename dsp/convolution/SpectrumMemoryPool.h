@@ -9,6 +9,11 @@
     builds its own, and on a virtual machine the first touches of new memory took about as long as
     all the rest of that. Blocks are taken and given back on any thread but the audio thread,
     which builds and frees no convolver.
+
+    New large blocks are cut from regions of huge pages where the system offers them: a fault
+    then maps 2 MB instead of 4 KB, and a first load's new memory costs a fraction of the time.
+    Those blocks are never freed, only kept; the regions stop growing at a bound, past which
+    blocks come from the allocator as before.
 */
 struct SpectrumMemoryPool
 {
@@ -16,6 +21,7 @@ struct SpectrumMemoryPool
     struct GiveBack
     {
         std::size_t capacity = 0;   // floats
+        bool inRegion = false;      // cut from a region of huge pages: always kept, never freed
         void operator() (float* values) const noexcept;
     };
 

@@ -6,9 +6,9 @@
 
 namespace
 {
-    AlignedArray<float> resized (const AlignedArray<float>& old, int keep, int newSize)
+    SpectrumMemoryPool::Block resized (const SpectrumMemoryPool::Block& old, int keep, int newSize)
     {
-        auto values = allocateAligned<float> (static_cast<std::size_t> (newSize));
+        auto values = SpectrumMemoryPool::take (static_cast<std::size_t> (newSize));
         if (keep > 0)
             std::memcpy (values.get(), old.get(), static_cast<std::size_t> (keep) * sizeof (float));
         return values;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/Uncopyable.h"
+#include "dsp/convolution/SpectrumMemoryPool.h"
 #include "platform/memory/AlignedMemory.h"
 
 /**
@@ -33,7 +34,7 @@ public:
     const float* imaginary() const noexcept { return imaginaryValues.get(); }
 
 private:
-    AlignedArray<float> realValues, imaginaryValues;
+    SpectrumMemoryPool::Block realValues, imaginaryValues;   // large ones kept for the next buffers once freed
     int size = 0;
     int paddedSize = 0;
 };

@@ -26,6 +26,11 @@ namespace
         std::memset (values, 0, static_cast<std::size_t> (count) * sizeof (float));
     }
 
+    bool isSilent (const float* samples, int count) noexcept
+    {
+        return std::all_of (samples, samples + std::max (count, 0), [] (float sample) { return sample == 0.0f; });
+    }
+
     /** output[i] += a[i] + b[i]: the two halves of overlapping transforms, added as they are played. */
     void addBothTo (float* output, const float* a, const float* b, int count) noexcept
     {
@@ -63,14 +68,16 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     farFirst = std::max (skippedPartitions, nearestPartitions);
     responseSpectra.resize (ringPartitions, size);
     inputSpectra.resize (ringPartitions, size);
-    inputs = allocateAligned<float> (4 * static_cast<std::size_t> (size));
-    transformed = allocateAligned<float> (transforms * 2 * static_cast<std::size_t> (size));
+    inputs = SpectrumMemoryPool::take (4 * static_cast<std::size_t> (size));
+    transformed = SpectrumMemoryPool::take (transforms * 2 * static_cast<std::size_t> (size));
 
     for (int p = skippedPartitions; p < ringPartitions; ++p)
     {
         const int start = std::max (2 * size + p * size, offset);
         const int skipped = start - (2 * size + p * size);
         const int count = std::clamp (std::min (length, end) - start, 0, size - skipped);
+        if (isSilent (response + start, count))
+            continue;   // the spectra start as zeros: a plan timer's silent response leaves them so
         clearSamples (transformed.get(), 2 * size);
         if (count > 0)
             copySamples (transformed.get() + skipped, response + start, count);

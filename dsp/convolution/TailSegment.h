@@ -143,8 +143,8 @@ private:
     SlicedRealDFT dft;
     SplitComplexBuffer spectrum, sum;
     SplitComplexBuffer farSums[4];   // two pairs: farSums[2 * pair + which]
-    AlignedArray<float> inputs;        // two buffers of 2L, the second half of each always zero
-    AlignedArray<float> transformed;   // three inverse transforms of 2L
+    SpectrumMemoryPool::Block inputs;        // two buffers of 2L, the second half of each always zero
+    SpectrumMemoryPool::Block transformed;   // three inverse transforms of 2L
     std::unique_ptr<Unit[]> units;                 // the chain in order, then the free units
     std::unique_ptr<int[]> chainDoneBy, freeDoneBy;   // per position: units of each kind done by its end
     static constexpr std::size_t timedRuns = 16;
