@@ -9,6 +9,7 @@
 #include <mutex>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #if defined(__linux__)
     #include <sys/mman.h>
@@ -29,6 +30,8 @@ namespace
         std::size_t bytes = 0;       // of blocks not in a region
         char* regionNext = nullptr;  // what is left of the newest region
         std::size_t regionLeft = 0, regionsBytes = 0;
+        std::vector<char*> regions;
+        std::size_t regionBlocksOut = 0;   // cut from a region and not given back
     };
 
     /** A new block from a region of huge pages, mapped at once; null past the regions' bound.
@@ -43,6 +46,15 @@ namespace
             auto* region = static_cast<char*> (std::aligned_alloc (hugePageBytes, size));
             if (region == nullptr)
                 return nullptr;
+            try
+            {
+                all.regions.push_back (region);
+            }
+            catch (...)
+            {
+                std::free (region);
+                return nullptr;
+            }
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
             madvise (region, size, MADV_HUGEPAGE);   // where the system refuses, pages are mapped one by one
 #endif
@@ -58,6 +70,13 @@ namespace
         return block;
     }
 
+    // The library's static objects end when a host unloads the plug-in, after its last instance:
+    // the memory kept goes back to the system then rather than staying with the host.
+    const struct ReleaseAtUnload
+    {
+        ~ReleaseAtUnload() { SpectrumMemoryPool::releaseKept(); }
+    } releaseAtUnload;
+
     Kept& kept()
     {
         static auto* const all = new Kept;   // never destroyed: convolvers may outlive static objects
@@ -72,6 +91,7 @@ void SpectrumMemoryPool::GiveBack::operator() (float* values) const noexcept
     {
         auto& all = kept();
         const std::lock_guard<std::mutex> lock (all.mutex);
+        all.regionBlocksOut -= inRegion ? 1 : 0;
         if (inRegion || all.bytes + bytes <= mostKeptBytes)
         {
             try
@@ -115,6 +135,7 @@ SpectrumMemoryPool::Block SpectrumMemoryPool::take (std::size_t count)
                 values = cutFromRegion (all, capacity * sizeof (float));
                 inRegion = values != nullptr;
             }
+            all.regionBlocksOut += inRegion ? 1 : 0;
         }
         if (values != nullptr)
         {
@@ -125,4 +146,39 @@ SpectrumMemoryPool::Block SpectrumMemoryPool::take (std::size_t count)
 
     auto fresh = allocateAligned<float> (count);
     return Block (fresh.release(), GiveBack { capacity, false });
+}
+
+void SpectrumMemoryPool::releaseKept() noexcept
+{
+    auto& all = kept();
+    const std::lock_guard<std::mutex> lock (all.mutex);
+    for (auto block = all.blocks.begin(); block != all.blocks.end();)
+    {
+        const auto [values, inRegion] = block->second;
+        if (inRegion && all.regionBlocksOut > 0)
+        {
+            ++block;
+            continue;
+        }
+        if (! inRegion)
+            std::free (values);
+        block = all.blocks.erase (block);
+    }
+    all.bytes = 0;
+    if (all.regionBlocksOut > 0)
+        return;
+
+    for (char* region : all.regions)
+        std::free (region);
+    all.regions.clear();
+    all.regionNext = nullptr;
+    all.regionLeft = 0;
+    all.regionsBytes = 0;
+}
+
+std::size_t SpectrumMemoryPool::heldBytes() noexcept
+{
+    auto& all = kept();
+    const std::lock_guard<std::mutex> lock (all.mutex);
+    return all.bytes + all.regionsBytes;
 }

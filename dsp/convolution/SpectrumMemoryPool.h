@@ -12,8 +12,8 @@
 
     New large blocks are cut from regions of huge pages where the system offers them: a fault
     then maps 2 MB instead of 4 KB, and a first load's new memory costs a fraction of the time.
-    Those blocks are never freed, only kept; the regions stop growing at a bound, past which
-    blocks come from the allocator as before.
+    Those blocks are kept, not freed; the regions stop growing at a bound, past which blocks come
+    from the allocator as before. All of it goes back to the system when the library is unloaded.
 */
 struct SpectrumMemoryPool
 {
@@ -21,7 +21,7 @@ struct SpectrumMemoryPool
     struct GiveBack
     {
         std::size_t capacity = 0;   // floats
-        bool inRegion = false;      // cut from a region of huge pages: always kept, never freed
+        bool inRegion = false;      // cut from a region of huge pages: always kept
         void operator() (float* values) const noexcept;
     };
 
@@ -31,4 +31,10 @@ struct SpectrumMemoryPool
         most twice as many where there is one, else a new one; null when count is 0 or memory
         runs out. */
     static Block take (std::size_t count);
+
+    /** Frees the blocks kept, and the regions where none of their blocks is still taken. */
+    static void releaseKept() noexcept;
+
+    /** The bytes kept: blocks given back and whole regions. */
+    static std::size_t heldBytes() noexcept;
 };

@@ -41,3 +41,36 @@ TEST (SpectrumMemoryPool, NothingIsTakenForNoValuesAndSmallBlocksAreZeroed)
     ASSERT_NE (block, nullptr);
     EXPECT_TRUE (std::all_of (block.get(), block.get() + 100, [] (float value) { return value == 0.0f; }));
 }
+
+TEST (SpectrumMemoryPool, WhatIsKeptGoesBackToTheSystemOnceNoBlockOfItIsTaken)
+{
+    SpectrumMemoryPool::releaseKept();
+    {
+        auto block = SpectrumMemoryPool::take (300000);
+        ASSERT_NE (block, nullptr);
+    }
+    EXPECT_GT (SpectrumMemoryPool::heldBytes(), 0u);
+
+    SpectrumMemoryPool::releaseKept();
+    EXPECT_EQ (SpectrumMemoryPool::heldBytes(), 0u);
+}
+
+TEST (SpectrumMemoryPool, ABlockStillTakenKeepsItsMemoryThroughARelease)
+{
+    SpectrumMemoryPool::releaseKept();
+    constexpr std::size_t count = 300000;
+    auto taken = SpectrumMemoryPool::take (count);
+    ASSERT_NE (taken, nullptr);
+    {
+        auto other = SpectrumMemoryPool::take (count);
+        ASSERT_NE (other, nullptr);
+    }
+
+    SpectrumMemoryPool::releaseKept();
+    std::fill (taken.get(), taken.get() + count, 2.0f);   // still its own: a sanitizer build sees any free
+    EXPECT_EQ (taken[count - 1], 2.0f);
+
+    taken.reset();
+    SpectrumMemoryPool::releaseKept();
+    EXPECT_EQ (SpectrumMemoryPool::heldBytes(), 0u);
+}
