@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -79,7 +80,10 @@ namespace
 
     Kept& kept()
     {
-        static auto* const all = new Kept;   // never destroyed: convolvers may outlive static objects
+        // Never destroyed, as convolvers may outlive static objects; kept in the library's own
+        // storage rather than on the heap, so that nothing of it stays behind once it is unloaded.
+        alignas (Kept) static unsigned char storage[sizeof (Kept)];
+        static Kept* const all = new (storage) Kept;
         return *all;
     }
 }
@@ -170,7 +174,7 @@ void SpectrumMemoryPool::releaseKept() noexcept
 
     for (char* region : all.regions)
         std::free (region);
-    all.regions.clear();
+    std::vector<char*>().swap (all.regions);
     all.regionNext = nullptr;
     all.regionLeft = 0;
     all.regionsBytes = 0;
