@@ -25,11 +25,11 @@ public:
     /** Audio thread, gate busy: keeps the value, replacing one parked earlier for the index. */
     void park (int index, float value) noexcept { parked.park (index, value); }
 
-    /** Audio thread, holding the gate: hands each parked value to apply in the order the values
-        arrived, so that of the two "Solo" values the later one holds. */
     /** Audio thread: whether drainParked may find a value; when not, the gate need not be tried. */
     bool mayHoldParked() const noexcept { return parked.mayHoldValues(); }
 
+    /** Audio thread, holding the gate: hands each parked value to apply in the order the values
+        arrived, so that of the two "Solo" values the later one holds. */
     template <typename Apply>
     void drainParked (Apply&& apply)
     {

@@ -1,10 +1,12 @@
 #include "dsp/convolution/PlanTimer.h"
 
+#include "dsp/convolution/SpectrumMemoryPool.h"
 #include "dsp/convolution/TailSegment.h"
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -12,13 +14,13 @@ namespace
     constexpr int fewestBlocksPerRun = 32;
 
     // Silence, which a threshold of 0 keeps whole: the products cost the same whatever it holds.
-    // One buffer per thread serves every timer, which would otherwise each fault in new pages.
-    const float* silentResponse (int length)
+    // From the pool, whose kept blocks spare each timer new pages.
+    SpectrumMemoryPool::Block silentResponse (int length)
     {
-        thread_local std::vector<float> silence;
-        if (silence.size() < static_cast<std::size_t> (length))
-            silence.resize (static_cast<std::size_t> (length), 0.0f);
-        return silence.data();
+        auto silence = SpectrumMemoryPool::take (static_cast<std::size_t> (length));
+        if (silence == nullptr)
+            throw std::bad_alloc();
+        return silence;
     }
 }
 
@@ -27,7 +29,7 @@ PlanTimer::PlanTimer (const PartitionPlan& plan, int length, int newBlockSize)
 {
     // Only a whole period's time counts here: the tails' work is grouped by its arithmetic, and
     // only the plan chosen has its units timed, when its convolver is built.
-    convolver.build (silentResponse (length), length, newBlockSize, plan, false);
+    convolver.build (silentResponse (length).get(), length, newBlockSize, plan, false);
     for (int t = 0; t < convolver.getTailCount(); ++t)
         period = std::max (period, convolver.getTail (t).getSize() / blockSize);
 
@@ -85,7 +87,7 @@ double PlanTimer::headWithNearestTails (const PartitionPlan& plan, int blockSize
     for (int t = 0; t < plan.tailCount; ++t)
     {
         const int size = plan.tails[t].size, length = (2 + nearest) * size;
-        tails[t].prepare (silentResponse (length), length, 2 * size, size, std::min (nearest, plan.tails[t].partitions), blockSize,
+        tails[t].prepare (silentResponse (length).get(), length, 2 * size, size, std::min (nearest, plan.tails[t].partitions), blockSize,
                           nullptr, false);
         head.period = std::max (head.period, size / blockSize);
     }
