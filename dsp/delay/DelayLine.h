@@ -221,7 +221,9 @@ public:
         {
             const int piece = std::min({count, capacity - writePosition, capacity - readPosition, capacity - delayInSamples});
             std::memcpy(static_cast<void*>(buffer.data + writePosition), input, sizeof(T) * static_cast<std::size_t>(piece));
-            const T* delayed = buffer.data + readPosition;
+            // Undelayed, the samples just written are the input's own bits: reading them back
+            // from the line would wait on the stores that put them there.
+            const T* delayed = readPosition == writePosition ? input : buffer.data + readPosition;
             for (int i = 0; i < piece; ++i)
                 output[i] = combine(delayed[i], input[i]);
             readPosition = readPosition + piece == capacity ? 0 : readPosition + piece;
