@@ -109,7 +109,7 @@ namespace
         }
 
         /** Without outputs, the cascades only follow their inputs. */
-        void run(const float* const* inputs, float* const* outputs, int laneCount, int frames) noexcept
+        [[gnu::always_inline]] inline void run(const float* const* inputs, float* const* outputs, int laneCount, int frames) noexcept
         {
             int i = 0;
             for (; i + 4 <= frames; i += 4)
@@ -147,7 +147,7 @@ namespace
     };
 
     template <int sectionCount, unsigned secondOrders, typename Section, typename Vector>
-    void runWith(const Run<Section, Vector>& run) noexcept
+    [[gnu::always_inline]] inline void runKernel(const Run<Section, Vector>& run) noexcept
     {
         Kernel<sectionCount, secondOrders> kernel;
         for (int k = 0; k < sectionCount; ++k)
@@ -176,13 +176,34 @@ namespace
         }
     }
 
+    template <int sectionCount, unsigned secondOrders, typename Section, typename Vector>
+    void runWith(const Run<Section, Vector>& run) noexcept
+    {
+        runKernel<sectionCount, secondOrders>(run);
+    }
+
+    /** The same operations in AVX-512's 32 registers, where the sixteen of SSE spill the
+        histories and the recursions wait on the stack; the file is built without contracting a
+        product and a sum into one operation, which would change the results. */
+    template <int sectionCount, unsigned secondOrders, typename Section, typename Vector>
+    [[gnu::target("avx512f,avx512vl")]] void runWithWideRegisters(const Run<Section, Vector>& run) noexcept
+    {
+        runKernel<sectionCount, secondOrders>(run);
+    }
+
+    const bool hasWideRegisters = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    }();
+
     /** The kernel for every pattern of section orders of one section count. */
     template <int sectionCount, typename Section, typename Vector, unsigned... patterns>
     void runPattern(unsigned secondOrders, const Run<Section, Vector>& run, std::integer_sequence<unsigned, patterns...>) noexcept
     {
         using Runner = void (*)(const Run<Section, Vector>&) noexcept;
         static constexpr Runner runners[] = { &runWith<sectionCount, patterns, Section, Vector>... };
-        runners[secondOrders](run);
+        static constexpr Runner wideRunners[] = { &runWithWideRegisters<sectionCount, patterns, Section, Vector>... };
+        (hasWideRegisters ? wideRunners : runners)[secondOrders](run);
     }
 
     template <int sectionCount, typename Section, typename Vector>
