@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -306,11 +307,19 @@ void VeltoApplicationCore::routeBlock (Route route, const Sample* const* inputs,
     for (int offset = 0; offset < frames; offset += piece)
     {
         const int count = std::min (piece, frames - offset);
+        // Single-precision input goes to the graph as it is: the graph reads all of it before it
+        // writes its own output buffers, never the host's.
+        const float* in[2] = { getInputBuffer (0), getInputBuffer (1) };
         for (int c = 0; c < inputChannels; ++c)
-            std::transform (inputs[c] + offset, inputs[c] + offset + count, getInputBuffer (c),
-                            [] (Sample x) { return static_cast<float> (x); });
+        {
+            if constexpr (std::is_same_v<Sample, float>)
+                in[c] = inputs[c] + offset;
+            else
+                std::transform (inputs[c] + offset, inputs[c] + offset + count, getInputBuffer (c),
+                                [] (Sample x) { return static_cast<float> (x); });
+        }
         gainsDue = false;
-        runRoute (route, count);
+        runRoute (route, in[0], in[1], count);
         // The gains go on the way out, where the graph's kernels ran: the block is passed once.
         const float gain = gainsDue ? getInputGain() * getOutputGain() : 1.0f;
         for (int c = 0; c < outputChannels; ++c)
@@ -328,10 +337,8 @@ void VeltoApplicationCore::routeBlock (Route route, const Sample* const* inputs,
         reset();
 }
 
-void VeltoApplicationCore::runRoute (Route route, int frames)
+void VeltoApplicationCore::runRoute (Route route, const float* inLeft, const float* inRight, int frames)
 {
-    float* const inLeft = getInputBuffer (0);
-    float* const inRight = getInputBuffer (1);
     float* const outLeft = getOutputBuffer (0);
     float* const outRight = getOutputBuffer (1);
     switch (route)

@@ -89,7 +89,7 @@ private:
 
     template <typename Sample>
     void routeBlock (Route route, const Sample* const* inputs, int inputChannels, Sample* const* outputs, int outputChannels, int frames);
-    void runRoute (Route route, int frames);
+    void runRoute (Route route, const float* inLeft, const float* inRight, int frames);
 
     VeltoLite<float> graph;
     std::atomic<float> inputGain { 1.0f };
