@@ -66,6 +66,7 @@ public:
                 if (mailbox->type == type)
                 {
                     mailbox->changes.post({type, value});
+                    posted.store(true, std::memory_order_release);
                     return;
                 }
 
@@ -200,6 +201,10 @@ private:
         // Changes posted during a fade wait in their mailboxes; only the latest of each survives.
         if (!isEnabled() || fading)
             return;
+        // Most blocks find nothing posted: the mailboxes, each apart in memory, are left unread.
+        // A change posted while they are read sets the flag again for the next block.
+        if (!posted.load(std::memory_order_relaxed) || !posted.exchange(false, std::memory_order_acquire))
+            return;
 
         for (Mailbox* mailbox : mailboxes)
         {
@@ -249,6 +254,7 @@ private:
     int heard = 0;
     OwnedPointersArray<Mailbox> mailboxes;
     std::atomic<bool> enabled{true};
+    std::atomic<bool> posted{false};   // some mailbox may hold a change not yet adopted
     bool fading = false;
     int curve = 0;
     int fadeLength;
