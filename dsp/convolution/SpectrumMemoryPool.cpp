@@ -18,8 +18,7 @@
 
 namespace
 {
-    constexpr std::size_t smallestKeptBytes = 64 * 1024;   // of blocks from the allocator: smaller ones go back to its lists
-    constexpr std::size_t smallestRegionBytes = 4096;      // smaller blocks come from the allocator's own lists
+    constexpr std::size_t smallestKeptBytes = 64 * 1024;   // smaller blocks come from the allocator's own lists
     constexpr std::size_t mostKeptBytes = 32 * 1024 * 1024;
     constexpr std::size_t hugePageBytes = 2 * 1024 * 1024;
     constexpr std::size_t regionBytes = 2 * hugePageBytes;
@@ -120,7 +119,7 @@ SpectrumMemoryPool::Block SpectrumMemoryPool::take (std::size_t count)
         return {};
 
     const std::size_t capacity = alignedCapacity<float> (count);
-    if (capacity * sizeof (float) >= smallestRegionBytes)
+    if (capacity * sizeof (float) >= smallestKeptBytes)
     {
         float* values = nullptr;
         std::size_t keptCapacity = capacity;

@@ -10,12 +10,10 @@
     all the rest of that. Blocks are taken and given back on any thread but the audio thread,
     which builds and frees no convolver.
 
-    New blocks of a page or more are cut from regions of huge pages where the system offers them:
-    a fault then maps 2 MB instead of 4 KB, and a first load's new memory costs a fraction of the
-    time. Those under 64 KB come from there too: the allocator hands the pages of freed ones back
-    to the system, and the planner's timing convolvers faulted them in again one by one. Region
-    blocks are kept, not freed; the regions stop growing at a bound, past which blocks come from
-    the allocator as before. All of it goes back to the system when the library is unloaded.
+    New large blocks are cut from regions of huge pages where the system offers them: a fault
+    then maps 2 MB instead of 4 KB, and a first load's new memory costs a fraction of the time.
+    Those blocks are kept, not freed; the regions stop growing at a bound, past which blocks come
+    from the allocator as before. All of it goes back to the system when the library is unloaded.
 */
 struct SpectrumMemoryPool
 {
