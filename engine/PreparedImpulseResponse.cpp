@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const char* path, double engineRate)
 {
@@ -48,8 +49,8 @@ PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const float* 
     const int n = int (frames);
     if (engineRate <= atFileRate || fileRate == int32_t (engineRate))
     {
-        samples.resize (n);
-        std::copy (channel0, channel0 + n, samples.data);
+        resizeSamples (n);
+        std::copy (channel0, channel0 + n, samples.get());
         length = n;
     }
     else
@@ -57,17 +58,17 @@ PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const float* 
         const float ratio = float (engineRate) / float (fileRate);
         const float product = float (n) * ratio;
         const int out = product < float (maximumLength) ? int (product) + 1 : maximumLength;
-        samples.resize (out);
-        resampleImpulseResponse (channel0, n, samples.data, out, double (fileRate), engineRate);
+        resizeSamples (out);
+        resampleImpulseResponse (channel0, n, samples.get(), out, double (fileRate), engineRate);
         const float inverseRatio = 1.0f / ratio;
         for (int i = 0; i < out; ++i)
-            samples.data[i] *= inverseRatio;
+            samples.get()[i] *= inverseRatio;
         length = out;
     }
 
-    if (! normalise (samples.data, length))
+    if (! normalise (samples.get(), length))
     {
-        samples.resize (0);
+        resizeSamples (0);
         length = 0;
         return Refusal::silent;
     }
@@ -75,17 +76,26 @@ PreparedImpulseResponse::Refusal PreparedImpulseResponse::prepare (const float* 
     return Refusal::none;
 }
 
+void PreparedImpulseResponse::resizeSamples (int count)
+{
+    samples = count > 0 ? SpectrumMemoryPool::take (static_cast<std::size_t> (count)) : SpectrumMemoryPool::Block {};
+    if (count > 0 && samples == nullptr)
+        throw std::bad_alloc();
+}
+
 void PreparedImpulseResponse::clear()
 {
-    samples.resize (0);
+    resizeSamples (0);
     length = 0;
     rate = 0;
 }
 
 void PreparedImpulseResponse::copyFrom (const PreparedImpulseResponse& other)
 {
-    samples.resize (other.length);
-    std::copy (other.samples.data, other.samples.data + other.length, samples.data);
+    if (&other == this)
+        return;
+    resizeSamples (other.length);
+    std::copy (other.samples.get(), other.samples.get() + other.length, samples.get());
     length = other.length;
     rate = other.rate;
 }

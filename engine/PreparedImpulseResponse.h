@@ -1,6 +1,6 @@
 #pragma once
 
-#include "containers/HeapBlock.h"
+#include "dsp/convolution/SpectrumMemoryPool.h"
 
 #include <cstdint>
 
@@ -45,8 +45,6 @@ public:
     /** Room for 20000 frames at 44100 Hz taken to 192000 Hz (87075 samples), and then some. */
     static constexpr int maximumLength = 131072;
 
-    PreparedImpulseResponse() : samples (0) {}
-
     /** For prepare: keep the file's own rate (no resampling). */
     static constexpr double atFileRate = 0.0;
 
@@ -64,7 +62,7 @@ public:
     /** Holds the same response as other, sample for sample. */
     void copyFrom (const PreparedImpulseResponse& other);
 
-    const float* getSamples() const noexcept { return samples.data; }
+    const float* getSamples() const noexcept { return samples.get(); }
     int getLength() const noexcept { return length; }
     /** The rate of the samples held: the engine's, or the file's when kept at it. */
     int32_t getRate() const noexcept { return rate; }
@@ -79,7 +77,12 @@ public:
     static bool normalise (float* response, int count) noexcept;
 
 private:
-    HeapBlock<float> samples;
+    /** Room for count zeroed samples; none for 0. */
+    void resizeSamples (int count);
+
+    // From the spectrum pool: a resampled response lasts only until its convolvers are built,
+    // and the pool's pages are mapped already, where new ones cost a fault each.
+    SpectrumMemoryPool::Block samples;
     int length = 0;
     int32_t rate = 0;
 };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -152,7 +153,9 @@ template <typename Sample>
 void FFTConvolver<Sample>::copyResponse (const Sample* samples, int count)
 {
     // The samples may be this convolver's own response, rebuilt at another block size.
-    auto copied = allocateAligned<Sample> (static_cast<std::size_t> (count));
+    auto copied = SpectrumMemoryPool::take (static_cast<std::size_t> (count));
+    if (copied == nullptr)
+        throw std::bad_alloc();
     copy (copied.get(), samples, count);
     response = std::move (copied);
     length = count;

@@ -5,6 +5,7 @@
 #include "dsp/convolution/PartitionedSpectra.h"
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 #include "dsp/convolution/SplitComplexBuffer.h"
+#include "dsp/convolution/SpectrumMemoryPool.h"
 #include "dsp/convolution/TailSegment.h"
 #include "platform/memory/AlignedMemory.h"
 
@@ -118,7 +119,7 @@ private:
     /** The second half of the last whole block's transform, added to the next block's first half. */
     Sample* overlap() noexcept { return lastTransform.get() + blockSize; }
 
-    AlignedArray<Sample> response;
+    SpectrumMemoryPool::Block response;   // from the pool: planners' and earlier convolvers' copies are reused
     int length = 0;
     int blockSize = 0;
     int fftSize = 0;

@@ -5,6 +5,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -1361,45 +1364,69 @@ bool Avx512RealFFT::isSupported() noexcept
     return avx512Available;
 }
 
-bool Avx512RealFFT::setSize (std::size_t n)
+/** The tables of one length, which depend on nothing else: built once per process and length,
+    and shared by every transform of that length. A first load builds dozens of transforms of a
+    few lengths, whose tables cost new pages and trigonometry each. */
+struct Avx512RealFFT::Tables
 {
-    size = 0;
-    if (n < smallestSize || n > largestSize || (n & (n - 1)) != 0)
-        return false;
+    // Twiddles of the first stage (radix 16) or first two (radix 4) per group of 16 values, then
+    // those of the later stages.
+    AlignedArray<float> firstTwiddles, wideTwiddles;
 
+    // Twiddles of the transforms held in registers.
+    AlignedArray<float> registerTwiddles;
+
+    // cos and -sin of 2 pi k / n for the separating pass.
+    AlignedArray<float> cosines, sines;
+
+    /** Null when memory runs out. */
+    static std::shared_ptr<const Tables> make (std::size_t n);
+
+    /** The process's tables for length n, a power of two from smallestSize to largestSize. */
+    static std::shared_ptr<const Tables> of (std::size_t n);
+};
+
+std::shared_ptr<const Avx512RealFFT::Tables> Avx512RealFFT::Tables::of (std::size_t n)
+{
+    // Kept for the process, through the library's unloading: a few hundred kilobytes at most.
+    static std::mutex mutex;   // transforms may be prepared on several threads of a host at once
+    static std::shared_ptr<const Tables> made[std::countr_zero (largestSize) + 1];
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto& tables = made[std::countr_zero (n)];
+    if (tables == nullptr)
+        tables = make (n);
+    return tables;
+}
+
+std::shared_ptr<const Avx512RealFFT::Tables> Avx512RealFFT::Tables::make (std::size_t n)
+{
+    auto tables = std::make_shared<Tables>();
     const std::size_t m = n / 2, quarter = m / 4;
-    cosines = allocateAligned<float> (m + 1);
-    sines = allocateAligned<float> (m + 1);
-    if (cosines == nullptr || sines == nullptr)
-        return false;
-    SpectrumPairPass::fillTwiddles (cosines.get(), sines.get(), n);
+    tables->cosines = allocateAligned<float> (m + 1);
+    tables->sines = allocateAligned<float> (m + 1);
+    if (tables->cosines == nullptr || tables->sines == nullptr)
+        return nullptr;
+    SpectrumPairPass::fillTwiddles (tables->cosines.get(), tables->sines.get(), n);
 
     if (n == inRegistersSize)
     {
         using Transform = InRegisters<inRegistersSize / 2 / lanes>;
-        registerTwiddles = allocateAligned<float> (Transform::twiddleValues());
-        if (registerTwiddles == nullptr)
-            return false;
-        Transform::fillTwiddles (registerTwiddles.get(), Roots (m));
-        size = n;
-        return true;
+        tables->registerTwiddles = allocateAligned<float> (Transform::twiddleValues());
+        if (tables->registerTwiddles == nullptr)
+            return nullptr;
+        Transform::fillTwiddles (tables->registerTwiddles.get(), Roots (m));
+        return tables;
     }
 
-    const std::size_t spacing = m + 5 * lanes;   // 320 bytes apart modulo a page at the larger sizes
-    workspace = allocateAligned<float> (4 * spacing);
-    firstReal = workspace.get();
-    firstImaginary = firstReal + spacing;
-    secondReal = firstImaginary + spacing;
-    secondImaginary = secondReal + spacing;
     const bool sixteenFirst = m >= sixteenFirstSmallest;
-    firstTwiddles = allocateAligned<float> (sixteenFirst ? 2 * sixteenGroupValues * (m / 16 / lanes) : 2 * 6 * quarter);
-    wideTwiddles = allocateAligned<float> (wideTwiddleValues * m / 64);
-    if (workspace == nullptr || firstTwiddles == nullptr || wideTwiddles == nullptr)
-        return false;
+    tables->firstTwiddles = allocateAligned<float> (sixteenFirst ? 2 * sixteenGroupValues * (m / 16 / lanes) : 2 * 6 * quarter);
+    tables->wideTwiddles = allocateAligned<float> (wideTwiddleValues * m / 64);
+    if (tables->firstTwiddles == nullptr || tables->wideTwiddles == nullptr)
+        return nullptr;
 
     // A stage of length L and stride s turns output k of group p by e^(-2 pi i k p s / m).
     const Roots roots (m);
-    float* first = firstTwiddles.get();
+    float* first = tables->firstTwiddles.get();
     for (const bool inPairOrder : { false, true })
     {
         for (std::size_t j = 0; sixteenFirst && j < m / 16; j += lanes, first += sixteenGroupValues)
@@ -1416,7 +1443,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
         }
     }
 
-    float* narrow = firstTwiddles.get();
+    float* narrow = tables->firstTwiddles.get();
     for (const std::size_t stride : { std::size_t (1), std::size_t (4) })
     {
         for (std::size_t j = 0; ! sixteenFirst && j < quarter; j += lanes, narrow += narrowGroupValues)
@@ -1433,7 +1460,7 @@ bool Avx512RealFFT::setSize (std::size_t n)
         }
     }
 
-    float* wide = wideTwiddles.get();
+    float* wide = tables->wideTwiddles.get();
     for (std::size_t length = m / 16, stride = 16; takesWideStage (length); stride *= wideRadix (length), length /= wideRadix (length))
     {
         for (std::size_t p = 0; p < length / wideRadix (length); ++p, wide += wideTwiddleValues)
@@ -1444,6 +1471,36 @@ bool Avx512RealFFT::setSize (std::size_t n)
                 wide[2 * k - 1] = roots.imaginary (k * p * stride);
             }
         }
+    }
+
+    return tables;
+}
+
+bool Avx512RealFFT::setSize (std::size_t n)
+{
+    size = 0;
+    if (n < smallestSize || n > largestSize || (n & (n - 1)) != 0)
+        return false;
+
+    tables = Tables::of (n);
+    if (tables == nullptr)
+        return false;
+    cosines = tables->cosines.get();
+    sines = tables->sines.get();
+    registerTwiddles = tables->registerTwiddles.get();
+    firstTwiddles = tables->firstTwiddles.get();
+    wideTwiddles = tables->wideTwiddles.get();
+
+    if (n != inRegistersSize)
+    {
+        const std::size_t spacing = n / 2 + 5 * lanes;   // 320 bytes apart modulo a page at the larger sizes
+        workspace = allocateAligned<float> (4 * spacing);
+        if (workspace == nullptr)
+            return false;
+        firstReal = workspace.get();
+        firstImaginary = firstReal + spacing;
+        secondReal = firstImaginary + spacing;
+        secondImaginary = secondReal + spacing;
     }
 
     size = n;
@@ -1473,7 +1530,7 @@ void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imagin
     // Sources in pair order serve the lengths that start with the radix-16 stage, the others the
     // shorter ones: each is compiled only for the lengths it runs.
     const std::size_t m = size / 2;
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles, wideTwiddles, m };
     if constexpr (Source::pairOrdered)
     {
         const SplitSink spectrum = stages.spare();
@@ -1481,11 +1538,11 @@ void Avx512RealFFT::forwardFrom (const Source source, float* real, float* imagin
         separateGroups (spectrum.re, spectrum.im, real, imaginary, 0, MirroredPass::groups (m));
     }
     else if (size == inRegistersSize)
-        InRegisters<inRegistersSize / 2 / lanes>::forward (source, real, imaginary, registerTwiddles.get(), cosines.get(), sines.get());
+        InRegisters<inRegistersSize / 2 / lanes>::forward (source, real, imaginary, registerTwiddles, cosines, sines);
     else if (m == stagesInRegisters)
-        separateAfterStages<stagesInRegisters / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
+        separateAfterStages<stagesInRegisters / lanes> (stages, source, real, imaginary, cosines, sines);
     else
-        separateAfterStages<stagesInRegisters / 2 / lanes> (stages, source, real, imaginary, cosines.get(), sines.get());
+        separateAfterStages<stagesInRegisters / 2 / lanes> (stages, source, real, imaginary, cosines, sines);
 }
 
 void Avx512RealFFT::inverse (const float* real, const float* imaginary, float* output, float scale) noexcept
@@ -1504,19 +1561,19 @@ void Avx512RealFFT::inverseTo (const float* real, const float* imaginary, Destin
     const std::size_t m = size / 2;
     if (size == inRegistersSize)
     {
-        InRegisters<inRegistersSize / 2 / lanes>::inverse (real, imaginary, output, scale, registerTwiddles.get(), cosines.get(), sines.get());
+        InRegisters<inRegistersSize / 2 / lanes>::inverse (real, imaginary, output, scale, registerTwiddles, cosines, sines);
         return;
     }
 
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles, wideTwiddles, m };
     if (m <= sixteenFirstSmallest)
     {
         if (m == sixteenFirstSmallest)
-            combineBeforeStages<sixteenFirstSmallest / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
+            combineBeforeStages<sixteenFirstSmallest / lanes> (stages, real, imaginary, output, scale, cosines, sines);
         else if (m == stagesInRegisters)
-            combineBeforeStages<stagesInRegisters / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
+            combineBeforeStages<stagesInRegisters / lanes> (stages, real, imaginary, output, scale, cosines, sines);
         else
-            combineBeforeStages<stagesInRegisters / 2 / lanes> (stages, real, imaginary, output, scale, cosines.get(), sines.get());
+            combineBeforeStages<stagesInRegisters / 2 / lanes> (stages, real, imaginary, output, scale, cosines, sines);
         return;
     }
 
@@ -1532,17 +1589,17 @@ void Avx512RealFFT::convolveBlock (const float* input, const PackedBlockSpectra<
     const OverlapAddedSamples output { firstHalf, addend, secondHalf, m };
     if (size == inRegistersSize)
     {
-        InRegisters<inRegistersSize / 2 / lanes>::convolveBlock (input, spectra, scale, output, registerTwiddles.get(), cosines.get(), sines.get());
+        InRegisters<inRegistersSize / 2 / lanes>::convolveBlock (input, spectra, scale, output, registerTwiddles, cosines, sines);
         return;
     }
 
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles, wideTwiddles, m };
     if (m <= stagesInRegisters)
     {
         if (m == stagesInRegisters)
-            convolveInRegisters<stagesInRegisters / lanes> (stages, input, spectra, scale, output, cosines.get(), sines.get());
+            convolveInRegisters<stagesInRegisters / lanes> (stages, input, spectra, scale, output, cosines, sines);
         else
-            convolveInRegisters<stagesInRegisters / 2 / lanes> (stages, input, spectra, scale, output, cosines.get(), sines.get());
+            convolveInRegisters<stagesInRegisters / 2 / lanes> (stages, input, spectra, scale, output, cosines, sines);
         return;
     }
 
@@ -1554,9 +1611,9 @@ void Avx512RealFFT::convolveBlock (const float* input, const PackedBlockSpectra<
     {
         constexpr std::size_t fixed = decltype (length)::value;
         if (spectra.nextOlderReal != nullptr)
-            convolvePairs<fixed, true> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines.get(), sines.get(), scale);
+            convolvePairs<fixed, true> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines, sines, scale);
         else
-            convolvePairs<fixed, false> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines.get(), sines.get(), scale);
+            convolvePairs<fixed, false> (spectrum.re, spectrum.im, spectra, secondReal, secondImaginary, cosines, sines, scale);
     });
     stages.run<sixteenFirstSmallest> (SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true, OverlapAddedSamples> { output });
 }
@@ -1567,7 +1624,7 @@ int Avx512RealFFT::getPassCount (bool inverse) const noexcept
         return 0;
 
     // The stages, and the separating pass, plus forward the pass that gathers the pairs.
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), size / 2 };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles, wideTwiddles, size / 2 };
     return stages.wideStageCount() + (inverse ? 3 : 4);
 }
 
@@ -1579,7 +1636,7 @@ std::size_t Avx512RealFFT::getGroupCount (int pass, bool inverse) const noexcept
     if (inverse ? pass == 0 : pass == getPassCount (inverse) - 1)
         return MirroredPass::groups (m);
 
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles, wideTwiddles, m };
     return stages.groupsOfStage (pass - 1);
 }
 
@@ -1591,7 +1648,7 @@ double Avx512RealFFT::getGroupCost (int pass, bool inverse) const noexcept
         return separatingCost * 2 * lanes;   // values k and m - k
 
     const int stage = pass - 1;
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), size / 2 };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles, wideTwiddles, size / 2 };
     const double values = static_cast<double> (stages.radixOfStage (stage) * lanes);
     if (stage == 0)
         return values * firstStageCost;
@@ -1603,7 +1660,7 @@ void Avx512RealFFT::forwardGroups (int pass, std::size_t first, std::size_t end,
     // The pairs go to the second buffers, whence the first stage takes them as the inverse's
     // first stage takes its spectrum: the input is then read by a pass that costs little.
     const std::size_t m = size / 2;
-    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+    const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles, wideTwiddles, m };
     const SplitSink spectrum = stages.spare();
     if (pass == 0)
     {
@@ -1630,7 +1687,7 @@ void Avx512RealFFT::forwardGroups (int pass, std::size_t first, std::size_t end,
 void Avx512RealFFT::separateGroups (const float* zr, const float* zi, float* real, float* imaginary, std::size_t first, std::size_t end) noexcept
 {
     const std::size_t m = size / 2;
-    const MirroredPass separate { cosines.get(), sines.get(), 1.0f, 0.5f, m };
+    const MirroredPass separate { cosines, sines, 1.0f, 0.5f, m };
     separate.runGroups (zr, zi, zr[0], zi[0], real, imaginary, first, end);   // Z[m] is Z[0]
     if (first == 0 && end > 0)
     {
@@ -1648,7 +1705,7 @@ void Avx512RealFFT::inverseGroups (int pass, std::size_t first, std::size_t end,
     const std::size_t m = size / 2;
     if (pass > 0)
     {
-        const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles.get(), wideTwiddles.get(), m };
+        const Stages stages { firstReal, firstImaginary, secondReal, secondImaginary, firstTwiddles, wideTwiddles, m };
         withLengthFixed<slicedSmallestSize / 2> (m, [&] (auto length)
         {
             stages.runStageOfLength<decltype (length)::value> (pass - 1, first, end, SplitSource<> { secondImaginary, secondReal }, SwappedPairedSamplesSink<true> { PlainSamples { output } });
@@ -1662,7 +1719,7 @@ void Avx512RealFFT::inverseGroups (int pass, std::size_t first, std::size_t end,
 void Avx512RealFFT::combineGroups (const float* real, const float* imaginary, float scale, std::size_t first, std::size_t end) noexcept
 {
     const std::size_t m = size / 2;
-    const MirroredPass combine { cosines.get(), sines.get(), -1.0f, scale, m };
+    const MirroredPass combine { cosines, sines, -1.0f, scale, m };
     combine.runGroups (real, imaginary, real[m], imaginary[m], secondReal, secondImaginary, first, end);
     if (first == 0 && end > 0)
     {

@@ -4,6 +4,7 @@
 #include "platform/memory/AlignedMemory.h"
 
 #include <cstddef>
+#include <memory>
 
 /**
     A real FFT of float samples in AVX-512 code of our own, for processors that have it: the FFTW
@@ -20,8 +21,9 @@
     before. The transform is bound by its arithmetic and its shuffles rather than by its passes
     over memory, so the pairs are split and joined with shuffles that stay within 128-bit lanes.
 
-    setSize() builds every table and belongs on the main thread; forward() and inverse() allocate
-    nothing and lock nothing. Call them only where isSupported() holds.
+    setSize() belongs on the main thread: it builds the tables of a length the first time one is
+    asked for, shared by every transform of that length from then on. forward() and inverse()
+    allocate nothing and lock nothing. Call them only where isSupported() holds.
 */
 class Avx512RealFFT
 {
@@ -99,13 +101,12 @@ private:
     float* secondReal = nullptr;
     float* secondImaginary = nullptr;
 
-    // Twiddles of the first stage (radix 16) or first two (radix 4) per group of 16 values, then
-    // those of the later stages.
-    AlignedArray<float> firstTwiddles, wideTwiddles;
-
-    // Twiddles of the transforms held in registers.
-    AlignedArray<float> registerTwiddles;
-
-    // cos and -sin of 2 pi k / n for the separating pass.
-    AlignedArray<float> cosines, sines;
+    // The tables of this length, shared; their arrays are read through the pointers below.
+    struct Tables;
+    std::shared_ptr<const Tables> tables;
+    const float* firstTwiddles = nullptr;
+    const float* wideTwiddles = nullptr;
+    const float* registerTwiddles = nullptr;
+    const float* cosines = nullptr;   // cos and -sin of 2 pi k / n for the separating pass
+    const float* sines = nullptr;
 };

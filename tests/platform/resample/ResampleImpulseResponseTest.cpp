@@ -1,10 +1,12 @@
 #include "platform/resample/ResampleImpulseResponse.h"
 
 #include <gtest/gtest.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace
@@ -126,4 +128,39 @@ TEST (ResampleImpulseResponse, RefusesNonsenseWithSilence)
     EXPECT_FALSE (resampleImpulseResponse (input.data(), 100, output.data(), 50, 44100, std::nan ("")));
     EXPECT_FALSE (resampleImpulseResponse (input.data(), 0, output.data(), 50, 44100, 48000));
     EXPECT_TRUE (std::all_of (output.begin(), output.end(), [] (float x) { return x == 0.0f; }));
+}
+
+TEST (ResampleImpulseResponse, GivesLibsoxrsWholeConversionInDoublePrecisionToTheBit)
+{
+    // The input goes in in pieces and the samples in and out in single precision: what comes out
+    // must still be the library's conversion of the whole response in double precision, rounded.
+    for (const Rates rates : { Rates { 44100, 192000 }, Rates { 48000, 44100 }, Rates { 44100, 48000 } })
+    {
+        for (const int n : { 3000, 20000 })
+        {
+            SCOPED_TRACE (testing::Message() << rates.in << " -> " << rates.out << ", " << n << " samples");
+            std::mt19937 random (static_cast<unsigned> (n));
+            std::normal_distribution<double> noise;
+            std::vector<float> input (static_cast<size_t> (n));
+            for (int i = 0; i < n; ++i)
+                input[static_cast<size_t> (i)] = static_cast<float> (noise (random) * std::exp (-i / 3000.0));
+
+            const std::vector<double> in (input.begin(), input.end());
+            std::vector<double> whole (static_cast<size_t> (n * rates.out / rates.in) + 1, 0.0);
+            const soxr_io_spec_t io = soxr_io_spec (SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+            soxr_quality_spec_t quality = soxr_quality_spec (SOXR_VHQ, SOXR_LINEAR_PHASE);
+            quality.passband_end = 0.98;
+            const soxr_runtime_spec_t runtime = soxr_runtime_spec (1);
+            size_t delivered = 0;
+            ASSERT_EQ (soxr_oneshot (rates.in, rates.out, 1, in.data(), in.size(), nullptr, whole.data(), whole.size(), &delivered,
+                                     &io, &quality, &runtime), nullptr);
+
+            const std::vector<float> output = resampled (input, rates);
+            ASSERT_EQ (output.size(), whole.size());
+            int differing = 0;
+            for (size_t i = 0; i < output.size(); ++i)
+                differing += output[i] == static_cast<float> (whole[i]) ? 0 : 1;
+            EXPECT_EQ (differing, 0);
+        }
+    }
 }
