@@ -1388,7 +1388,7 @@ struct Avx512RealFFT::Tables
 
 std::shared_ptr<const Avx512RealFFT::Tables> Avx512RealFFT::Tables::of (std::size_t n)
 {
-    // Kept for the process, through the library's unloading: a few hundred kilobytes at most.
+    // Kept while the library is loaded: a few hundred kilobytes at most.
     static std::mutex mutex;   // transforms may be prepared on several threads of a host at once
     static std::shared_ptr<const Tables> made[std::countr_zero (largestSize) + 1];
     const std::lock_guard<std::mutex> lock (mutex);
