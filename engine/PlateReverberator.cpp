@@ -83,6 +83,15 @@ void PlateReverberator::deriveForRate()
     const double rate = sampleRate;
     oscillatorIncrement = oscillatorRate / sampleRate;
 
+    // Each line holds its delay and a chunk (two more for a modulated all-pass's window): no
+    // chunk reads further back, and longer buffers would only spread the plate over the cache.
+    for (auto& line : tankDelays)
+        line.fitRun (maxChunk + 2);
+    for (auto& allPass : allPasses)
+        allPass.getLine().fitRun (maxChunk + 2);
+    for (auto& line : reflections)
+        line.getLine().fitRun (maxChunk + 2);
+
     for (int side = 0; side < 2; ++side)
     {
         for (int j = 0; j < reflectionsPerSide; ++j)
