@@ -32,8 +32,8 @@ PlateReverberator::PlateReverberator (float rate)
       preDelay (sampleRate, wholeSamplesOf (preDelayMs, sampleRate)),
       tankDelays { { sampleRate, wholeSamplesOf (tankDelayMs[0], sampleRate) }, { sampleRate, wholeSamplesOf (tankDelayMs[1], sampleRate) },
                    { sampleRate, wholeSamplesOf (tankDelayMs[2], sampleRate) }, { sampleRate, wholeSamplesOf (tankDelayMs[3], sampleRate) } },
-      reflections { { wholeSamplesOf (reflectionLineSeconds * 1000.0, sampleRate), sampleRate },
-                    { wholeSamplesOf (reflectionLineSeconds * 1000.0, sampleRate), sampleRate } },
+      reflections { { wholeSamplesOf (reflectionLineMs, sampleRate), sampleRate },
+                    { wholeSamplesOf (reflectionLineMs, sampleRate), sampleRate } },
       allPasses { { sampleRate, wholeSamplesOf (allPassMs[0] * size, sampleRate), allPassGains[0], 1.0f },
                   { sampleRate, wholeSamplesOf (allPassMs[1] * size, sampleRate), allPassGains[1], 1.0f },
                   { sampleRate, wholeSamplesOf (allPassMs[2] * size, sampleRate), allPassGains[2], 1.0f },
@@ -73,7 +73,7 @@ void PlateReverberator::setSampleRate (float rate)
     for (int i = 0; i < allPassCount; ++i)
         setLength (allPasses[i].getLine(), rate, wholeSamplesOf (allPassMs[i] * size, rate));
     for (auto& line : reflections)
-        setLength (line.getLine(), rate, wholeSamplesOf (reflectionLineSeconds * 1000.0, rate));
+        setLength (line.getLine(), rate, wholeSamplesOf (reflectionLineMs, rate));
 
     deriveForRate();
 }
@@ -82,6 +82,15 @@ void PlateReverberator::deriveForRate()
 {
     const double rate = sampleRate;
     oscillatorIncrement = oscillatorRate / sampleRate;
+
+    // Each line holds its delay and a chunk (two more for a modulated all-pass's window): no
+    // chunk reads further back, and longer buffers would only spread the plate over the cache.
+    for (auto& line : tankDelays)
+        line.fitRun (maxChunk + 2);
+    for (auto& allPass : allPasses)
+        allPass.getLine().fitRun (maxChunk + 2);
+    for (auto& line : reflections)
+        line.getLine().fitRun (maxChunk + 2);
 
     for (int side = 0; side < 2; ++side)
     {

@@ -121,12 +121,6 @@ private:
         float input;
         float feedback;
         float state;
-
-        float process (float x) noexcept
-        {
-            state = input * x + feedback * state;
-            return state;
-        }
     };
 
     void processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept;

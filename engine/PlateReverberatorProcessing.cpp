@@ -203,22 +203,31 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
     float bandwidth[maxChunk], decayed[2][maxChunk], phases[maxChunk];
     const float* tankOut[2] = { tankDelays[0].span (-tankDelays[0].getDelay(), frames, scratchSlot (0)),
                                 tankDelays[2].span (-tankDelays[2].getDelay(), frames, scratchSlot (1)) };
-    OnePole poles[onePoleCount];
-    std::copy (onePoles, onePoles + onePoleCount, poles);
+    // Coefficients and states taken field by field into locals: a copy of the whole structs is
+    // a block copy whose stores the scalar loads that follow cannot be forwarded from.
+    float in[onePoleCount], back[onePoleCount], state[onePoleCount];
+    for (int i = 0; i < onePoleCount; ++i)
+    {
+        in[i] = onePoles[i].input;
+        back[i] = onePoles[i].feedback;
+        state[i] = onePoles[i].state;
+    }
+    const auto pole = [&] (int i, float value) { return state[i] = in[i] * value + back[i] * state[i]; };
     float phase = oscillatorPhase;
     for (int n = 0; n < frames; ++n)
     {
-        bandwidth[n] = poles[bandwidthFilter].process (preDelayed[n]);
-        decayed[left][n] = decay * poles[dampingLeft].process (tankOut[left][n]);
-        decayed[right][n] = decay * poles[dampingRight].process (tankOut[right][n]);
-        early[left][n] = poles[reflectionsLeft].process (early[left][n]);
-        early[right][n] = poles[reflectionsRight].process (early[right][n]);
+        bandwidth[n] = pole (bandwidthFilter, preDelayed[n]);
+        decayed[left][n] = decay * pole (dampingLeft, tankOut[left][n]);
+        decayed[right][n] = decay * pole (dampingRight, tankOut[right][n]);
+        early[left][n] = pole (reflectionsLeft, early[left][n]);
+        early[right][n] = pole (reflectionsRight, early[right][n]);
         phases[n] = phase;
         phase += oscillatorIncrement;
         if (phase >= 1.0f)
             phase -= std::trunc (phase);
     }
-    std::copy (poles, poles + onePoleCount, onePoles);
+    for (int i = 0; i < onePoleCount; ++i)
+        onePoles[i].state = state[i];
     oscillatorPhase = phase;
 
     float swing[maxChunk];

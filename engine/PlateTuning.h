@@ -16,12 +16,20 @@ namespace PlateTuning
     inline constexpr float allPassGains[PlateReverberator::allPassCount] = { 0.75f, 0.75f, 0.625f, 0.625f,
                                                                              -0.22f, 0.38f, -0.22f, 0.38f };
     inline constexpr double excursionMs = 0.53761;
-    inline constexpr double reflectionLineSeconds = 1.0;
 
     inline constexpr double reflectionMs[2][PlateReverberator::reflectionsPerSide] = {
         { 19.7, 29.3, 37.8, 42.2, 67.1 },
         { 13.3, 18.2, 20.9, 24.3, 43.1 }
     };
+    // Just past the longest tap: a longer line walks more memory for samples never read.
+    inline constexpr double reflectionLineMs = 70.0;
+    static_assert ([] {
+        for (const auto& side : reflectionMs)
+            for (double ms : side)
+                if (! (ms < reflectionLineMs))
+                    return false;
+        return true;
+    }());
     inline constexpr float reflectionGains[2][PlateReverberator::reflectionsPerSide] = {
         { 0.51f, 0.44f, 0.32f, 0.25f, 0.17f },
         { 0.47f, 0.33f, 0.22f, 0.15f, 0.05f }

@@ -102,6 +102,22 @@ public:
         }
     }
 
+    /**
+        Sets the buffer to exactly the delay plus a run of count samples (at least one), growing or
+        shrinking it, for a block user that needs no more: a buffer walked through cyclically costs
+        cache for all of it. Silences the line when the size changes. May allocate.
+    */
+    void fitRun(int count)
+    {
+        const std::int64_t capacity = static_cast<std::int64_t>(delayInSamples) + std::max(count, 1);
+        if (capacity == buffer.capacity)
+            return;
+        buffer.resize(capacity);
+        std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
+        readPosition = 0;
+        writePosition = delayInSamples;
+    }
+
     /** Sets the delay in samples (truncated), milliseconds or seconds (rounded); other units give 0. */
     void setDelay(int unit, float amount)
     {

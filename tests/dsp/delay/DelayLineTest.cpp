@@ -276,6 +276,33 @@ TEST(DelayLineTest, ReservingARunGrowsTheBufferAndKeepsTheDelay)
     EXPECT_EQ(128, line.getCapacity());
 }
 
+TEST(DelayLineTest, FittingARunSizesTheBufferToTheDelayPlusTheRun)
+{
+    DelayLine<float> line(44100.0f, 100);
+    EXPECT_EQ(200, line.getCapacity());
+    line.fitRun(16);
+    EXPECT_EQ(100, line.getDelay());
+    EXPECT_EQ(116, line.getCapacity());
+    line.setDelay(DelayLine<float>::samples, 150.0f);
+    line.fitRun(16);
+    EXPECT_EQ(166, line.getCapacity());
+    line.fitRun(0);
+    EXPECT_EQ(151, line.getCapacity());
+
+    // Runs of the fitted length go in and come back a delay later, across the buffer's end.
+    line.fitRun(16);
+    const std::vector<float> input = ramp(16 * 40);
+    std::vector<float> scratch(16);
+    for (int at = 0; at < 16 * 40; at += 16)
+    {
+        const float* delayed = line.span(-150, 16, scratch.data());
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(at + i >= 150 ? input[static_cast<std::size_t>(at + i - 150)] : 0.0f, delayed[i]) << at + i;
+        line.writeBlock(input.data() + at, 16);
+        line.advance(16);
+    }
+}
+
 TEST(DelayLineTest, ABlockGivesWhatItsSamplesGiveOneByOne)
 {
     struct Case
