@@ -69,6 +69,8 @@ bool CascadeLanes::take(Snapshot& snapshot, const TBaseFilter<float>* const* cas
 {
     if (!canRun(cascade, count))
         return false;
+    // The sections past the cascade pass their input on, as a lane never loaded does.
+    snapshot = Snapshot {};
     snapshot.count = count;
     snapshot.secondOrders = 0;
     for (int k = 0; k < count; ++k)
@@ -94,7 +96,10 @@ bool CascadeLanes::take(Snapshot& snapshot, const TBaseFilter<float>* const* cas
 
 void CascadeLanes::load(int lane, const Snapshot& snapshot) noexcept
 {
-    for (int k = 0; k < snapshot.count; ++k)
+    // All of them, in straight-line stores: a loop to the count was vectorized behind overlap
+    // checks that cost more than the few values it moves.
+    #pragma GCC unroll 4
+    for (int k = 0; k < maxSections; ++k)
     {
         Section& to = sections[k];
         to.b0.lane[lane] = snapshot.b0[k];

@@ -48,8 +48,9 @@ public:
         sections that lie apart, each a cache miss away once a long convolution has run. */
     struct Snapshot
     {
-        float b0[maxSections], b1[maxSections], b2[maxSections], a1[maxSections], a2[maxSections];
-        float x1[maxSections], x2[maxSections], y1[maxSections], y2[maxSections];
+        float b0[maxSections] { 1.0f, 1.0f, 1.0f, 1.0f };
+        float b1[maxSections] {}, b2[maxSections] {}, a1[maxSections] {}, a2[maxSections] {};
+        float x1[maxSections] {}, x2[maxSections] {}, y1[maxSections] {}, y2[maxSections] {};
         int count = 0;
         unsigned secondOrders = 0;
     };
