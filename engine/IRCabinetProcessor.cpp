@@ -192,7 +192,7 @@ void IRCabinetProcessor<float>::runKernels (const Lane* lanes, int count, int fr
         }
         wets[laneCount] = cabinet.resonanceMix.load (std::memory_order_relaxed);
         onlyFollow = onlyFollow && wets[laneCount] == 0.0f;
-        cascades.load (laneCount, cabinet.resonance.getActiveCascade(), cabinet.resonance.getActiveSectionCount());
+        cascades.load (laneCount, cabinet.resonanceSnapshot);
         inputs[laneCount] = lanes[i].input;
         outputs[laneCount] = lanes[i].output;
         inLanes[laneCount++] = &cabinet;
@@ -204,7 +204,10 @@ void IRCabinetProcessor<float>::runKernels (const Lane* lanes, int count, int fr
             cascades.setMix (j, 1.0f - wets[j], wets[j]);
     cascades.process (inputs, onlyFollow ? nullptr : outputs, laneCount, frames);
     for (int j = 0; j < laneCount; ++j)
+    {
         cascades.store (j, inLanes[j]->resonance.getActiveCascade(), inLanes[j]->resonance.getActiveSectionCount());
+        cascades.store (j, inLanes[j]->resonanceSnapshot);
+    }
 
     for (int i = 0; i < count; ++i)
     {
@@ -242,7 +245,15 @@ bool IRCabinetProcessor<float>::prepareBlock()
             sections[k].a1 = c.a1;
             sections[k].a2 = c.a2;
         }
-    return resonance.prepareBlock() && CascadeLanes::canRun (resonance.getActiveCascade(), resonance.getActiveSectionCount());
+    if (! resonance.prepareBlock())
+        return false;
+    // The snapshot holds what the sections hold until the resonance changes or runs them itself.
+    if (! snapshotTaken || resonanceChanges != resonance.getChangeCount())
+    {
+        snapshotTaken = CascadeLanes::take (resonanceSnapshot, resonance.getActiveCascade(), resonance.getActiveSectionCount());
+        resonanceChanges = resonance.getChangeCount();
+    }
+    return snapshotTaken;
 }
 
 void IRCabinetProcessor<float>::runResonanceAlone (const float* input, float* output, int frames)

@@ -4,6 +4,7 @@
 #include "dsp/delay/ConcurrentObject.h"
 #include "dsp/delay/DelayMixer.h"
 #include "dsp/delay/ProcessorCrossfader.h"
+#include "dsp/filters/CascadeLanes.h"
 #include "dsp/filters/FilterFactorizerWrapper.h"
 #include "dsp/filters/SecondOrderSection.h"
 #include "dsp/filters/SecondOrderSectionLanes.h"
@@ -135,6 +136,9 @@ private:
     void postSectionDesigns();
 
     FilterFactorizerWrapper<float, SpeakerResonanceFilter<float>, 4> resonance;
+    CascadeLanes::Snapshot resonanceSnapshot;   // audio thread: the cascade heard, kept beside the rest of the cabinet
+    unsigned resonanceChanges = 0;               // the resonance's change count when it was taken
+    bool snapshotTaken = false;
     ConvolverHandOver convolvers;
     SecondOrderSection designs[2];          // main thread: settings and the latest design
     ConcurrentObject<SectionCoefficients> sectionDesigns;

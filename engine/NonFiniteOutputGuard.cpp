@@ -74,5 +74,15 @@ bool NonFiniteOutputGuard::clean (Sample* const* channels, int channelCount, int
     return failed;
 }
 
+bool NonFiniteOutputGuard::passes (std::uint32_t either, int frames) noexcept
+{
+    // The or of every channel's patterns is at least each channel's own: the test certainlyFinite() tries first.
+    constexpr std::uint32_t magnitudeMask = 0x7fffffffu;
+    const auto pattern = static_cast<std::int32_t> (either & magnitudeMask);
+    const auto infinity = std::bit_cast<std::int32_t> (std::numeric_limits<float>::infinity());
+    const double bound = static_cast<double> (std::numeric_limits<float>::max()) / 2;
+    return pattern < infinity && static_cast<double> (std::bit_cast<float> (pattern)) * frames <= bound;
+}
+
 template bool NonFiniteOutputGuard::clean (float* const*, int, int);
 template bool NonFiniteOutputGuard::clean (double* const*, int, int);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 /**
     Keeps non-finite output from the host: a NaN or infinity in a block would otherwise reach
     the speakers and often mute the host's whole bus. Each channel is summed in index order in
@@ -13,4 +15,9 @@ public:
     /** True when some channel's sum was not finite: the caller then resets its chain. */
     template <typename Sample>
     static bool clean (Sample* const* channels, int channelCount, int frames);
+
+    /** True when single-precision channels of frames samples, whose bit patterns or-ed together
+        give either, need no cleaning: clean() would change nothing and return false. A caller
+        that writes the samples anyway gathers the pattern on the way and skips a pass over them. */
+    static bool passes (std::uint32_t either, int frames) noexcept;
 };

@@ -9,7 +9,9 @@
 #include "framework/core/RoutingModeTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace
@@ -20,6 +22,20 @@ constexpr int graphSoloOfSlot[] = { 7, 15 };
 String slotName (const char* base, int slot)
 {
     return String (base) + String (static_cast<int32_t> (slot), "%i");
+}
+
+/** Writes level (source[i]) to destination and returns the or of the written samples' bit patterns. */
+template <typename Level>
+std::uint32_t copyGathering (const float* source, float* destination, int count, Level level)
+{
+    std::uint32_t patterns = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float y = level (source[i]);
+        destination[i] = y;
+        patterns |= std::bit_cast<std::uint32_t> (y);
+    }
+    return patterns;
 }
 
 ParameterRange linearRange (float minimum, float maximum)
@@ -304,6 +320,7 @@ void VeltoApplicationCore::routeBlock (Route route, const Sample* const* inputs,
         return;
     }
 
+    std::uint32_t patterns = 0;
     for (int offset = 0; offset < frames; offset += piece)
     {
         const int count = std::min (piece, frames - offset);
@@ -324,7 +341,17 @@ void VeltoApplicationCore::routeBlock (Route route, const Sample* const* inputs,
         const float gain = gainsDue ? getInputGain() * getOutputGain() : 1.0f;
         for (int c = 0; c < outputChannels; ++c)
         {
-            if (gainsDue)
+            if constexpr (std::is_same_v<Sample, float>)
+            {
+                // The guard's first test rides on the copy: the or of the samples' patterns.
+                const float* source = getOutputBuffer (c);
+                float* destination = outputs[c] + offset;
+                if (gainsDue)
+                    patterns |= copyGathering (source, destination, count, [gain] (float x) { return x * gain; });
+                else
+                    patterns |= copyGathering (source, destination, count, [] (float x) { return x; });
+            }
+            else if (gainsDue)
                 std::transform (getOutputBuffer (c), getOutputBuffer (c) + count, outputs[c] + offset,
                                 [gain] (float x) { return static_cast<Sample> (x * gain); });
             else
@@ -333,7 +360,8 @@ void VeltoApplicationCore::routeBlock (Route route, const Sample* const* inputs,
         }
     }
 
-    if (NonFiniteOutputGuard::clean (outputs, outputChannels, frames))
+    const bool passed = std::is_same_v<Sample, float> && NonFiniteOutputGuard::passes (patterns, frames);
+    if (! passed && NonFiniteOutputGuard::clean (outputs, outputChannels, frames))
         reset();
 }
 

@@ -123,6 +123,10 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     {
         const int range = u % farRangeCount, partitionsThere = std::min (farRangePartitions, farCount - range * farRangePartitions);
         addUnits (Step::far, 1, 2.0 * chunkFlops * farChunks * partitionsThere);
+        auto& unit = units[unitCount - 1];
+        unit.firstPartition = farFirst + range * farRangePartitions;
+        unit.endPartition = std::min (unit.firstPartition + farRangePartitions, ringPartitions);
+        unit.chunkOffset = unit.index / farRangeCount * farChunks;
     }
 
     chainDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
@@ -429,12 +433,12 @@ void TailSegment::run (const Unit& unit) noexcept
             // The pair being built is for the two L-blocks after the pair in use; the first of them
             // takes the slot two before the current one in the first period, one before in the second.
             // Units run a range of chunks over each range of partitions in turn.
-            const int range = unit.index % farRangeCount, first = farFirst + range * farRangePartitions;
-            const int half = chunks / 2, firstChunk = (secondOfPair ? half : 0) + unit.index / farRangeCount * farChunks;
+            const int half = chunks / 2, firstChunk = (secondOfPair ? half : 0) + unit.chunkOffset;
             const int endChunk = std::min (firstChunk + farChunks, (secondOfPair ? chunks : half));
-            const int newest = (current + 2 * ringPartitions - (secondOfPair ? 1 : 2)) % ringPartitions;
-            TailProducts::farPair (farSums[2 * building], farSums[2 * building + 1], responseSpectra, inputSpectra, newest, first,
-                                   std::min (first + farRangePartitions, ringPartitions), range > 0, firstChunk, endChunk);
+            const int before = current - (secondOfPair ? 1 : 2);   // a ring of far sums has more than two slots
+            const int newest = before < 0 ? before + ringPartitions : before;
+            TailProducts::farPair (farSums[2 * building], farSums[2 * building + 1], responseSpectra, inputSpectra, newest, unit.firstPartition,
+                                   unit.endPartition, unit.firstPartition > farFirst, firstChunk, endChunk);
             break;
         }
     }

@@ -108,6 +108,7 @@ private:
         Step step;
         int index;
         double flops;
+        int firstPartition = 0, endPartition = 0, chunkOffset = 0;   // a far unit's range, found once rather than by divisions per run
     };
 
     void addUnits (Step step, int count, double flops);

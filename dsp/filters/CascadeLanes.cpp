@@ -65,6 +65,69 @@ void CascadeLanes::store(int lane, TBaseFilter<float>* const* cascade, int count
     }
 }
 
+bool CascadeLanes::take(Snapshot& snapshot, const TBaseFilter<float>* const* cascade, int count) noexcept
+{
+    if (!canRun(cascade, count))
+        return false;
+    // The sections past the cascade pass their input on, as a lane never loaded does.
+    snapshot = Snapshot {};
+    snapshot.count = count;
+    snapshot.secondOrders = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        const TBaseFilter<float>& from = *cascade[k];
+        const float* b = from.digitalNumerator.data;
+        const float* a = from.digitalDenominator.data;
+        const bool second = from.getOrder() == 2;
+        if (second)
+            snapshot.secondOrders |= 1u << k;
+        snapshot.b0[k] = b[0];
+        snapshot.b1[k] = b[1];
+        snapshot.b2[k] = second ? b[2] : 0.0f;
+        snapshot.a1[k] = a[1];
+        snapshot.a2[k] = second ? a[2] : 0.0f;
+        snapshot.x1[k] = from.inputHistory.data[1];
+        snapshot.x2[k] = from.inputHistory.data[2];
+        snapshot.y1[k] = from.outputHistory.data[1];
+        snapshot.y2[k] = from.outputHistory.data[2];
+    }
+    return true;
+}
+
+void CascadeLanes::load(int lane, const Snapshot& snapshot) noexcept
+{
+    // All of them, in straight-line stores: a loop to the count was vectorized behind overlap
+    // checks that cost more than the few values it moves.
+    #pragma GCC unroll 4
+    for (int k = 0; k < maxSections; ++k)
+    {
+        Section& to = sections[k];
+        to.b0.lane[lane] = snapshot.b0[k];
+        to.b1.lane[lane] = snapshot.b1[k];
+        to.b2.lane[lane] = snapshot.b2[k];
+        to.a1.lane[lane] = snapshot.a1[k];
+        to.a2.lane[lane] = snapshot.a2[k];
+        to.x1.lane[lane] = snapshot.x1[k];
+        to.x2.lane[lane] = snapshot.x2[k];
+        to.y1.lane[lane] = snapshot.y1[k];
+        to.y2.lane[lane] = snapshot.y2[k];
+    }
+    secondOrders |= snapshot.secondOrders;
+    if (snapshot.count > sectionCount)
+        sectionCount = snapshot.count;
+}
+
+void CascadeLanes::store(int lane, Snapshot& snapshot) const noexcept
+{
+    for (int k = 0; k < snapshot.count; ++k)
+    {
+        snapshot.x1[k] = sections[k].x1.lane[lane];
+        snapshot.x2[k] = sections[k].x2.lane[lane];
+        snapshot.y1[k] = sections[k].y1.lane[lane];
+        snapshot.y2[k] = sections[k].y2.lane[lane];
+    }
+}
+
 void CascadeLanes::setMix(int lane, float dryLevel, float wetLevel) noexcept
 {
     dry.lane[lane] = dryLevel;

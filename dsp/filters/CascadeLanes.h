@@ -43,6 +43,25 @@ public:
     /** Gives the lane's histories back to the sections it was loaded from. */
     void store(int lane, TBaseFilter<float>* const* sections, int count) const noexcept;
 
+    /** A cascade's coefficients and histories side by side, as load() takes them from its
+        sections: a caller that keeps one beside its other state loads from it rather than from
+        sections that lie apart, each a cache miss away once a long convolution has run. */
+    struct Snapshot
+    {
+        float b0[maxSections] { 1.0f, 1.0f, 1.0f, 1.0f };
+        float b1[maxSections] {}, b2[maxSections] {}, a1[maxSections] {}, a2[maxSections] {};
+        float x1[maxSections] {}, x2[maxSections] {}, y1[maxSections] {}, y2[maxSections] {};
+        int count = 0;
+        unsigned secondOrders = 0;
+    };
+
+    /** Fills the snapshot from a cascade; false, leaving it unfit for load(), where canRun() is. */
+    static bool take(Snapshot& snapshot, const TBaseFilter<float>* const* sections, int count) noexcept;
+    /** As load() from the sections the snapshot was taken of, with the histories it holds. */
+    void load(int lane, const Snapshot& snapshot) noexcept;
+    /** The lane's histories into the snapshot. */
+    void store(int lane, Snapshot& snapshot) const noexcept;
+
     /** Output of the lane = input * dry + cascade output * wet, computed in that order. Without
         a call no lane mixes; after one, lanes left alone mix with dry 0 and wet 1, which for a
         finite input is the cascade's output alone. */

@@ -100,6 +100,7 @@ public:
     /** Audio thread; input and output may be the same buffer. */
     void process(const T* input, T* output, int count)
     {
+        ++changes;
         adoptDesign();
 
         if (count <= 0)
@@ -128,6 +129,7 @@ public:
     /** Clears the histories of every section of both cascades; a crossfade goes on. */
     void resetSections()
     {
+        ++changes;
         for (int i = 0; i < activeCount; ++i)
             active[i]->resetState();
         for (int i = 0; i < otherCount; ++i)
@@ -139,6 +141,9 @@ public:
 
     /** Audio thread (or while it does not run): the cascade heard. */
     int getActiveSectionCount() const noexcept { return activeCount; }
+    /** Audio thread: moves on whenever the cascade heard or its histories may have changed other
+        than through getActiveCascade(), so that a caller can tell when a copy of them is stale. */
+    unsigned getChangeCount() const noexcept { return changes; }
     const TBaseFilter<T>& getActiveSection(int index) const noexcept { return *active[index]; }
     bool isCrossfading() const noexcept { return crossfading; }
     int getCrossfadeLength() const noexcept { return crossfadeLength; }
@@ -194,7 +199,10 @@ private:
     void adoptDesign()
     {
         if (!crossfading && designRecords.adopt())
+        {
+            ++changes;
             update();
+        }
     }
 
     //==============================================================================
@@ -586,6 +594,7 @@ private:
     float zeroMagnitudes[N] = {};
     float poleMagnitudes[N] = {};
     bool crossfading = false;
+    unsigned changes = 0;
     const int pairingStrategy;
     const int rootOrder;
     const int stateMode;

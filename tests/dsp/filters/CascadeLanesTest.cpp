@@ -238,3 +238,46 @@ TEST(CascadeLanes, ProcessingAllocatesNothing)
         lanes.store(1, b.sections.data(), 3);
     }), 0);
 }
+
+TEST(CascadeLanes, ASnapshotRunsAsTheSectionsItWasTakenOf)
+{
+    Cascade fromSections({ 1, 2, 1 }, 5), fromSnapshot({ 1, 2, 1 }, 5), other({ 2, 2 }, 6), otherTwin({ 2, 2 }, 6);
+    CascadeLanes::Snapshot snapshot, otherSnapshot;
+    ASSERT_TRUE(CascadeLanes::take(snapshot, fromSnapshot.sections.data(), fromSnapshot.count()));
+    ASSERT_TRUE(CascadeLanes::take(otherSnapshot, otherTwin.sections.data(), otherTwin.count()));
+
+    for (int block = 0; block < 3; ++block)
+    {
+        const std::vector<float> left = makeNoise(37, unsigned(20 + block)), right = makeNoise(37, unsigned(30 + block));
+        std::vector<float> expectedLeft(37), expectedRight(37), outLeft(37), outRight(37);
+        const float* in[] = { left.data(), right.data() };
+
+        CascadeLanes reference;
+        reference.load(0, fromSections.sections.data(), fromSections.count());
+        reference.load(1, other.sections.data(), other.count());
+        reference.setMix(0, 0.4f, 0.6f);
+        float* expected[] = { expectedLeft.data(), expectedRight.data() };
+        reference.process(in, expected, 2, 37);
+        reference.store(0, fromSections.sections.data(), fromSections.count());
+        reference.store(1, other.sections.data(), other.count());
+
+        CascadeLanes lanes;
+        lanes.load(0, snapshot);
+        lanes.load(1, otherSnapshot);
+        lanes.setMix(0, 0.4f, 0.6f);
+        float* out[] = { outLeft.data(), outRight.data() };
+        lanes.process(in, out, 2, 37);
+        lanes.store(0, snapshot);
+        lanes.store(1, otherSnapshot);
+
+        ASSERT_EQ(outLeft, expectedLeft) << "block " << block;
+        ASSERT_EQ(outRight, expectedRight) << "block " << block;
+    }
+}
+
+TEST(CascadeLanes, NoSnapshotIsTakenOfACascadeTheLanesCannotRun)
+{
+    Cascade tooLong({ 1, 2, 1, 2, 1 }, 7);
+    CascadeLanes::Snapshot snapshot;
+    EXPECT_FALSE(CascadeLanes::take(snapshot, tooLong.sections.data(), tooLong.count()));
+}

@@ -541,3 +541,27 @@ TEST(FilterFactorizerWrapper, RedesignsThatReorderSectionsStayFinite)
         }
     }
 }
+
+TEST(FilterFactorizerWrapper, TheChangeCountMovesWhenTheCascadeOrItsHistoriesMayHaveChanged)
+{
+    auto wrapper = cabinetWrapper(44100.0f);
+    const auto signal = sine(100.0, 44100.0, 64);
+    std::vector<float> out(64);
+
+    unsigned count = wrapper->getChangeCount();
+    ASSERT_TRUE(wrapper->prepareBlock());
+    EXPECT_EQ(wrapper->getChangeCount(), count) << "nothing posted, nothing run";
+
+    wrapper->process(signal.data(), out.data(), 64);
+    EXPECT_NE(wrapper->getChangeCount(), count) << "processing moves the histories";
+    count = wrapper->getChangeCount();
+
+    wrapper->resetSections();
+    EXPECT_NE(wrapper->getChangeCount(), count) << "a reset clears them";
+    count = wrapper->getChangeCount();
+
+    wrapper->setSampleRate(48000.0f);
+    EXPECT_EQ(wrapper->getChangeCount(), count) << "the redesign waits for the audio thread";
+    wrapper->prepareBlock();
+    EXPECT_NE(wrapper->getChangeCount(), count) << "adopting it changes the cascade";
+}
