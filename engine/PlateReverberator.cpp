@@ -1,5 +1,6 @@
 #include "engine/PlateReverberator.h"
 
+#include "dsp/convolution/SpectrumMemoryPool.h"
 #include "dsp/delay/SampleCount.h"
 #include "engine/PlateTuning.h"
 
@@ -157,7 +158,7 @@ void PlateReverberator::placeLines()
     std::size_t total = 0;
     for (const auto& p : placed)
         total += slots (p);
-    auto storage = allocateAligned<float> (total);
+    auto storage = SpectrumMemoryPool::take (total);
     if (! storage)
         throw std::bad_alloc();
 
