@@ -1,6 +1,5 @@
 #include "engine/PlateReverberator.h"
 
-#include "dsp/convolution/SpectrumMemoryPool.h"
 #include "dsp/delay/SampleCount.h"
 #include "engine/PlateTuning.h"
 
@@ -158,7 +157,7 @@ void PlateReverberator::placeLines()
     std::size_t total = 0;
     for (const auto& p : placed)
         total += slots (p);
-    auto storage = SpectrumMemoryPool::take (total);
+    auto storage = allocateAligned<float> (total);
     if (! storage)
         throw std::bad_alloc();
 

@@ -4,7 +4,7 @@
 #include "dsp/delay/AllPassFilter.h"
 #include "dsp/delay/DelayLine.h"
 #include "dsp/delay/FractionalTappedDelayLine.h"
-#include "dsp/convolution/SpectrumMemoryPool.h"
+#include "platform/memory/AlignedMemory.h"
 
 #include <atomic>
 
@@ -152,7 +152,7 @@ private:
     int excursion = 0;
     int modulatedBases[2] {};
     int chunkFrames = 1;                 // the longest run that no recursion within the plate sees into
-    SpectrumMemoryPool::Block lineStorage;    // every line's buffer, carved by placeLines
+    AlignedArray<float> lineStorage;     // every line's buffer, carved by placeLines
     HeapBlock<float> scratch { 0 };      // slots for the runs of lines copied out where they wrap
     int scratchSlotSize = 0;
     Path path = Path::baseline;
