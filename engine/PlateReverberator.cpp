@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <new>
 #include <numbers>
 
 namespace
@@ -85,7 +83,14 @@ void PlateReverberator::deriveForRate()
     const double rate = sampleRate;
     oscillatorIncrement = oscillatorRate / sampleRate;
 
-    placeLines();
+    // Each line holds its delay and a chunk (two more for a modulated all-pass's window): no
+    // chunk reads further back, and longer buffers would only spread the plate over the cache.
+    for (auto& line : tankDelays)
+        line.fitRun (maxChunk + 2);
+    for (auto& allPass : allPasses)
+        allPass.getLine().fitRun (maxChunk + 2);
+    for (auto& line : reflections)
+        line.getLine().fitRun (maxChunk + 2);
 
     for (int side = 0; side < 2; ++side)
     {
@@ -117,57 +122,13 @@ void PlateReverberator::deriveForRate()
             chunkFrames = std::min (chunkFrames, static_cast<int> (taps.getTapDelay (j)));
     // Rounded down to a length built fixed (see processAnyChunk).
     chunkFrames = chunkFrames >= maxChunk ? maxChunk : chunkFrames >= maxChunk / 2 ? maxChunk / 2 : std::max (chunkFrames, 1);
+    // The pre-delay, shorter than a chunk, takes the chunk in before it gives it back delayed.
+    preDelay.reserveRun (maxChunk);
     // A slot holds a chunk's run of a line, or a modulated all-pass's window.
     scratchSlotSize = maxChunk + excursion + 2;
     scratch.resize (tapsPerOutput * scratchSlotSize);
 
     reset();
-}
-
-// Each line holds its delay and a chunk (two more for a modulated all-pass's window): no chunk
-// reads further back, and longer buffers would only spread the plate over the cache. The pre-delay,
-// shorter than a chunk, takes the chunk in before it gives it back delayed. All lines lie back to
-// back in one block, in the order a chunk visits them, so the plate touches the fewest pages.
-void PlateReverberator::placeLines()
-{
-    struct Placed
-    {
-        DelayLine<float>* line;
-        int run;
-    };
-    const Placed placed[] = { { &reflections[left].getLine(), maxChunk + 2 },
-                              { &reflections[right].getLine(), maxChunk + 2 },
-                              { &preDelay, maxChunk },
-                              { &allPasses[diffuser1].getLine(), maxChunk + 2 },
-                              { &allPasses[diffuser2].getLine(), maxChunk + 2 },
-                              { &allPasses[diffuser3].getLine(), maxChunk + 2 },
-                              { &allPasses[diffuser4].getLine(), maxChunk + 2 },
-                              { &allPasses[tankA].getLine(), maxChunk + 2 },
-                              { &tankDelays[0], maxChunk + 2 },
-                              { &allPasses[tankB].getLine(), maxChunk + 2 },
-                              { &tankDelays[1], maxChunk + 2 },
-                              { &allPasses[tankC].getLine(), maxChunk + 2 },
-                              { &tankDelays[2], maxChunk + 2 },
-                              { &allPasses[tankD].getLine(), maxChunk + 2 },
-                              { &tankDelays[3], maxChunk + 2 } };
-    static_assert (std::size (placed) == 1 + 4 + 2 + allPassCount);
-
-    // Each line starts on a cache line of its own.
-    const auto slots = [] (const Placed& p) { return alignedCapacity<float> (static_cast<std::size_t> (p.line->runLength (p.run))); };
-    std::size_t total = 0;
-    for (const auto& p : placed)
-        total += slots (p);
-    auto storage = allocateAligned<float> (total);
-    if (! storage)
-        throw std::bad_alloc();
-
-    float* next = storage.get();
-    for (const auto& p : placed)
-    {
-        p.line->placeRun (p.run, next);
-        next += slots (p);
-    }
-    lineStorage = std::move (storage);
 }
 
 void PlateReverberator::reset()

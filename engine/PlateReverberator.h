@@ -4,7 +4,6 @@
 #include "dsp/delay/AllPassFilter.h"
 #include "dsp/delay/DelayLine.h"
 #include "dsp/delay/FractionalTappedDelayLine.h"
-#include "platform/memory/AlignedMemory.h"
 
 #include <atomic>
 
@@ -135,7 +134,6 @@ private:
     void tankHalfChunk (Side side, const float* diffused, const float* feedback, const float* decayed, const float* swing,
                         int frames) noexcept;
     float* scratchSlot (int index) noexcept { return scratch.data + index * scratchSlotSize; }
-    void placeLines();
     void deriveForRate();
 
     float sampleRate;
@@ -152,7 +150,6 @@ private:
     int excursion = 0;
     int modulatedBases[2] {};
     int chunkFrames = 1;                 // the longest run that no recursion within the plate sees into
-    AlignedArray<float> lineStorage;     // every line's buffer, carved by placeLines
     HeapBlock<float> scratch { 0 };      // slots for the runs of lines copied out where they wrap
     int scratchSlotSize = 0;
     Path path = Path::baseline;

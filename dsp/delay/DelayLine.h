@@ -40,8 +40,6 @@ public:
         : rate(sampleRate),
           delayInSamples(limitedDelay(delay)),
           buffer(delayInSamples > 0 ? 2 * std::int64_t(delayInSamples) : 1),
-          storage(buffer.data),
-          length(buffer.capacity),
           writePosition(delayInSamples)
     {
     }
@@ -54,7 +52,7 @@ public:
     /** Silences the line: the buffer is zeroed and the positions start again. */
     virtual void reset()
     {
-        std::memset(static_cast<void*>(storage), 0, bufferBytes());
+        std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
         readPosition = 0;
         writePosition = delayInSamples;
     }
@@ -62,12 +60,12 @@ public:
     /** Takes the other line's positions and its whole buffer; both lines have one capacity. */
     virtual void copyState(const DelayLine& other)
     {
-        if (other.length != length)
+        if (other.buffer.capacity != buffer.capacity)
         {
             copyRecentInputs(other);
             return;
         }
-        std::memcpy(static_cast<void*>(storage), other.storage, bufferBytes());
+        std::memcpy(static_cast<void*>(buffer.data), other.buffer.data, bufferBytes());
         readPosition = other.readPosition;
         writePosition = other.writePosition;
     }
@@ -78,14 +76,14 @@ public:
     */
     void copyRecentInputs(const DelayLine& other)
     {
-        const std::int64_t count = std::min<std::int64_t>(delayInSamples, other.length);
+        const std::int64_t count = std::min<std::int64_t>(delayInSamples, other.buffer.capacity);
         std::int64_t to = writePosition;
         std::int64_t from = other.writePosition;
         for (std::int64_t i = 0; i < count; ++i)
         {
-            to = (to == 0 ? length : to) - 1;
-            from = (from == 0 ? other.length : from) - 1;
-            storage[to] = other.storage[from];
+            to = (to == 0 ? buffer.capacity : to) - 1;
+            from = (from == 0 ? other.buffer.capacity : from) - 1;
+            buffer.data[to] = other.buffer.data[from];
         }
     }
 
@@ -97,7 +95,7 @@ public:
     void reserveRun(int count)
     {
         const int delay = delayInSamples;
-        if (static_cast<std::int64_t>(delay) + count > length)
+        if (static_cast<std::int64_t>(delay) + count > buffer.capacity)
         {
             applyDelay(delay + count);
             applyDelay(delay);
@@ -111,26 +109,13 @@ public:
     */
     void fitRun(int count)
     {
-        const std::int64_t capacity = runLength(count);
-        if (capacity == length && storage == buffer.data)
+        const std::int64_t capacity = static_cast<std::int64_t>(delayInSamples) + std::max(count, 1);
+        if (capacity == buffer.capacity)
             return;
         buffer.resize(capacity);
-        use(buffer.data, capacity);
-    }
-
-    /** The samples fitRun(count) or placeRun(count, ...) gives the line. */
-    std::int64_t runLength(int count) const { return static_cast<std::int64_t>(delayInSamples) + std::max(count, 1); }
-
-    /**
-        Fits the line as fitRun does, into runLength(count) samples of storage it does not own: its
-        owner keeps them for as long as the line uses them, until the line is fitted, placed or
-        given a longer delay again. Lines placed side by side in one block touch the fewest pages.
-        Frees the line's own buffer and silences it.
-    */
-    void placeRun(int count, T* external)
-    {
-        buffer.resize(0);
-        use(external, runLength(count));
+        std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
+        readPosition = 0;
+        writePosition = delayInSamples;
     }
 
     /** Sets the delay in samples (truncated), milliseconds or seconds (rounded); other units give 0. */
@@ -162,18 +147,18 @@ public:
     {
         return static_cast<float>(std::int64_t(delayInSamples) * 1000) / rate;
     }
-    int getCapacity() const { return static_cast<int>(length); }
+    int getCapacity() const { return static_cast<int>(buffer.capacity); }
     int getReadPosition() const { return readPosition; }
     int getWritePosition() const { return writePosition; }
 
-    void write(T input) { storage[writePosition] = input; }
-    T readDelayed() const { return storage[readPosition]; }
+    void write(T input) { buffer.data[writePosition] = input; }
+    T readDelayed() const { return buffer.data[readPosition]; }
 
     void advance()
     {
-        if (++readPosition == length)
+        if (++readPosition == buffer.capacity)
             readPosition = 0;
-        if (++writePosition == length)
+        if (++writePosition == buffer.capacity)
             writePosition = 0;
     }
 
@@ -188,13 +173,13 @@ public:
     */
     const T* span(int offset, int count, T* scratch) const
     {
-        const int capacity = static_cast<int>(length);
+        const int capacity = static_cast<int>(buffer.capacity);
         const int start = wrapped(writePosition + offset + (writePosition + offset < 0 ? capacity : 0));
         const int first = capacity - start;
         if (count <= first)
-            return storage + start;
-        std::memcpy(scratch, storage + start, sizeof(T) * static_cast<std::size_t>(first));
-        std::memcpy(scratch + first, storage, sizeof(T) * static_cast<std::size_t>(count - first));
+            return buffer.data + start;
+        std::memcpy(scratch, buffer.data + start, sizeof(T) * static_cast<std::size_t>(first));
+        std::memcpy(scratch + first, buffer.data, sizeof(T) * static_cast<std::size_t>(count - first));
         return scratch;
     }
 
@@ -205,14 +190,14 @@ public:
     */
     void writeBlock(const T* values, int count)
     {
-        const int capacity = static_cast<int>(length);
+        const int capacity = static_cast<int>(buffer.capacity);
         const int skipped = count > capacity ? count - capacity : 0;
         const int start = wrapped(writePosition + skipped);
         const int kept = count - skipped;
         const int first = std::min(kept, capacity - start);
-        std::memcpy(storage + start, values + skipped, sizeof(T) * static_cast<std::size_t>(first));
+        std::memcpy(buffer.data + start, values + skipped, sizeof(T) * static_cast<std::size_t>(first));
         if (kept > first)
-            std::memcpy(storage, values + skipped + first, sizeof(T) * static_cast<std::size_t>(kept - first));
+            std::memcpy(buffer.data, values + skipped + first, sizeof(T) * static_cast<std::size_t>(kept - first));
     }
 
     /**
@@ -221,13 +206,13 @@ public:
     */
     T* blockToWrite(int count, T* scratch)
     {
-        return writePosition + count <= length ? storage + writePosition : scratch;
+        return writePosition + count <= buffer.capacity ? buffer.data + writePosition : scratch;
     }
 
     /** Completes a write into blockToWrite's answer: copied in only where that was the scratch. */
     void commitBlock(const T* written, int count)
     {
-        if (written != storage + writePosition)
+        if (written != buffer.data + writePosition)
             writeBlock(written, count);
     }
 
@@ -247,14 +232,14 @@ public:
     template <typename Combine>
     void processBlock(const T* input, T* output, int count, Combine&& combine)
     {
-        const int capacity = static_cast<int>(length);
+        const int capacity = static_cast<int>(buffer.capacity);
         while (count > 0)
         {
             const int piece = std::min({count, capacity - writePosition, capacity - readPosition, capacity - delayInSamples});
-            std::memcpy(static_cast<void*>(storage + writePosition), input, sizeof(T) * static_cast<std::size_t>(piece));
+            std::memcpy(static_cast<void*>(buffer.data + writePosition), input, sizeof(T) * static_cast<std::size_t>(piece));
             // Undelayed, the samples just written are the input's own bits: reading them back
             // from the line would wait on the stores that put them there.
-            const T* delayed = readPosition == writePosition ? input : storage + readPosition;
+            const T* delayed = readPosition == writePosition ? input : buffer.data + readPosition;
             for (int i = 0; i < piece; ++i)
                 output[i] = combine(delayed[i], input[i]);
             readPosition = readPosition + piece == capacity ? 0 : readPosition + piece;
@@ -275,10 +260,10 @@ public:
         const int whole = static_cast<int>(delay);
         int position = writePosition - whole;
         if (position < 0)
-            position += static_cast<int>(length);
-        const int older = (position == 0 ? static_cast<int>(length) : position) - 1;
-        const T newer = storage[position];
-        return newer + (delay - static_cast<float>(whole)) * (storage[older] - newer);
+            position += static_cast<int>(buffer.capacity);
+        const int older = (position == 0 ? static_cast<int>(buffer.capacity) : position) - 1;
+        const T newer = buffer.data[position];
+        return newer + (delay - static_cast<float>(whole)) * (buffer.data[older] - newer);
     }
 
 private:
@@ -286,38 +271,30 @@ private:
     void applyDelay(int newDelay)
     {
         newDelay = limitedDelay(newDelay);
-        if (newDelay >= length)
+        if (newDelay >= buffer.capacity)
         {
-            std::int64_t capacity = length;
+            std::int64_t capacity = buffer.capacity;
             while (capacity <= newDelay)
                 capacity *= 2;
             // Grown in place, so a failed allocation leaves the line as it was; then silenced:
             // what was delayed starts again from silence.
             buffer.resize(capacity);
-            use(buffer.data, capacity);
+            std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
+            readPosition = 0;
+            writePosition = delayInSamples;
         }
         readPosition = writePosition - newDelay;
         if (readPosition < 0)
-            readPosition += static_cast<int>(length);
+            readPosition += static_cast<int>(buffer.capacity);
         delayInSamples = newDelay;
     }
 
-    /** Takes capacity samples at data as the buffer, silenced, the positions starting again. */
-    void use(T* data, std::int64_t capacity)
-    {
-        storage = data;
-        length = capacity;
-        std::memset(static_cast<void*>(storage), 0, bufferBytes());
-        readPosition = 0;
-        writePosition = delayInSamples;
-    }
-
-    std::size_t bufferBytes() const { return sizeof(T) * static_cast<std::size_t>(length); }
+    std::size_t bufferBytes() const { return sizeof(T) * static_cast<std::size_t>(buffer.capacity); }
 
     /** A position taken back into the buffer; one subtraction covers the common case. */
     int wrapped(int position) const
     {
-        const int capacity = static_cast<int>(length);
+        const int capacity = static_cast<int>(buffer.capacity);
         if (position >= capacity)
         {
             position -= capacity;
@@ -336,9 +313,7 @@ private:
 
     float rate;
     int delayInSamples;
-    HeapBlock<T> buffer;   // the line's own storage, empty while it is placed in another's
-    T* storage;
-    std::int64_t length;
+    HeapBlock<T> buffer;
     int readPosition = 0;
     int writePosition;
 };
