@@ -27,29 +27,9 @@ bool CascadeLanes::canRun(const TBaseFilter<float>* const* cascade, int count) n
 
 void CascadeLanes::load(int lane, const TBaseFilter<float>* const* cascade, int count) noexcept
 {
-    for (int k = 0; k < count; ++k)
-    {
-        const TBaseFilter<float>& from = *cascade[k];
-        Section& to = sections[k];
-        const float* b = from.digitalNumerator.data;
-        const float* a = from.digitalDenominator.data;
-        const bool second = from.getOrder() == 2;
-        if (second)
-            secondOrders |= 1u << k;
-        // A first-order section is a second-order one whose z^-2 terms are 0: adding and
-        // subtracting those zeros changes no bit of its result.
-        to.b0.lane[lane] = b[0];
-        to.b1.lane[lane] = b[1];
-        to.b2.lane[lane] = second ? b[2] : 0.0f;
-        to.a1.lane[lane] = a[1];
-        to.a2.lane[lane] = second ? a[2] : 0.0f;
-        to.x1.lane[lane] = from.inputHistory.data[1];
-        to.x2.lane[lane] = from.inputHistory.data[2];
-        to.y1.lane[lane] = from.outputHistory.data[1];
-        to.y2.lane[lane] = from.outputHistory.data[2];
-    }
-    if (count > sectionCount)
-        sectionCount = count;
+    Snapshot snapshot;
+    take(snapshot, cascade, count);
+    load(lane, snapshot);
 }
 
 void CascadeLanes::store(int lane, TBaseFilter<float>* const* cascade, int count) const noexcept
@@ -81,6 +61,8 @@ bool CascadeLanes::take(Snapshot& snapshot, const TBaseFilter<float>* const* cas
         const bool second = from.getOrder() == 2;
         if (second)
             snapshot.secondOrders |= 1u << k;
+        // A first-order section is a second-order one whose z^-2 terms are 0: adding and
+        // subtracting those zeros changes no bit of its result.
         snapshot.b0[k] = b[0];
         snapshot.b1[k] = b[1];
         snapshot.b2[k] = second ? b[2] : 0.0f;
