@@ -276,8 +276,10 @@ void IRCabinetProcessor<float>::runMiddle (const float* input, float* samples, i
 
     const float magnitude = inputGain.load (std::memory_order_relaxed);
     const float gain = phaseInverted.load (std::memory_order_relaxed) ? -magnitude : magnitude;
-    for (int i = 0; i < frames; ++i)
-        samples[i] *= gain;
+    // At unity every sample would stay as it is.
+    if (gain != 1.0f)
+        for (int i = 0; i < frames; ++i)
+            samples[i] *= gain;
 
     convolvers.getActive().process (samples, samples, frames);
 }

@@ -216,6 +216,16 @@ public:
             writeBlock(written, count);
     }
 
+    /** The block form for no delay with the input itself as the output: the line takes the
+        input, so that a delay set later has the recent signal to play. Output may be input. */
+    void passThrough(const T* input, T* output, int count)
+    {
+        writeBlock(input, count);
+        if (output != input)
+            std::memmove(output, input, sizeof(T) * static_cast<std::size_t>(count));
+        advance(count);
+    }
+
     /** Moves both positions on by count samples. */
     void advance(int count)
     {

@@ -58,6 +58,12 @@ public:
     {
         const T wet = static_cast<T>(getMixLevel());
         const T dry = T(1) - wet;
+        // All wet and undelayed, each finite sample comes out as its own bits (x * 1 + 0 * x).
+        if (wet == T(1) && this->getDelay() == 0)
+        {
+            this->passThrough(input, output, count);
+            return;
+        }
         this->processBlock(input, output, count, [wet, dry](T delayed, T x) { return delayed * wet + dry * x; });
     }
 

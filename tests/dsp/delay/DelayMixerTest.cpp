@@ -21,6 +21,29 @@ TEST(DelayMixerTest, MixOneWithDelayZeroReturnsTheInput)
     EXPECT_EQ((std::vector<float>{1, -2, 3, 0.5f}), process(mixer, {1, -2, 3, 0.5f}));
 }
 
+TEST(DelayMixerTest, UndelayedBlocksKeepTheLineFedForALaterDelay)
+{
+    // Blocks shorter and longer than the line, which wrap it; input and output apart.
+    for (const int blockLength : {5, 11, 3})
+    {
+        DelayMixer<float> mixer(44100.0f, 8);
+        mixer.applyChange(DelayMixer<float>::delayInSamples, 0.0f);
+        std::vector<float> input, output(static_cast<size_t>(blockLength));
+        float next = 1.0f;
+        for (int block = 0; block < 3; ++block)
+        {
+            input.clear();
+            for (int i = 0; i < blockLength; ++i)
+                input.push_back(next++);
+            mixer.process(input.data(), output.data(), blockLength);
+            EXPECT_EQ(input, output) << blockLength;
+        }
+
+        mixer.applyChange(DelayMixer<float>::delayInSamples, 3.0f);
+        EXPECT_EQ((std::vector<float>{next - 3, next - 2, next - 1, 100}), process(mixer, {100, 101, 102, 103})) << blockLength;
+    }
+}
+
 TEST(DelayMixerTest, DelayThreeGivesTheInputThreeSamplesLateAfterZeros)
 {
     DelayMixer<float> mixer(44100.0f, 8);
