@@ -21,6 +21,10 @@ namespace
 // for any piece size.
 constexpr std::size_t inputPiece = 4096;
 
+// Output is taken in pieces too: asked for the whole rest at once, the library grows its stages'
+// buffers to hold it, copying them as they grow (a quarter of a conversion's time at 192 kHz).
+constexpr std::size_t outputPiece = 2048;
+
 class Resampler
 {
 public:
@@ -58,7 +62,7 @@ public:
             const std::size_t piece = draining ? 0 : std::min (inputPiece, inputLength - taken);
             std::size_t pieceTaken = 0, pieceDelivered = 0;
             if (soxr_process (resampler, draining ? nullptr : input + taken, piece, &pieceTaken, output + delivered,
-                              outputLength - delivered, &pieceDelivered) != nullptr)
+                              std::min (outputPiece, outputLength - delivered), &pieceDelivered) != nullptr)
                 return false;
             taken += pieceTaken;
             delivered += pieceDelivered;
