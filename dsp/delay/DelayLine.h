@@ -2,6 +2,7 @@
 
 #include "containers/HeapBlock.h"
 #include "dsp/delay/SampleCount.h"
+#include "platform/memory/AlignedMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,9 @@ public:
           buffer(delayInSamples > 0 ? 2 * std::int64_t(delayInSamples) : 1),
           writePosition(delayInSamples)
     {
+        // The allocator hands out large zeroed blocks as pages not yet mapped: mapped here, so that
+        // the first reset on the audio thread does not wait for the system to map them.
+        mapPagesAtOnce(buffer.data, bufferBytes());
     }
 
     DelayLine(const DelayLine&) = delete;

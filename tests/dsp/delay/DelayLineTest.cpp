@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/resource.h>
 #include <limits>
 #include <vector>
 
@@ -169,6 +170,27 @@ TEST(DelayLineTest, ResetSilencesTheLine)
     EXPECT_EQ(0, line.getReadPosition());
     EXPECT_EQ(2, line.getWritePosition());
     EXPECT_EQ((std::vector<float>{0, 0, 1}), run(line, ramp(3)));
+}
+
+// A new line's buffer is mapped as it is built: resetting it, as the audio thread does when it
+// starts, takes no page faults (each one a wait on the system). Large enough to be mapped afresh
+// by the allocator whatever blocks it holds; reset where the compiler cannot tell that the buffer
+// is still the allocator's zeros, as in a processor.
+TEST(DelayLineTest, ANewLinesFirstResetTakesNoPageFaults)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's shadow of the buffer is mapped as it is first read";
+#endif
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    void (*volatile resetting)(DelayLine<float>&) = [](DelayLine<float>& line) { line.reset(); };
+    DelayLine<float> line(48000.0f, 5'000'000);
+    const long before = faults();
+    resetting(line);
+    EXPECT_LE(faults() - before, 2);
 }
 
 TEST(DelayLineTest, CopyStateContinuesTheOtherLinesSignal)
