@@ -44,7 +44,7 @@ public:
           writePosition(delayInSamples)
     {
         // The allocator hands out large zeroed blocks as pages not yet mapped: mapped here, so that
-        // the first reset on the audio thread does not wait for the system to map them.
+        // the audio thread does not wait for the system to map them as it first writes the line.
         mapPagesAtOnce(buffer.data, bufferBytes());
     }
 
@@ -56,7 +56,11 @@ public:
     /** Silences the line: the buffer is zeroed and the positions start again. */
     virtual void reset()
     {
-        std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
+        // A line that took nothing since it was zeroed is silent already: the audio thread resets
+        // lines whenever processing starts again, and clearing a second of samples takes a while.
+        if (anyWritten)
+            std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
+        anyWritten = false;
         readPosition = 0;
         writePosition = delayInSamples;
     }
@@ -70,6 +74,7 @@ public:
             return;
         }
         std::memcpy(static_cast<void*>(buffer.data), other.buffer.data, bufferBytes());
+        anyWritten = other.anyWritten;
         readPosition = other.readPosition;
         writePosition = other.writePosition;
     }
@@ -81,6 +86,7 @@ public:
     void copyRecentInputs(const DelayLine& other)
     {
         const std::int64_t count = std::min<std::int64_t>(delayInSamples, other.buffer.capacity);
+        anyWritten = anyWritten || count > 0;
         std::int64_t to = writePosition;
         std::int64_t from = other.writePosition;
         for (std::int64_t i = 0; i < count; ++i)
@@ -118,6 +124,7 @@ public:
             return;
         buffer.resize(capacity);
         std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
+        anyWritten = false;
         readPosition = 0;
         writePosition = delayInSamples;
     }
@@ -155,7 +162,11 @@ public:
     int getReadPosition() const { return readPosition; }
     int getWritePosition() const { return writePosition; }
 
-    void write(T input) { buffer.data[writePosition] = input; }
+    void write(T input)
+    {
+        buffer.data[writePosition] = input;
+        anyWritten = true;
+    }
     T readDelayed() const { return buffer.data[readPosition]; }
 
     void advance()
@@ -199,6 +210,7 @@ public:
         const int start = wrapped(writePosition + skipped);
         const int kept = count - skipped;
         const int first = std::min(kept, capacity - start);
+        anyWritten = anyWritten || kept > 0;
         std::memcpy(buffer.data + start, values + skipped, sizeof(T) * static_cast<std::size_t>(first));
         if (kept > first)
             std::memcpy(buffer.data, values + skipped + first, sizeof(T) * static_cast<std::size_t>(kept - first));
@@ -210,6 +222,7 @@ public:
     */
     T* blockToWrite(int count, T* scratch)
     {
+        anyWritten = true;
         return writePosition + count <= buffer.capacity ? buffer.data + writePosition : scratch;
     }
 
@@ -247,6 +260,7 @@ public:
     void processBlock(const T* input, T* output, int count, Combine&& combine)
     {
         const int capacity = static_cast<int>(buffer.capacity);
+        anyWritten = anyWritten || count > 0;
         while (count > 0)
         {
             const int piece = std::min({count, capacity - writePosition, capacity - readPosition, capacity - delayInSamples});
@@ -294,6 +308,7 @@ private:
             // what was delayed starts again from silence.
             buffer.resize(capacity);
             std::memset(static_cast<void*>(buffer.data), 0, bufferBytes());
+            anyWritten = false;
             readPosition = 0;
             writePosition = delayInSamples;
         }
@@ -330,4 +345,5 @@ private:
     HeapBlock<T> buffer;
     int readPosition = 0;
     int writePosition;
+    bool anyWritten = false;   // since the buffer was last zeroed
 };

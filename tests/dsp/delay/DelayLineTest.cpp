@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sys/resource.h>
 #include <limits>
 #include <vector>
@@ -172,25 +174,80 @@ TEST(DelayLineTest, ResetSilencesTheLine)
     EXPECT_EQ((std::vector<float>{0, 0, 1}), run(line, ramp(3)));
 }
 
-// A new line's buffer is mapped as it is built: resetting it, as the audio thread does when it
-// starts, takes no page faults (each one a wait on the system). Large enough to be mapped afresh
-// by the allocator whatever blocks it holds; reset where the compiler cannot tell that the buffer
-// is still the allocator's zeros, as in a processor.
-TEST(DelayLineTest, ANewLinesFirstResetTakesNoPageFaults)
+// A new line's buffer is mapped as it is built: the audio thread, filling it block by block,
+// takes no page faults (each one a wait on the system). Large enough to be mapped afresh by the
+// allocator whatever blocks it holds; written where the compiler cannot tell that the buffer is
+// still the allocator's zeros, as in a processor.
+TEST(DelayLineTest, FillingANewLineTakesNoPageFaults)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's shadow of the buffer is mapped as it is first read";
+    GTEST_SKIP() << "the sanitizer's shadow of the buffer is mapped as it is first written";
 #endif
     const auto faults = [] {
         rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_minflt;
     };
-    void (*volatile resetting)(DelayLine<float>&) = [](DelayLine<float>& line) { line.reset(); };
+    void (*volatile fill)(DelayLine<float>&, float*) = [](DelayLine<float>& line, float* block) {
+        for (int written = 0; written < line.getCapacity(); written += 4096)
+            line.passThrough(block, block, 4096);
+    };
+    std::vector<float> block(4096, 0.5f);
     DelayLine<float> line(48000.0f, 5'000'000);
     const long before = faults();
-    resetting(line);
+    fill(line, block.data());
     EXPECT_LE(faults() - before, 2);
+}
+
+// Whatever wrote into a line, a reset leaves none of it; one that took nothing since it was last
+// silenced stays silent.
+TEST(DelayLineTest, ResetSilencesWhatEveryKindOfWriteLeft)
+{
+    constexpr int delay = 48, capacity = 2 * delay;
+    const std::vector<float> ones(delay, 1.0f);
+    std::vector<float> scratch(capacity), output(delay);
+    const struct
+    {
+        const char* name;
+        std::function<void(DelayLine<float>&)> write;
+    } writes[] = {
+        { "nothing", [](DelayLine<float>&) {} },
+        { "single samples", [](DelayLine<float>& line) { line.write(1.0f); line.advance(); } },
+        { "a block", [&](DelayLine<float>& line) { line.writeBlock(ones.data(), delay); line.advance(delay); } },
+        { "a block in place", [&](DelayLine<float>& line) {
+              float* block = line.blockToWrite(8, scratch.data());
+              std::fill(block, block + 8, 1.0f);
+              line.commitBlock(block, 8);
+              line.advance(8);
+          } },
+        { "passed through", [&](DelayLine<float>& line) { line.passThrough(ones.data(), output.data(), delay); } },
+        { "processed", [&](DelayLine<float>& line) {
+              line.processBlock(ones.data(), output.data(), delay, [](float delayed, float x) { return delayed + x; });
+          } },
+        { "recent inputs of another", [&](DelayLine<float>& line) {
+              DelayLine<float> other(48000.0f, 3 * delay);
+              other.writeBlock(ones.data(), delay);
+              other.advance(delay);
+              line.copyRecentInputs(other);
+          } },
+        { "the state of another", [&](DelayLine<float>& line) {
+              DelayLine<float> other(48000.0f, delay);
+              other.writeBlock(ones.data(), delay);
+              other.advance(delay);
+              line.copyState(other);
+          } },
+    };
+    for (const auto& write : writes)
+    {
+        DelayLine<float> line(48000.0f, delay);
+        write.write(line);
+        line.reset();
+        const float* samples = line.span(0, capacity, scratch.data());
+        EXPECT_TRUE(std::all_of(samples, samples + capacity, [](float x) { return x == 0.0f; })) << write.name;
+        line.reset();
+        samples = line.span(0, capacity, scratch.data());
+        EXPECT_TRUE(std::all_of(samples, samples + capacity, [](float x) { return x == 0.0f; })) << write.name << ", reset twice";
+    }
 }
 
 TEST(DelayLineTest, CopyStateContinuesTheOtherLinesSignal)
