@@ -95,6 +95,10 @@ int IRCabinetProcessor<float>::getTailLength() const
 
 void IRCabinetProcessor<float>::setSectionFrequency (Section section, float hertz)
 {
+    // Hosts send automation every block, mostly unchanged: the same frequency gives the same
+    // coefficients, which the audio thread already has or will adopt.
+    if (hertz == designs[section].frequency)
+        return;
     designs[section].frequency = hertz;
     designs[section].design();
     postSectionDesigns();

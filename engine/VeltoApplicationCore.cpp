@@ -189,7 +189,7 @@ int VeltoApplicationCore::applyParameter (int index, float value)
     {
         case inputLevel:  inputGain.store (gainOf (value), std::memory_order_relaxed); return noSoloToClear;
         case outputLevel: outputGain.store (gainOf (value), std::memory_order_relaxed); return noSoloToClear;
-        case balance:     graph.setParameter (VeltoLite<float>::balance, 1.0f - value); return noSoloToClear;
+        case balance:     graph.storeAndApplyParameter (VeltoLite<float>::balance, 1.0f - value); return noSoloToClear;
         case mode:        selectMode (value); return noSoloToClear;
         default:          break;
     }
@@ -198,7 +198,8 @@ int VeltoApplicationCore::applyParameter (int index, float value)
     const int target = binder.getTarget (index);
     if (target < 0)
         return noSoloToClear;
-    graph.setParameter (target, value);
+    // The graph checks no values: on the audio thread no Result is built for it.
+    graph.storeAndApplyParameter (target, value);
     if (value < 0.5f || (target != graphSoloOfSlot[0] && target != graphSoloOfSlot[1]))
         return noSoloToClear;
     return binder.getSource (target == graphSoloOfSlot[0] ? graphSoloOfSlot[1] : graphSoloOfSlot[0]);
