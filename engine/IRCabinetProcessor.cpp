@@ -74,6 +74,11 @@ bool IRCabinetProcessor<float>::clearImpulseResponse()
 
 void IRCabinetProcessor<float>::setDelay (float milliseconds)
 {
+    // The delay posted last is the one that will play: posting it again per block of automation
+    // only made the audio thread compare it, and, where the line rounds it to whole samples,
+    // fade between two equal delays.
+    if (milliseconds == delayMilliseconds.load (std::memory_order_relaxed))
+        return;
     delayMilliseconds.store (milliseconds, std::memory_order_relaxed);
     delay.postChange (DelayMixer<float>::delayInMilliseconds, milliseconds);
 }

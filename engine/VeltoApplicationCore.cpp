@@ -64,6 +64,11 @@ VeltoApplicationCore::VeltoApplicationCore()
     addRoutingMode (routingMonoToStereo, "Mono", true);
     addRoutingMode (routingDualMono, "Dual Mono", false);
     addRoutingMode (routingStereo, "Stereo", false);
+    const ParameterBinder& binder = VeltoParameterBinder::getInstance();
+    for (int index = 0; index < parameterCount; ++index)
+        graphTargets[index] = binder.getTarget (index);
+    for (int slot = 0; slot < 2; ++slot)
+        soloSourceOfSlot[slot] = binder.getSource (graphSoloOfSlot[slot]);
     declareParameters();
     loadDefaultBank();
 }
@@ -194,15 +199,14 @@ int VeltoApplicationCore::applyParameter (int index, float value)
         default:          break;
     }
 
-    const ParameterBinder& binder = VeltoParameterBinder::getInstance();
-    const int target = binder.getTarget (index);
+    const int target = index >= 0 && index < parameterCount ? graphTargets[index] : -1;
     if (target < 0)
         return noSoloToClear;
     // The graph checks no values: on the audio thread no Result is built for it.
     graph.storeAndApplyParameter (target, value);
     if (value < 0.5f || (target != graphSoloOfSlot[0] && target != graphSoloOfSlot[1]))
         return noSoloToClear;
-    return binder.getSource (target == graphSoloOfSlot[0] ? graphSoloOfSlot[1] : graphSoloOfSlot[0]);
+    return soloSourceOfSlot[target == graphSoloOfSlot[0] ? 1 : 0];
 }
 
 void VeltoApplicationCore::selectMode (float value)
