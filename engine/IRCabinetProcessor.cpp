@@ -109,6 +109,28 @@ void IRCabinetProcessor<float>::setSectionFrequency (Section section, float hert
     postSectionDesigns();
 }
 
+void IRCabinetProcessor<float>::copySectionDesign (Section section, const IRCabinetProcessor& designed)
+{
+    const SecondOrderSection& source = designed.designs[section];
+    SecondOrderSection& own = designs[section];
+    // Every cabinet's section of a kind has the same type, Q and gains: the rate and the
+    // frequency alone decide the design.
+    if (source.sampleRate != own.sampleRate)
+    {
+        setSectionFrequency (section, source.frequency);
+        return;
+    }
+    if (source.frequency == own.frequency)
+        return;
+    own.frequency = source.frequency;
+    own.a1 = source.a1;
+    own.a2 = source.a2;
+    own.b0 = source.b0;
+    own.b1 = source.b1;
+    own.b2 = source.b2;
+    postSectionDesigns();
+}
+
 void IRCabinetProcessor<float>::postSectionDesigns()
 {
     SectionCoefficients record;

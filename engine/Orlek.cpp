@@ -125,8 +125,13 @@ void Orlek<float, 2>::applySlotParameter (int slot, int k, float value)
             const auto section = k == hpfFrequency ? Section::highPass : Section::lowPass;
             // At the range's outer end the section is left out entirely.
             const bool leftOut = k == hpfFrequency ? value == 0.0f : value == 1.0f;
-            forEachCabinet (slot, [section, plain, leftOut] (auto& cabinet) {
-                cabinet.setSectionFrequency (section, plain);
+            // One design for the slot's four cabinets, which share the rate: each design costs
+            // a sine, a cosine and two exponentials.
+            IRCabinetProcessor<float>& designed = live[slot].getLeft();
+            designed.setSectionFrequency (section, plain);
+            forEachCabinet (slot, [section, leftOut, &designed] (auto& cabinet) {
+                if (&cabinet != &designed)
+                    cabinet.copySectionDesign (section, designed);
                 cabinet.setSectionMix (section, leftOut ? 0.0f : 1.0f);
             });
             break;
