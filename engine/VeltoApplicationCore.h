@@ -95,10 +95,6 @@ private:
     std::atomic<float> inputGain { 1.0f };
     std::atomic<float> outputGain { 1.0f };
     ParameterApplierGate gate;
-    // The binder's answers, looked up once: automation asks for them per value, and each
-    // lookup walked a hash map the signal path had pushed out of the cache.
-    int graphTargets[parameterCount];
-    int soloSourceOfSlot[2];
     bool gainsDue = false;   // audio thread: the graph's kernels wrote the piece, which takes the gains on its way out
     int toldTail = 0;
     static constexpr int noSoloToClear = -1;
