@@ -74,6 +74,11 @@ bool IRCabinetProcessor<float>::clearImpulseResponse()
 
 void IRCabinetProcessor<float>::setDelay (float milliseconds)
 {
+    // The delay posted last is the one that will play: posting it again per block of automation
+    // only made the audio thread compare it, and, where the line rounds it to whole samples,
+    // fade between two equal delays.
+    if (milliseconds == delayMilliseconds.load (std::memory_order_relaxed))
+        return;
     delayMilliseconds.store (milliseconds, std::memory_order_relaxed);
     delay.postChange (DelayMixer<float>::delayInMilliseconds, milliseconds);
 }
@@ -95,8 +100,34 @@ int IRCabinetProcessor<float>::getTailLength() const
 
 void IRCabinetProcessor<float>::setSectionFrequency (Section section, float hertz)
 {
+    // Hosts send automation every block, mostly unchanged: the same frequency gives the same
+    // coefficients, which the audio thread already has or will adopt.
+    if (hertz == designs[section].frequency)
+        return;
     designs[section].frequency = hertz;
     designs[section].design();
+    postSectionDesigns();
+}
+
+void IRCabinetProcessor<float>::copySectionDesign (Section section, const IRCabinetProcessor& designed)
+{
+    const SecondOrderSection& source = designed.designs[section];
+    SecondOrderSection& own = designs[section];
+    // Every cabinet's section of a kind has the same type, Q and gains: the rate and the
+    // frequency alone decide the design.
+    if (source.sampleRate != own.sampleRate)
+    {
+        setSectionFrequency (section, source.frequency);
+        return;
+    }
+    if (source.frequency == own.frequency)
+        return;
+    own.frequency = source.frequency;
+    own.a1 = source.a1;
+    own.a2 = source.a2;
+    own.b0 = source.b0;
+    own.b1 = source.b1;
+    own.b2 = source.b2;
     postSectionDesigns();
 }
 

@@ -95,6 +95,9 @@ public:
     void setResonanceMix (float mix) { resonanceMix.store (mix, std::memory_order_relaxed); }
     /** Redesigns the section; the audio thread takes the new coefficients at its next block. */
     void setSectionFrequency (Section section, float hertz);
+    /** As setSectionFrequency (section, the frequency designed has for it), taking designed's
+        coefficients when both run at one rate: they are the ones this cabinet would design. */
+    void copySectionDesign (Section section, const IRCabinetProcessor& designed);
     void setSectionMix (Section section, float mix) { sectionMixes[section].store (mix, std::memory_order_relaxed); }
 
     /** Audio thread: this channel did not run this block, so it forgets its past before it runs

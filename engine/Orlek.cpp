@@ -102,7 +102,9 @@ void Orlek<float, 2>::parameterChanged (int index, float value)
 void Orlek<float, 2>::applySlotParameter (int slot, int k, float value)
 {
     using Section = IRCabinetProcessor<float>::Section;
-    const float plain = getParameterPlainValue (slotParameter (slot, SlotParameter (k)));
+    // Only levels, frequencies and the delay need the plain value: automation sets every
+    // parameter per block, and the range's mapping is not free.
+    const auto plainValue = [this, slot, k] { return getParameterPlainValue (slotParameter (slot, SlotParameter (k))); };
 
     switch (k)
     {
@@ -112,7 +114,7 @@ void Orlek<float, 2>::applySlotParameter (int slot, int k, float value)
             break;
         case inputLevel:
         {
-            const float gain = std::pow (10.0f, 0.05f * plain);
+            const float gain = std::pow (10.0f, 0.05f * plainValue());
             forEachCabinet (slot, [gain] (auto& cabinet) { cabinet.setInputGain (gain); });
             break;
         }
@@ -125,15 +127,24 @@ void Orlek<float, 2>::applySlotParameter (int slot, int k, float value)
             const auto section = k == hpfFrequency ? Section::highPass : Section::lowPass;
             // At the range's outer end the section is left out entirely.
             const bool leftOut = k == hpfFrequency ? value == 0.0f : value == 1.0f;
-            forEachCabinet (slot, [section, plain, leftOut] (auto& cabinet) {
-                cabinet.setSectionFrequency (section, plain);
+            const float plain = plainValue();
+            // One design for the slot's four cabinets, which share the rate: each design costs
+            // a sine, a cosine and two exponentials.
+            IRCabinetProcessor<float>& designed = live[slot].getLeft();
+            designed.setSectionFrequency (section, plain);
+            forEachCabinet (slot, [section, leftOut, &designed] (auto& cabinet) {
+                if (&cabinet != &designed)
+                    cabinet.copySectionDesign (section, designed);
                 cabinet.setSectionMix (section, leftOut ? 0.0f : 1.0f);
             });
             break;
         }
         case delay:
+        {
+            const float plain = plainValue();
             forEachCabinet (slot, [plain] (auto& cabinet) { cabinet.setDelay (plain); });
             break;
+        }
         case panning:
             live[slot].setPan (value);
             consolidation.getSlot (slot).setPan (value);

@@ -43,6 +43,29 @@ ParameterRange linearRange (float minimum, float maximum)
     return { minimum, maximum, 0, true, true };
 }
 
+/** The binder's constant answers, looked up once: automation asks for them per value, and each
+    lookup walked a hash map that the signal path had pushed out of the cache. */
+struct GraphTargets
+{
+    int ofSource[VeltoApplicationCore::parameterCount];
+    int soloSourceOfSlot[2];
+
+    GraphTargets()
+    {
+        const ParameterBinder& binder = VeltoParameterBinder::getInstance();
+        for (int index = 0; index < VeltoApplicationCore::parameterCount; ++index)
+            ofSource[index] = binder.getTarget (index);
+        for (int slot = 0; slot < 2; ++slot)
+            soloSourceOfSlot[slot] = binder.getSource (graphSoloOfSlot[slot]);
+    }
+
+    static const GraphTargets& get()
+    {
+        static const GraphTargets targets;
+        return targets;
+    }
+};
+
 /** Holds the gate for one main-thread change of the graph. */
 class HeldGate
 {
@@ -64,6 +87,7 @@ VeltoApplicationCore::VeltoApplicationCore()
     addRoutingMode (routingMonoToStereo, "Mono", true);
     addRoutingMode (routingDualMono, "Dual Mono", false);
     addRoutingMode (routingStereo, "Stereo", false);
+    GraphTargets::get();   // built here, not on the audio thread
     declareParameters();
     loadDefaultBank();
 }
@@ -189,19 +213,20 @@ int VeltoApplicationCore::applyParameter (int index, float value)
     {
         case inputLevel:  inputGain.store (gainOf (value), std::memory_order_relaxed); return noSoloToClear;
         case outputLevel: outputGain.store (gainOf (value), std::memory_order_relaxed); return noSoloToClear;
-        case balance:     graph.setParameter (VeltoLite<float>::balance, 1.0f - value); return noSoloToClear;
+        case balance:     graph.storeAndApplyParameter (VeltoLite<float>::balance, 1.0f - value); return noSoloToClear;
         case mode:        selectMode (value); return noSoloToClear;
         default:          break;
     }
 
-    const ParameterBinder& binder = VeltoParameterBinder::getInstance();
-    const int target = binder.getTarget (index);
+    const GraphTargets& targets = GraphTargets::get();
+    const int target = index >= 0 && index < parameterCount ? targets.ofSource[index] : -1;
     if (target < 0)
         return noSoloToClear;
-    graph.setParameter (target, value);
+    // The graph checks no values: on the audio thread no Result is built for it.
+    graph.storeAndApplyParameter (target, value);
     if (value < 0.5f || (target != graphSoloOfSlot[0] && target != graphSoloOfSlot[1]))
         return noSoloToClear;
-    return binder.getSource (target == graphSoloOfSlot[0] ? graphSoloOfSlot[1] : graphSoloOfSlot[0]);
+    return targets.soloSourceOfSlot[target == graphSoloOfSlot[0] ? 1 : 0];
 }
 
 void VeltoApplicationCore::selectMode (float value)

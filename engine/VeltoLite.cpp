@@ -145,8 +145,9 @@ void VeltoLite<float>::parameterChanged (int index, float value)
     if (index < 0 || index >= balance)
         return;
 
+    // The engine and the reverbs check no values: their setters build no Result on the audio thread.
     const int slot = index / 8;
-    engine.setParameter (Engine::slotParameter (slot, slotParameters[index % 8].engineParameter), value);
+    engine.storeAndApplyParameter (Engine::slotParameter (slot, slotParameters[index % 8].engineParameter), value);
 }
 
 // Each engine parameter is set once, to its final value, so that no block plays the slots at
@@ -155,10 +156,10 @@ void VeltoLite<float>::refreshSlotLevels()
 {
     const float b = getParameterValue (balance);
     const bool stereo = engine.getRoutingMode() == routingStereo;
-    engine.setParameter (Engine::slotParameter (0, Engine::status), stereo || b != 0.0f ? 1.0f : 0.0f);
-    engine.setParameter (Engine::slotParameter (1, Engine::status), stereo || b != 1.0f ? 1.0f : 0.0f);
-    engine.setParameter (Engine::slotParameter (0, Engine::outputLevel), stereo ? 1.0f : b);
-    engine.setParameter (Engine::slotParameter (1, Engine::outputLevel), stereo ? 1.0f : 1.0f - b);
+    engine.storeAndApplyParameter (Engine::slotParameter (0, Engine::status), stereo || b != 0.0f ? 1.0f : 0.0f);
+    engine.storeAndApplyParameter (Engine::slotParameter (1, Engine::status), stereo || b != 1.0f ? 1.0f : 0.0f);
+    engine.storeAndApplyParameter (Engine::slotParameter (0, Engine::outputLevel), stereo ? 1.0f : b);
+    engine.storeAndApplyParameter (Engine::slotParameter (1, Engine::outputLevel), stereo ? 1.0f : 1.0f - b);
 }
 
 void VeltoLite<float>::setRoomLevel (float value)
@@ -166,11 +167,11 @@ void VeltoLite<float>::setRoomLevel (float value)
     const bool on = value > 0.0f;
     for (VeltoRoomReverb<float>* reverb : { &reverbA, &reverbB })
     {
-        reverb->setParameter (VeltoRoomReverb<float>::wetLevel, on ? 0.5f * value : 0.0f);
+        reverb->storeAndApplyParameter (VeltoRoomReverb<float>::wetLevel, on ? 0.5f * value : 0.0f);
         // A reverb switched on starts from a cleared tank: the reset is asked for first.
         if (on && reverb->getParameterValue (VeltoRoomReverb<float>::status) < 0.5f)
             reverb->reset();
-        reverb->setParameter (VeltoRoomReverb<float>::status, on ? 1.0f : 0.0f);
+        reverb->storeAndApplyParameter (VeltoRoomReverb<float>::status, on ? 1.0f : 0.0f);
     }
 }
 

@@ -16,7 +16,10 @@ void ParkedParameterValues::park (int index, float value) noexcept
     if (index < 0 || index >= count)
         return;
     values[index].store (value, std::memory_order_relaxed);
-    arrivals[index].store (lastArrival.fetch_add (1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    // One thread parks: the count needs no locked increment.
+    const uint32_t arrival = lastArrival.load (std::memory_order_relaxed) + 1;
+    lastArrival.store (arrival, std::memory_order_relaxed);
+    arrivals[index].store (arrival, std::memory_order_relaxed);
     parked[index].store (true, std::memory_order_release);
     anyParked.store (true, std::memory_order_release);
 }

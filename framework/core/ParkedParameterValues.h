@@ -21,7 +21,7 @@ public:
 
     int getCount() const noexcept { return count; }
 
-    /** Keeps the value for the index; an index out of range is ignored. */
+    /** Keeps the value for the index; an index out of range is ignored. One thread parks. */
     void park (int index, float value) noexcept;
 
     /** Drops the value parked for the index, if any; an index out of range is ignored. */

@@ -20,9 +20,13 @@ ProgrammableComponent::ProgrammableComponent (const String& name, int count)
 Result ProgrammableComponent::setParameter (int index, float value)
 {
     Result result = checkParameter (index, value);
-    if (! result.success)
-        return result;
+    if (result.success)
+        storeAndApplyParameter (index, value);
+    return result;
+}
 
+void ProgrammableComponent::storeAndApplyParameter (int index, float value)
+{
     // A NaN on either side never compares equal, so it always counts as a change.
     const auto stored = valueOf (*currentProgram.getParameter (index));
     if (stored.load (std::memory_order_relaxed) != value)
@@ -31,7 +35,6 @@ Result ProgrammableComponent::setParameter (int index, float value)
         currentProgram.setModified (true);
     }
     parameterChanged (index, value);
-    return result;
 }
 
 Result ProgrammableComponent::setParameterPlain (int index, float plainValue)

@@ -39,6 +39,10 @@ public:
     virtual ~ProgrammableComponent() = default;
 
     virtual Result setParameter (int index, float value);
+    /** Stores the value and runs the hook, as setParameter does after its check, and builds no
+        Result: for owners that refuse no value, on the audio thread, where a copy of the shared
+        "OK" would touch a reference count that every thread's Strings share. */
+    void storeAndApplyParameter (int index, float value);
     /** The plain value's position on the parameter's range, clamped to 0..1, through setParameter. */
     virtual Result setParameterPlain (int index, float plainValue);
     /** Checked as a value; a read-only program keeps its default, but the hook runs either way. */

@@ -11,6 +11,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -401,4 +402,36 @@ TEST (IRCabinetProcessor, ScratchGrowsToPowersOfTwoAndNeverShrinks)
 
     cabinet.setSampleRate (48000.0f);
     EXPECT_EQ (cabinet.getDelayFadeLength(), 480);
+}
+
+TEST (IRCabinetProcessor, ACopiedSectionDesignIsTheOneTheCabinetWouldDesignItself)
+{
+    Cabinet designed (rate), copied (rate), designedAlone (48000.0f), copiedAtOtherRate (48000.0f);
+    for (const auto which : { Cabinet::highPass, Cabinet::lowPass })
+    {
+        const float hertz = which == Cabinet::highPass ? 123.4f : 9876.5f;
+        designed.setSectionFrequency (which, hertz);
+        designedAlone.setSectionFrequency (which, hertz);
+        copied.copySectionDesign (which, designed);
+        copiedAtOtherRate.copySectionDesign (which, designed);
+        for (const auto& [own, reference] : { std::pair { &copied, &designed }, std::pair { &copiedAtOtherRate, &designedAlone } })
+        {
+            const SecondOrderSection& s = own->getSectionDesign (which);
+            const SecondOrderSection& r = reference->getSectionDesign (which);
+            EXPECT_EQ (s.frequency, hertz);
+            EXPECT_EQ (s.sampleRate, r.sampleRate);
+            for (const auto& [a, b] : { std::pair { s.a1, r.a1 }, std::pair { s.a2, r.a2 }, std::pair { s.b0, r.b0 },
+                                       std::pair { s.b1, r.b1 }, std::pair { s.b2, r.b2 } })
+                EXPECT_EQ (a, b);
+        }
+    }
+
+    // The audio thread takes the copied coefficients as it takes designed ones.
+    designed.setBlockSize (blockSize);
+    copied.setBlockSize (blockSize);
+    const std::vector<float> input = noise (2048, 7);
+    const std::vector<float> fromDesigned = run (designed, input);
+    const std::vector<float> fromCopied = run (copied, input);
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ (fromDesigned[i], fromCopied[i]) << i;
 }
