@@ -43,9 +43,10 @@ public:
           buffer(delayInSamples > 0 ? 2 * std::int64_t(delayInSamples) : 1),
           writePosition(delayInSamples)
     {
-        // The allocator hands out large zeroed blocks as pages not yet mapped: mapped here, so that
-        // the audio thread does not wait for the system to map them as it first writes the line.
+        // The allocator hands out large zeroed blocks as pages not yet mapped: mapped and written
+        // here, so that the audio thread does not wait for the system as it first writes the line.
         mapPagesAtOnce(buffer.data, bufferBytes());
+        writeEachPage(buffer.data, bufferBytes());
     }
 
     DelayLine(const DelayLine&) = delete;

@@ -55,6 +55,18 @@ inline void mapPagesAtOnce (void* memory, std::size_t bytes) noexcept
 #endif
 }
 
+/** Writes a byte of each page of a block, as its first user would: a virtual machine may back a
+    page that the system mapped as zeroes only when it is first written, which then takes as long
+    as a fault. For blocks whose zeroes the allocator gave (calloc), which the compiler knows and
+    would not write again. */
+inline void writeEachPage (void* memory, std::size_t bytes) noexcept
+{
+    constexpr std::size_t page = 4096;
+    auto* values = static_cast<volatile unsigned char*> (memory);
+    for (std::size_t at = 0; at < bytes; at += page)
+        values[at] = 0;
+}
+
 /** count zeroed values of a trivial type T; null when count is 0 or memory runs out. */
 template <typename T>
 AlignedArray<T> allocateAligned (std::size_t count)
