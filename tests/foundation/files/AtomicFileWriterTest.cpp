@@ -43,6 +43,13 @@ namespace
         ::lstat (path.c_str(), &status);
         return status;
     }
+
+    /** Makes a link at path to target that belongs to linkOwner. */
+    void plantLink (const std::string& target, const std::string& path, uid_t linkOwner)
+    {
+        std::filesystem::create_symlink (target, path);
+        ASSERT_EQ (::lchown (path.c_str(), linkOwner, static_cast<gid_t> (-1)), 0) << path;
+    }
 }
 
 TEST (AtomicFileWriter, ANewFileHoldsExactlyTheBytesAndNothingIsLeftBeside)
@@ -89,6 +96,57 @@ TEST (AtomicFileWriter, LinksStayLinksAndTheFileTheyLeadToIsSaved)
     std::filesystem::create_symlink ("loop.json", folder / "loop.json");
     EXPECT_FALSE (save (folder / "loop.json", "x").success);
     EXPECT_TRUE (std::filesystem::is_symlink (folder / "loop.json"));
+}
+
+// The kernel's protected_symlinks rule, on by default on Debian, kept whether or not it is on
+// here: the superuser saving to a planted /tmp/bank.json must not replace ~/.bashrc.
+TEST (AtomicFileWriter, ALinkInASharedFolderIsFollowedOnlyWhenTheUserOrTheFolderOwnerMadeIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a link that belongs to another user";
+
+    const uid_t user = ::geteuid(), other = unprivilegedUserId();
+    const struct
+    {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    } cases[] = {
+        { "another user's link in a sticky world-writable folder", 01777, user, other, false },
+        { "the user's own link there", 01777, user, user, true },
+        { "the folder owner's link there", 01777, other, other, true },
+        { "another user's link in a world-writable folder without the sticky bit", 0777, user, other, true },
+        { "another user's link in a sticky folder others may not write", 01775, user, other, true },
+    };
+    for (const auto& c : cases)
+    {
+        TemporaryFolder folder;
+        std::filesystem::create_directory (folder / "home");
+        std::filesystem::create_directory (folder / "shared");
+        writeFileBytes (folder / "home/bashrc", "old");
+        ASSERT_EQ (::chmod ((folder / "home/bashrc").c_str(), 0600), 0);
+        ASSERT_EQ (::chown ((folder / "shared").c_str(), c.folderOwner, static_cast<gid_t> (-1)), 0);
+        ASSERT_EQ (::chmod ((folder / "shared").c_str(), c.folderMode), 0);
+        plantLink (folder / "home/bashrc", folder / "shared/bank.json", c.linkOwner);
+        plantLink (folder / "home/new.json", folder / "shared/dangling.json", c.linkOwner);
+        plantLink (folder / "shared/bank.json", folder / "home/chained.json", user);
+
+        for (const std::string path : { "shared/bank.json", "shared/dangling.json", "home/chained.json" })
+        {
+            const Result result = save (folder / path, "new");
+            EXPECT_EQ (result.success, c.followed) << c.what << ": " << path;
+            EXPECT_EQ (result.message, c.followed ? Result::ok.message : String (AtomicFileWriter::protectedLinkMessage))
+                << c.what << ": " << path;
+        }
+
+        EXPECT_EQ (textOf (folder / "home/bashrc"), c.followed ? "new" : "old") << c.what;
+        EXPECT_EQ (statusOf (folder / "home/bashrc").st_mode & 07777, 0600u) << c.what;
+        EXPECT_EQ (std::filesystem::exists (folder / "home/new.json"), c.followed) << c.what;
+        EXPECT_EQ (namesIn (folder / "shared"), (std::vector<std::string> { "bank.json", "dangling.json" })) << c.what;
+        EXPECT_TRUE (std::filesystem::is_symlink (folder / "shared/bank.json")) << c.what;
+        EXPECT_TRUE (std::filesystem::is_symlink (folder / "shared/dangling.json")) << c.what;
+    }
 }
 
 TEST (AtomicFileWriter, TheNewFileKeepsTheOldOnesModeAndOwner)
