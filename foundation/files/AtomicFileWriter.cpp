@@ -1,5 +1,6 @@
 #include "foundation/files/AtomicFileWriter.h"
 
+#include "foundation/files/ExtendedAttributes.h"
 #include "foundation/files/SaveDestination.h"
 #include "foundation/files/SystemError.h"
 
@@ -74,7 +75,8 @@ namespace
         return ::fsync (descriptor) == 0 ? Result::ok : systemFailure (errno);
     }
 
-    /** Gives the new file the old one's owner and group as far as allowed, then its mode. */
+    /** Gives the new file the old one's owner and group as far as allowed, its extended
+        attributes, then its mode. */
     Result takeOverAttributes (int descriptor, const SaveDestination& destination)
     {
         const struct stat& old = destination.getOldStatus();
@@ -83,7 +85,11 @@ namespace
         if (::fchown (descriptor, old.st_uid, old.st_gid) != 0)
             (void) ::fchown (descriptor, static_cast<uid_t> (-1), old.st_gid);
 
-        // After the owner: changing it clears the set-user and set-group bits.
+        if (ExtendedAttributes::copy (destination.getOldFile(), descriptor) != 0)
+            return Result (false, AtomicFileWriter::attributesNotKeptMessage);
+
+        // After the owner, whose change clears the set-user and set-group bits, and after the
+        // access list, which sets the mode's bits from its own entries.
         return ::fchmod (descriptor, old.st_mode & 07777) == 0 ? Result::ok : systemFailure (errno);
     }
 
