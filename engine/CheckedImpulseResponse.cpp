@@ -1,21 +1,31 @@
 #include "engine/CheckedImpulseResponse.h"
 
+namespace
+{
+    bool sameTime (const timespec& a, const timespec& b) noexcept
+    {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+}
+
+bool CheckedImpulseResponse::Identity::operator== (const Identity& other) const noexcept
+{
+    return known && other.known && device == other.device && inode == other.inode && size == other.size
+        && sameTime (modified, other.modified) && sameTime (changed, other.changed);
+}
+
 CheckedImpulseResponse::Identity CheckedImpulseResponse::identify (const std::string& path)
 {
-    std::error_code error;
-    Identity identity;
-    identity.size = std::filesystem::file_size (path, error);
-    if (error)
+    struct stat status;
+    if (::stat (path.c_str(), &status) != 0)
         return {};
-    identity.written = std::filesystem::last_write_time (path, error);
-    identity.known = ! error;
-    return identity;
+    return { status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim, true };
 }
 
 PreparedImpulseResponse::Refusal CheckedImpulseResponse::prepareHeld (const std::string& path)
 {
     const Identity identity = identify (path);
-    if (identity.known && held.known && path == heldPath && identity.size == held.size && identity.written == held.written)
+    if (path == heldPath && identity == held)
         return PreparedImpulseResponse::Refusal::none;
 
     held = {};

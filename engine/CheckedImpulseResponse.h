@@ -2,16 +2,20 @@
 
 #include "engine/PreparedImpulseResponse.h"
 
-#include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 
 /**
     A slot's response file as its last check prepared it, at the file's own rate, kept with what
-    tells whether the file changed since (its size and the time of its last write): one change of
-    a slot's file is checked several times on its way to the engine and then loaded, and each
-    would otherwise read and prepare the same file again.
+    tells whether the file changed since: one change of a slot's file is checked several times on
+    its way to the engine and then loaded, and each would otherwise read and prepare the same
+    file again.
+
+    Size and modification time alone do not tell: a replacement of the same length whose time
+    was kept (cp -p, rsync -t, an unpacked archive; one pack's responses are often all one length)
+    would keep playing the old file. The file's device and inode change when another file takes
+    its place, and its change time whenever it is written, whatever its modification time says.
 
     Only accepted files are kept. Checks may come from more than one thread; main thread otherwise.
 */
@@ -27,9 +31,13 @@ public:
 private:
     struct Identity
     {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type written {};
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified {}, changed {};
         bool known = false;
+
+        bool operator== (const Identity& other) const noexcept;
     };
 
     static Identity identify (const std::string& path);

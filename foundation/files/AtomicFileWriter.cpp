@@ -1,5 +1,7 @@
 #include "foundation/files/AtomicFileWriter.h"
 
+#include "foundation/files/ExtendedAttributes.h"
+#include "foundation/files/SaveDestination.h"
 #include "foundation/files/SystemError.h"
 
 #include <atomic>
@@ -15,52 +17,11 @@
 
 namespace
 {
-    /** As many links as the system itself follows before it gives up with ELOOP. */
-    constexpr int maximumLinkHops = 40;
-
     constexpr int nameAttempts = 100;
 
     Result systemFailure (int errorNumber)
     {
         return Result (false, systemErrorText (errorNumber));
-    }
-
-    /** The text of the link at path; false with errno set when it cannot be read. */
-    bool readLink (const std::string& path, std::string& target)
-    {
-        std::string buffer (256, '\0');
-        for (;;)
-        {
-            const ssize_t length = ::readlink (path.c_str(), buffer.data(), buffer.size());
-            if (length < 0)
-                return false;
-            if (static_cast<size_t> (length) < buffer.size())
-            {
-                target.assign (buffer.data(), static_cast<size_t> (length));
-                return true;
-            }
-            buffer.resize (buffer.size() * 2);
-        }
-    }
-
-    /** Follows the links at path (absolute) to the file they lead to, which need not exist yet:
-        0, or the error number. A relative link is taken from the folder of the link. */
-    int resolveLinks (std::string& path)
-    {
-        for (int hop = 0; hop < maximumLinkHops; ++hop)
-        {
-            struct stat info;
-            if (::lstat (path.c_str(), &info) != 0)
-                return errno == ENOENT ? 0 : errno;
-            if (! S_ISLNK (info.st_mode))
-                return 0;
-
-            std::string target;
-            if (! readLink (path, target))
-                return errno;
-            path = target.size() > 0 && target[0] == '/' ? target : path.substr (0, path.rfind ('/') + 1) + target;
-        }
-        return ELOOP;
     }
 
     /** Six characters from letters and digits, different on every call. */
@@ -83,14 +44,14 @@ namespace
         return characters;
     }
 
-    /** Creates a new file named ".v" and six random characters in folder (which ends with '/'):
-        its descriptor, or -1 with errno set. */
-    int createTemporaryFile (const std::string& folder, mode_t mode, std::string& path)
+    /** Creates a new file named ".v" and six random characters in folder: its descriptor, or -1
+        with errno set. */
+    int createTemporaryFile (int folder, mode_t mode, std::string& name)
     {
         for (int attempt = 0; attempt < nameAttempts; ++attempt)
         {
-            path = folder + ".v" + randomCharacters();
-            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            name = ".v" + randomCharacters();
+            const int descriptor = ::openat (folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (descriptor >= 0 || errno != EEXIST)
                 return descriptor;
         }
@@ -98,8 +59,8 @@ namespace
         return -1;
     }
 
-    /** Writes all count bytes: 0, or the error number. */
-    int writeAll (int descriptor, const char* bytes, int64_t count)
+    /** Writes all count bytes and syncs them to the disk. */
+    Result writeAndSync (int descriptor, const char* bytes, int64_t count)
     {
         while (count > 0)
         {
@@ -107,28 +68,35 @@ namespace
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
-                return written == 0 ? EIO : errno;
+                return systemFailure (written == 0 ? EIO : errno);
             bytes += written;
             count -= written;
         }
-        return 0;
+        return ::fsync (descriptor) == 0 ? Result::ok : systemFailure (errno);
     }
 
-    /** Gives the new file the old one's owner and group as far as allowed, then its mode. */
-    int takeOverAttributes (int descriptor, const struct stat& old)
+    /** Gives the new file the old one's owner and group as far as allowed, its extended
+        attributes, then its mode. */
+    Result takeOverAttributes (int descriptor, const SaveDestination& destination)
     {
+        const struct stat& old = destination.getOldStatus();
+
         // Only the superuser may give a file away; a member of the old group may still keep it.
         if (::fchown (descriptor, old.st_uid, old.st_gid) != 0)
             (void) ::fchown (descriptor, static_cast<uid_t> (-1), old.st_gid);
 
-        // After the owner: changing it clears the set-user and set-group bits.
-        return ::fchmod (descriptor, old.st_mode & 07777) == 0 ? 0 : errno;
+        if (ExtendedAttributes::copy (destination.getOldFile(), descriptor) != 0)
+            return Result (false, AtomicFileWriter::attributesNotKeptMessage);
+
+        // After the owner, whose change clears the set-user and set-group bits, and after the
+        // access list, which sets the mode's bits from its own entries.
+        return ::fchmod (descriptor, old.st_mode & 07777) == 0 ? Result::ok : systemFailure (errno);
     }
 
     /** Makes a finished rename survive a crash; a folder that cannot be synced loses nothing now. */
-    void syncFolder (const std::string& folder)
+    void syncFolder (int folder)
     {
-        const int descriptor = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int descriptor = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (descriptor >= 0)
         {
             (void) ::fsync (descriptor);
@@ -143,41 +111,36 @@ Result AtomicFileWriter::write (const File& file, const void* data, int64_t coun
     if (fullPath.isNullOrEmpty())
         return systemFailure (ENOENT);
 
-    std::string path (fullPath.toCString(), static_cast<size_t> (fullPath.getSizeInBytes (false)));
-    if (const int error = resolveLinks (path))
-        return systemFailure (error);
+    SaveDestination destination;
+    const std::string path (fullPath.toCString(), static_cast<size_t> (fullPath.getSizeInBytes (false)));
+    const Result found = destination.find (path);
+    if (! found.success)
+        return found;
 
-    struct stat old;
-    const bool replacing = ::stat (path.c_str(), &old) == 0;
-    if (! replacing && errno != ENOENT)
-        return systemFailure (errno);
-    if (replacing && ! S_ISREG (old.st_mode))
-        return Result (false, notRegularMessage);
-    if (replacing && ::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    const int folder = destination.getFolder();
+    const char* name = destination.getName().c_str();
+    const bool replacing = destination.getOldFile() >= 0;
+    if (replacing && ::faccessat (folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         return errno == EACCES ? Result (false, writeProtectedMessage) : systemFailure (errno);
 
     // A replacement starts private and takes the old file's attributes before any byte goes
     // in, so a private file is never readable by others, not even for a moment.
-    const std::string folder = path.substr (0, path.rfind ('/') + 1);
     std::string temporary;
     const int descriptor = createTemporaryFile (folder, replacing ? 0600 : 0644, temporary);
     if (descriptor < 0)
         return systemFailure (errno);
 
-    int error = replacing ? takeOverAttributes (descriptor, old) : 0;
-    if (error == 0)
-        error = writeAll (descriptor, static_cast<const char*> (data), count);
-    if (error == 0 && ::fsync (descriptor) != 0)
-        error = errno;
-    if (::close (descriptor) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename (temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-
-    if (error != 0)
+    Result outcome = replacing ? takeOverAttributes (descriptor, destination) : Result::ok;
+    if (outcome.success)
+        outcome = writeAndSync (descriptor, static_cast<const char*> (data), count);
+    if (::close (descriptor) != 0 && outcome.success)
+        outcome = systemFailure (errno);
+    if (outcome.success && ::renameat (folder, temporary.c_str(), folder, name) != 0)
+        outcome = systemFailure (errno);
+    if (! outcome.success)
     {
-        ::unlink (temporary.c_str());
-        return systemFailure (error);
+        ::unlinkat (folder, temporary.c_str(), 0);
+        return outcome;
     }
 
     syncFolder (folder);
