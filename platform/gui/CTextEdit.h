@@ -54,6 +54,8 @@ private:
     void paste (ClipboardKind kind);
     /** Return (keep) or Escape: the field gives up the focus, with its text or the one it had. */
     void finishEdit (bool keep);
+    /** The caret offsets of the text, laid out once for each text and font. */
+    void measure();
 
     EditableText editable;
     bool immediateTextChange = false;
@@ -65,6 +67,8 @@ private:
     CCoord textOrigin = 0;
     CCoord scroll = 0;
     std::vector<CCoord> caretOffsets;
+    std::string measuredText;
+    CFontRef measuredFont = nullptr;
 };
 
 } // namespace VSTGUI

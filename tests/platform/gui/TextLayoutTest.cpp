@@ -2,6 +2,8 @@
 #include "platform/gui/CTextLabel.h"
 #include "support/ImageComparison.h"
 #include "support/MissingGlyphBox.h"
+#include "support/OffscreenRender.h"
+#include "support/TextLayoutCounter.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -162,4 +164,23 @@ TEST (TextLayout, CutNamesAreAsLongAsFitsInTheirLabelAsDrawn)
                 // One character more would not fit.
                 EXPECT_GT (kNormalFont->getStringWidth (withOneMoreCharacter (name, cut, mode)), width) << cut;
             }
+}
+
+TEST (TextLayout, ALongPathIsCutWithAFewLayoutsAndRedrawnWithNone)
+{
+    std::string path;
+    for (int i = 0; path.size() < 2700; ++i)
+        path += "/Impulse responses " + std::to_string (i);
+    ScopedFrame frame (CRect (0, 0, 400, 20));
+    auto* label = new CTextLabel (CRect (0, 0, 400, 20), path.c_str());
+    label->setTextTruncateMode (CTextLabel::kTruncateHead);
+    frame->addView (label);
+
+    size_t before = textLayoutsMade();
+    renderOffscreen (frame.get());
+    // The whole text, then a bisection over its 2,700 characters.
+    EXPECT_LE (textLayoutsMade() - before, 16u);
+    before = textLayoutsMade();
+    renderOffscreen (frame.get());
+    EXPECT_EQ (textLayoutsMade() - before, 0u);
 }
