@@ -88,9 +88,13 @@ FolderListing FolderListing::read (const std::string& folder, const std::vector<
         return listing;
     }
     const size_t first = listing.entries.size();
-    errno = 0;
-    while (const dirent* entry = readdir (directory))
+    for (;;)
     {
+        // Only readdir's own error counts: asking a dangling link for its target leaves one too.
+        errno = 0;
+        const dirent* entry = readdir (directory);
+        if (entry == nullptr)
+            break;
         const std::string name (entry->d_name);
         if (name.empty() || name[0] == '.')
             continue;
