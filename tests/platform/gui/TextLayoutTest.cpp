@@ -20,6 +20,12 @@ const char* const japaneseName = "キャビネット 音.wav";
 const char* const greekCyrillicName = "Ηχείο Кабинет ѮꙖ.wav";
 const char* const hebrewName = "רמקול.wav";
 const char* const emojiName = "Guitar 🎸 Cab.wav";
+// Scripts of India and South-East Asia, which none of Liberation Sans, DejaVu Sans, WenQuanYi and
+// Symbola has.
+const char* const thaiName = "ตู้ลำโพง.wav";
+const char* const devanagariName = "स्पीकर कैबिनेट.wav";
+const char* const bengaliName = "স্পিকার.wav";
+const char* const tamilName = "ஒலிபெருக்கி.wav";
 
 constexpr int canvasWidth = 240, canvasHeight = 24;
 
@@ -88,7 +94,8 @@ TEST (TextLayout, TheBoxFinderFindsACodePointNoFontHas)
 
 TEST (TextLayout, NamesInOtherScriptsAndTheMenuTickDrawWithoutTheMissingGlyphBox)
 {
-    for (const char* text : { japaneseName, greekCyrillicName, hebrewName, emojiName, "\u2713" })
+    for (const char* text : { japaneseName, greekCyrillicName, hebrewName, emojiName, thaiName, devanagariName, bengaliName,
+                              tamilName, "\u2713" })
     {
         EXPECT_EQ (firstMissingGlyph (text), "") << text;
         EXPECT_EQ (firstMissingGlyph (text, "Arial", kItalicFace), "") << text;
