@@ -94,6 +94,13 @@ CMouseEventResult CTextEdit::onMouseUp (CPoint&, const CButtonState&)
     return kMouseEventHandled;
 }
 
+CMouseEventResult CTextEdit::onMouseCancel()
+{
+    // A selection being dragged stays as far as it came, as on a release.
+    CPoint unused;
+    return onMouseUp (unused, CButtonState());
+}
+
 void CTextEdit::report()
 {
     beginEdit();

@@ -38,6 +38,7 @@ public:
     CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseCancel() override;
     int32 onKeyDown (VstKeyCode& keyCode) override;
     void takeFocus() override;
     void looseFocus() override;
