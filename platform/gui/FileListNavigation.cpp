@@ -6,20 +6,6 @@
 
 namespace VSTGUI
 {
-namespace
-{
-char folded (char c)
-{
-    return c >= 'A' && c <= 'Z' ? char (c - 'A' + 'a') : c;
-}
-
-bool startsWithFolded (const std::string& text, const std::string& start)
-{
-    return text.size() >= start.size()
-        && std::equal (start.begin(), start.end(), text.begin(), [] (char a, char b) { return folded (a) == folded (b); });
-}
-}
-
 std::optional<int32> FileListNavigation::rowAfterMove (int32 key, int32 selected, int32 count, int32 page)
 {
     if (count <= 0)
@@ -50,7 +36,7 @@ std::optional<int32> FileListNavigation::rowAfterTyping (int32_t character, Cloc
     for (int32 i = 0; i < count; ++i)
     {
         const int32 row = (from + i) % count;
-        if (entries[size_t (row)].name != ".." && startsWithFolded (entries[size_t (row)].shown, typed))
+        if (entries[size_t (row)].name != ".." && FolderListing::startsWithFolded (entries[size_t (row)].shown, typed))
             return row;
     }
     return std::nullopt;

@@ -68,6 +68,12 @@ bool FolderListing::exists (const std::string& path)
     return lstat (path.c_str(), &info) == 0;
 }
 
+bool FolderListing::startsWithFolded (const std::string& name, const std::string& start)
+{
+    return name.size() >= start.size()
+        && std::equal (start.begin(), start.end(), name.begin(), [] (char a, char b) { return folded (a) == folded (b); });
+}
+
 bool FolderListing::matches (const std::string& name, const std::vector<CFileExtension>& extensions)
 {
     if (extensions.empty())
