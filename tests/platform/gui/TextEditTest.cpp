@@ -252,6 +252,8 @@ TEST_F (FieldFixture, ALongTextIsLaidOutOnceForEachChange)
         text += "Cab " + std::to_string (i) + " ";
     edit->setText (text);
     frame->setFocusView (edit);
+    // A font's first use measures it on sample lines of Pango's own.
+    kNormalFont->getAscent();
     size_t before = textLayoutsMade();
     renderOffscreen (frame.get());
     EXPECT_LE (textLayoutsMade() - before, 1u);

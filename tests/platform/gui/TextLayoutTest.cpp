@@ -182,6 +182,8 @@ TEST (TextLayout, ALongPathIsCutWithAFewLayoutsAndRedrawnWithNone)
     auto* label = new CTextLabel (CRect (0, 0, 400, 20), path.c_str());
     label->setTextTruncateMode (CTextLabel::kTruncateHead);
     frame->addView (label);
+    // A font's first use measures it on sample lines of Pango's own.
+    kNormalFont->getAscent();
 
     size_t before = textLayoutsMade();
     renderOffscreen (frame.get());
