@@ -91,8 +91,8 @@ void X11Keyboard::send (XEvent& event, long mask)
 void X11Keyboard::passOn (XEvent& keyPress)
 {
     // Shift, Control and the like alone are nobody's key: the host reads them from the state of
-    // the keys that follow.
-    if (! taken || IsModifierKey (XLookupKeysym (&keyPress.xkey, 0)))
+    // the keys that follow. A key queued here before the keyboard went back goes on all the same.
+    if (IsModifierKey (XLookupKeysym (&keyPress.xkey, 0)))
         return;
     send (keyPress, KeyPressMask);
     passedKeys.push_back (keyPress.xkey.keycode);

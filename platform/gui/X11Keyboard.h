@@ -32,8 +32,8 @@ public:
     /** The window's focus went elsewhere by the user's or the host's doing: nothing to give back. */
     void focusOut (const _XEvent& event);
 
-    /** A key press the editor did not use, and later its release, go on to the host's window;
-        a modifier key alone does not. */
+    /** A key press the editor did not use, and later its release, go on to the window that had
+        the keyboard (else the host's); a modifier key alone does not. */
     void passOn (_XEvent& keyPress);
     /** A key release: passed on when its press was; true when it was. */
     bool passOnRelease (_XEvent& keyRelease);
