@@ -14,9 +14,10 @@ packages=(
   locales libsoxr-dev
   juce-modules-source-data fst-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libx11-dev libxtst-dev
-  # Liberation Sans stands for Arial; DejaVu Sans, WenQuanYi Micro Hei (CJK) and Symbola
-  # (emoji, outlines cairo draws offscreen) supply the characters it lacks.
-  fonts-liberation fonts-dejavu-core fonts-wqy-microhei fonts-symbola
+  # Liberation Sans stands for Arial; DejaVu Sans, WenQuanYi Micro Hei (CJK), Symbola (emoji,
+  # outlines cairo draws offscreen) and the Noto fonts (Thai, Devanagari and the other scripts of
+  # India and South-East Asia, Ethiopic, ...) supply the characters it lacks.
+  fonts-liberation fonts-dejavu-core fonts-wqy-microhei fonts-symbola fonts-noto-core
   xvfb xauth x11-utils
 )
 

@@ -12,6 +12,10 @@ constexpr int effGetParameterProperties = 56;
 constexpr int effGetTailSize = 52;
 /** Effect to host: latency or tail changed, ask for them again. */
 constexpr int audioMasterIOChanged = 13;
+/** Host to effect, a key the host hands on: index the character, value the virtual key, opt the
+    modifiers (numbered as VST3's, VST3KeyCodes); 1 when the editor used the key. */
+constexpr int effEditKeyDown = 59;
+constexpr int effEditKeyUp = 60;
 
 constexpr int labelSize = 64;
 constexpr int shortLabelSize = 8;

@@ -470,6 +470,9 @@ VstIntPtr Vst2Wrapper::dispatch (int opcode, int index, VstIntPtr value, void* p
         case effEditClose:
             closeEditor();
             return 1;
+        case Vst2Extensions::effEditKeyDown:
+        case Vst2Extensions::effEditKeyUp:
+            return editorKey (opcode == Vst2Extensions::effEditKeyDown, index, value, opt);
         case effEditIdle:
             frame.idle();
             flushToController();
@@ -625,6 +628,16 @@ VstIntPtr Vst2Wrapper::openEditor (void* window)
     }
     editorOpen = true;
     return 1;
+}
+
+VstIntPtr Vst2Wrapper::editorKey (bool down, int character, VstIntPtr virtualKey, float modifiers)
+{
+    if (!view || !editorOpen || character < 0 || character > 0xFFFF || virtualKey < 0 || virtualKey > 0x7FFF
+        || !(modifiers >= 0.0f && modifiers <= 0x7FFF))
+        return 0;
+    const auto key = char16 (character);
+    const auto code = int16 (virtualKey), held = int16 (modifiers);
+    return (down ? view->onKeyDown (key, code, held) : view->onKeyUp (key, code, held)) == kResultTrue;
 }
 
 void Vst2Wrapper::closeEditor()

@@ -107,6 +107,8 @@ private:
     VstIntPtr editorRectangle (ERect** rect);
     VstIntPtr openEditor (void* window);
     void closeEditor();
+    /** A key the host hands on to the open editor; 1 when the editor used it. */
+    VstIntPtr editorKey (bool down, int character, VstIntPtr virtualKey, float modifiers);
 
     static Vst2Wrapper* from (AEffect* effect);
     /** Begin or end of an edit, for the host's index of id. */

@@ -3,6 +3,8 @@
 #include "adapters/vst3/VST3InstanceRegistry.h"
 #include "adapters/vst3/VST3PlugInWrapperController.h"
 #include "editors/framework/GUIEditorMaster.h"
+#include "platform/gui/CFrame.h"
+#include "platform/vst3/VST3KeyCodes.h"
 
 #include <cstring>
 
@@ -13,6 +15,39 @@ namespace
 ViewRect sizeOf (const GUIEditorMaster* master)
 {
     return ViewRect (0, 0, int32 (master->getWidth()), int32 (master->getHeight()));
+}
+
+// A host's key as the kit's; a key the kit has no name for stays a plain character, or none.
+VSTGUI::VstKeyCode kitKey (char16 key, int16 keyCode, int16 modifiers)
+{
+    using namespace VST3KeyCodes;
+    VSTGUI::VstKeyCode code;
+    code.modifier = uint8_t (((modifiers & shift) ? VSTGUI::MODIFIER_SHIFT : 0) | ((modifiers & alternate) ? VSTGUI::MODIFIER_ALTERNATE : 0)
+                             | ((modifiers & (command | control)) ? VSTGUI::MODIFIER_CONTROL : 0));
+    switch (keyCode)
+    {
+        case back: code.virt = VSTGUI::VKEY_BACK; break;
+        case tab: code.virt = VSTGUI::VKEY_TAB; break;
+        case returnKey: code.virt = VSTGUI::VKEY_RETURN; break;
+        case escape: code.virt = VSTGUI::VKEY_ESCAPE; break;
+        case space: code.virt = VSTGUI::VKEY_SPACE; break;
+        case end: code.virt = VSTGUI::VKEY_END; break;
+        case home: code.virt = VSTGUI::VKEY_HOME; break;
+        case left: code.virt = VSTGUI::VKEY_LEFT; break;
+        case up: code.virt = VSTGUI::VKEY_UP; break;
+        case right: code.virt = VSTGUI::VKEY_RIGHT; break;
+        case down: code.virt = VSTGUI::VKEY_DOWN; break;
+        case pageUp: code.virt = VSTGUI::VKEY_PAGEUP; break;
+        case pageDown: code.virt = VSTGUI::VKEY_PAGEDOWN; break;
+        case enter: code.virt = VSTGUI::VKEY_ENTER; break;
+        case deleteKey: code.virt = VSTGUI::VKEY_DELETE; break;
+        default:
+            // Another named key (a function key, ...) is nothing the kit knows; a character is.
+            if (keyCode == 0 && key >= 0x20 && (key < 0xD800 || key > 0xDFFF))
+                code.character = int32_t (key);
+            break;
+    }
+    return code;
 }
 }
 
@@ -98,6 +133,21 @@ tresult PLUGIN_API Editor::checkSizeConstraint (ViewRect* size)
     size->right = size->left + rect.getWidth();
     size->bottom = size->top + rect.getHeight();
     return fits ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API Editor::onKeyDown (char16 key, int16 keyCode, int16 modifiers)
+{
+    VSTGUI::CFrame* shown = isAttached() ? getFrame() : nullptr;
+    VSTGUI::VstKeyCode code = kitKey (key, keyCode, modifiers);
+    if (shown == nullptr || (code.virt == VSTGUI::VKEY_NONE && code.character == 0))
+        return kResultFalse;
+    const VST3HostRunLoop::Scope current (runLoop.get());
+    return shown->platformOnKeyDown (code) ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API Editor::onKeyUp (char16, int16, int16)
+{
+    return kResultFalse;
 }
 
 bool Editor::open (void* parent)

@@ -45,6 +45,11 @@ public:
     /** The size is fixed: any other is refused. */
     Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
+    /** A key the host hands on (one that reached its own window): kResultTrue when the editor
+        used it, kResultFalse for every other, which stays the host's. */
+    Steinberg::tresult PLUGIN_API onKeyDown (Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
+    /** The editor acts on presses only: every release stays the host's. */
+    Steinberg::tresult PLUGIN_API onKeyUp (Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
 
     /** Opens the master on the parent window; whether its frame opened. */
     bool open (void* parent);

@@ -53,6 +53,9 @@ void GUIEditorMaster::close()
 {
     if (! opened && frame == nullptr)
         return;
+    // A drag the window will not see released ends while every editor still has its views.
+    if (frame != nullptr)
+        frame->endEdits();
     closeSlaves();
     onClose();
     clearControls();

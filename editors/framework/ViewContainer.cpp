@@ -58,6 +58,12 @@ CMouseEventResult ViewContainer::onMouseMoved (CPoint& where, const CButtonState
     return kMouseEventHandled;
 }
 
+CMouseEventResult ViewContainer::onMouseCancel()
+{
+    pressedInDragArea = false;
+    return CViewContainer::onMouseCancel();
+}
+
 void ViewContainer::setViewSize (const CRect& rect, bool invalidate)
 {
     CViewContainer::setViewSize (rect, invalidate);

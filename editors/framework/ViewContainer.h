@@ -19,6 +19,8 @@ public:
     VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseUp (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseMoved (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    /** A press cut short: a press in the drag area is over; one elsewhere ends in the child that took it. */
+    VSTGUI::CMouseEventResult onMouseCancel() override;
     /** The mouse area and the drag area keep their sizes and follow the new top-left corner. */
     void setViewSize (const VSTGUI::CRect& rect, bool invalidate = true) override;
 

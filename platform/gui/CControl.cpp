@@ -87,4 +87,27 @@ void CControl::endEdit()
         listener->controlEndEdit (this);
 }
 
+void CControl::endOpenEdit()
+{
+    if (editing == 0)
+        return;
+    editing = 1;
+    endEdit();
+}
+
+CMouseEventResult CControl::onMouseCancel()
+{
+    endOpenEdit();
+    return kMouseEventHandled;
+}
+
+bool CControl::removed (CView* parent)
+{
+    // The listener hears the end after the control has left: what it does then cannot reach it.
+    SharedPointer<CControl> keep (this);
+    CView::removed (parent);
+    endOpenEdit();
+    return true;
+}
+
 } // namespace VSTGUI

@@ -8,7 +8,8 @@ namespace VSTGUI
 /**
     A view with a value between a minimum and a maximum (0 and 1 by default), a tag and a
     listener that hears of value changes and of the begin and end of each edit. Edits nest: the
-    control is being edited while its edit counter is above 0.
+    control is being edited while its edit counter is above 0. Every edit that begins ends once,
+    also when its press gets no release or the control leaves the tree before it.
 */
 class CControl : public CView
 {
@@ -41,6 +42,13 @@ public:
     virtual void beginEdit();
     virtual void endEdit();
     bool isEditing() const                          { return editing > 0; }
+    /** Ends an edit still open, however deep: the listener hears its end once. */
+    void endOpenEdit();
+
+    /** A press cut short ends its edit. */
+    CMouseEventResult onMouseCancel() override;
+    /** A control that leaves the view tree in the middle of an edit ends it. */
+    bool removed (CView* parent) override;
 
 protected:
     /** Sets the value clamped into the range and reports it when it changed: a mouse edit's step. */

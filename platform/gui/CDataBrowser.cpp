@@ -192,6 +192,12 @@ CMouseEventResult CDataBrowser::onMouseUp (CPoint&, const CButtonState&)
     return kMouseEventHandled;
 }
 
+CMouseEventResult CDataBrowser::onMouseCancel()
+{
+    CPoint unused;
+    return onMouseUp (unused, CButtonState());
+}
+
 bool CDataBrowser::onWheel (const CPoint&, const CMouseWheelAxis& axis, const float& distance, const CButtonState&)
 {
     if (delegate == nullptr || axis != kMouseWheelAxisY || ! std::isfinite (distance))

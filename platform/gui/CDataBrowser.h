@@ -51,6 +51,7 @@ public:
     CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseCancel() override;
     bool onWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance, const CButtonState& buttons) override;
     bool attached (CView* parent) override;
     bool removed (CView* parent) override;

@@ -2,6 +2,7 @@
 
 #include "platform/gui/TextLayoutCache.h"
 #include "platform/gui/TextLayoutContext.h"
+#include "platform/gui/UTF8Text.h"
 
 #include <pango/pangocairo.h>
 
@@ -34,17 +35,27 @@ bool CFontDesc::hasSize() const
     return std::isfinite (size) && size > 0 && size <= 16384;
 }
 
-PangoLayout* CFontDesc::getLayout (const std::string& text) const
+TextLayoutCache& CFontDesc::layoutCache() const
 {
-    if (! hasSize())
-        return nullptr;
     if (layouts == nullptr)
     {
         PangoFontDescription* font = describe (name, size, style);
         layouts = std::make_unique<TextLayoutCache> (font);
         pango_font_description_free (font);
     }
-    return layouts->layoutFor (text);
+    return *layouts;
+}
+
+PangoLayout* CFontDesc::getLayout (const std::string& text) const
+{
+    return hasSize() ? layoutCache().layoutFor (text) : nullptr;
+}
+
+std::vector<CCoord> CFontDesc::getCaretOffsets (const std::string& text) const
+{
+    if (! hasSize())
+        return std::vector<CCoord> (UTF8Text::characterStarts (text).size(), 0);
+    return layoutCache().caretOffsets (text);
 }
 
 CCoord CFontDesc::getStringWidth (const std::string& text) const

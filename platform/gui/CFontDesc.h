@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoLayout PangoLayout;
@@ -32,6 +33,10 @@ public:
     /** The width of UTF-8 text laid out on one line, in points; 0 when the font has no size. */
     CCoord getStringWidth (const std::string& text) const;
 
+    /** Where the caret goes between the characters of text (UTF8Text's characters) laid out on
+        one line: from 0 to its width, one more value than text has characters. One layout. */
+    std::vector<CCoord> getCaretOffsets (const std::string& text) const;
+
     /** Text laid out on one line; owned by the font and valid until the font lays out other
         text; null when the font has no size. */
     PangoLayout* getLayout (const std::string& text) const;
@@ -41,6 +46,7 @@ public:
 
 private:
     bool hasSize() const;
+    TextLayoutCache& layoutCache() const;
     void measureFace() const;
 
     std::string name;

@@ -1,5 +1,6 @@
 #include "platform/gui/CFrame.h"
 
+#include "platform/gui/CControl.h"
 #include "platform/gui/CNewFileSelector.h"
 #include "platform/gui/CTooltipView.h"
 #include "platform/gui/X11Frame.h"
@@ -43,6 +44,7 @@ bool CFrame::open (void* parent, PlatformType, IPlatformFrameConfig* config)
 
 void CFrame::close()
 {
+    endEdits();
     // A late answer must never reach an editor that is going away.
     cancelFileSelectors();
     hideOverlay();
@@ -142,6 +144,14 @@ void CFrame::setFocusView (CView* view)
         old->looseFocus();
     if (focusView != nullptr)
         focusView->takeFocus();
+    updateKeyboard();
+}
+
+void CFrame::updateKeyboard()
+{
+    // A view that types, or the pop-up list that answers the arrows, has the keyboard; nothing else.
+    if (platformFrame != nullptr)
+        platformFrame->setKeyboardTaken (focusView != nullptr || overlay != nullptr);
 }
 
 namespace
@@ -205,6 +215,7 @@ void CFrame::showOverlay (CView* view)
         overlay->attached (this);
         overlay->invalid();
     }
+    updateKeyboard();
 }
 
 void CFrame::hideOverlay()
@@ -218,6 +229,7 @@ void CFrame::hideOverlay()
     old->invalid();
     old->removed (this);
     old->forget();
+    updateKeyboard();
 }
 
 void CFrame::invalidRect (const CRect& rect)
@@ -237,7 +249,10 @@ bool CFrame::isInside (CView* view, CView* ancestor) const
 void CFrame::onViewRemoved (CView* view)
 {
     if (isInside (focusView, view))
+    {
         focusView = nullptr;
+        updateKeyboard();
+    }
     if (isInside (mouseTarget, view))
         mouseTarget = nullptr;
     if (isInside (clipboardReceiver, view))
@@ -287,6 +302,8 @@ CMouseEventResult CFrame::platformOnMouseDown (const CPoint& where, const CButto
     while (clicked != nullptr && clicked != this && ! clicked->getWantsFocus())
         clicked = clicked->getParentView();
     setFocusView (clicked != this ? clicked : nullptr);
+    // A click on the view that has the focus takes the keyboard again, should the host have taken it.
+    updateKeyboard();
 
     if (root == nullptr)
         return CViewContainer::onMouseDown (point, buttons);
@@ -359,6 +376,7 @@ bool CFrame::platformOnKeyDown (VstKeyCode& keyCode)
         return target->onKeyDown (keyCode) == 1;
     }
     // A view that lets a key pass hands it on to its parents; one that leaves the tree ends the walk.
+    CView* const focusBefore = focusView;
     SharedPointer<CView> view (focusView != nullptr ? focusView : modalView);
     while (view && view.get() != this)
     {
@@ -366,7 +384,53 @@ bool CFrame::platformOnKeyDown (VstKeyCode& keyCode)
             return true;
         view.reset (view->getParentView());
     }
-    return false;
+    // A key that ended the typing (Return or Escape in a field) was used, though it went on.
+    return focusView != focusBefore;
+}
+
+void CFrame::platformOnMouseCancel()
+{
+    SharedPointer<CFrame> keep (this);
+    if (mouseTarget != nullptr)
+    {
+        SharedPointer<CView> target (mouseTarget);
+        mouseTarget = nullptr;
+        target->onMouseCancel();
+    }
+    else
+        CViewContainer::onMouseCancel();
+}
+
+void CFrame::platformFrameLost()
+{
+    platformFrame = nullptr;
+    endEdits();
+}
+
+namespace
+{
+void collectOpenEdits (CViewContainer* container, std::vector<SharedPointer<CControl>>& open)
+{
+    for (int32 i = 0; i < container->getNbViews(); ++i)
+    {
+        CView* view = container->getView (i);
+        if (auto* control = dynamic_cast<CControl*> (view); control != nullptr && control->isEditing())
+            open.emplace_back (control);
+        else if (auto* inner = dynamic_cast<CViewContainer*> (view))
+            collectOpenEdits (inner, open);
+    }
+}
+}
+
+void CFrame::endEdits()
+{
+    SharedPointer<CFrame> keep (this);
+    platformOnMouseCancel();
+    // The listeners hearing the ends may change the tree: the controls are found first.
+    std::vector<SharedPointer<CControl>> open;
+    collectOpenEdits (this, open);
+    for (const SharedPointer<CControl>& control : open)
+        control->endOpenEdit();
 }
 
 void CFrame::noteMouse (const CPoint& where)

@@ -22,6 +22,8 @@ class CTooltipView;
 
     Keys go to the focus view (to the modal view when none has the focus); one it does not handle
     goes on to its parents in turn, so a dialog hears the Return and Escape its field lets pass.
+    The window takes the keyboard from the host only while a view has the focus or a pop-up list
+    is shown, and gives it back when that ends; a key no view uses is the host's.
 */
 class CFrame : public CViewContainer
 {
@@ -77,9 +79,17 @@ public:
     CMouseEventResult platformOnMouseUp (const CPoint& where, const CButtonState& buttons);
     CMouseEventResult platformOnMouseMoved (const CPoint& where, const CButtonState& buttons);
     bool platformOnMouseWheel (const CPoint& where, CMouseWheelAxis axis, float distance, const CButtonState& buttons);
+    /** The window lost the pointer in the middle of a press: the release will not come. */
+    void platformOnMouseCancel();
+    /** Whether a view used the key. */
     bool platformOnKeyDown (VstKeyCode& keyCode);
-    /** The window went away without being closed (its display was lost): the frame stays, closed. */
-    void platformFrameLost()                        { platformFrame = nullptr; }
+    /** The window went away without being closed (its display was lost): the frame stays, closed,
+        and the edits open in it end. */
+    void platformFrameLost();
+
+    /** Ends every edit still open in the view tree, the press in progress included, each once:
+        what closes the editor calls it first, while its listeners still have their views. */
+    void endEdits();
 
     CMessageResult notify (CBaseObject* sender, IdStringPtr message) override;
 
@@ -94,6 +104,7 @@ private:
     void updateTooltip (const CPoint& where);
     void hideTooltip();
     void cancelFileSelectors();
+    void updateKeyboard();
     /** The first view inside view, in drawing order, that wants the focus; else view itself if it does. */
     static CView* firstFocusWanting (CView* view);
 

@@ -39,10 +39,17 @@ CMouseEventResult CKickButton::onMouseMoved (CPoint&, const CButtonState&)
 
 CMouseEventResult CKickButton::onMouseUp (CPoint&, const CButtonState&)
 {
+    return onMouseCancel();
+}
+
+CMouseEventResult CKickButton::onMouseCancel()
+{
+    if (! isEditing())
+        return kMouseEventHandled;
     value = getMin();
     setDirty();
     valueChanged();
-    endEdit();
+    endOpenEdit();
     return kMouseEventHandled;
 }
 

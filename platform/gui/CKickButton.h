@@ -18,6 +18,8 @@ public:
     CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
+    /** Comes back up, as on a release. */
+    CMouseEventResult onMouseCancel() override;
 
 protected:
     CPoint offset;

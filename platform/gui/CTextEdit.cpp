@@ -94,6 +94,13 @@ CMouseEventResult CTextEdit::onMouseUp (CPoint&, const CButtonState&)
     return kMouseEventHandled;
 }
 
+CMouseEventResult CTextEdit::onMouseCancel()
+{
+    // A selection being dragged stays as far as it came, as on a release.
+    CPoint unused;
+    return onMouseUp (unused, CButtonState());
+}
+
 void CTextEdit::report()
 {
     beginEdit();
@@ -235,15 +242,22 @@ void CTextEdit::looseFocus()
         report();
 }
 
+void CTextEdit::measure()
+{
+    if (measuredFont == font && measuredText == editable.getText() && ! caretOffsets.empty())
+        return;
+    measuredFont = font;
+    measuredText = editable.getText();
+    caretOffsets = font != nullptr ? font->getCaretOffsets (measuredText) : std::vector<CCoord> (size_t (editable.length() + 1), 0);
+}
+
 void CTextEdit::draw (CDrawContext* context)
 {
     drawBack (context);
     CRect inner = size;
     inner.inset (textInset.x, textInset.y);
     context->setFont (font);
-    caretOffsets.assign (size_t (editable.length() + 1), 0);
-    for (int32 i = 1; i <= editable.length(); ++i)
-        caretOffsets[size_t (i)] = context->getStringWidth (editable.prefix (i));
+    measure();
     const CCoord width = caretOffsets.back();
     // One column at the right end stays free for the caret.
     const CCoord room = inner.getWidth() - 1;

@@ -38,6 +38,7 @@ public:
     CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseCancel() override;
     int32 onKeyDown (VstKeyCode& keyCode) override;
     void takeFocus() override;
     void looseFocus() override;
@@ -54,6 +55,8 @@ private:
     void paste (ClipboardKind kind);
     /** Return (keep) or Escape: the field gives up the focus, with its text or the one it had. */
     void finishEdit (bool keep);
+    /** The caret offsets of the text, laid out once for each text and font. */
+    void measure();
 
     EditableText editable;
     bool immediateTextChange = false;
@@ -65,6 +68,8 @@ private:
     CCoord textOrigin = 0;
     CCoord scroll = 0;
     std::vector<CCoord> caretOffsets;
+    std::string measuredText;
+    CFontRef measuredFont = nullptr;
 };
 
 } // namespace VSTGUI

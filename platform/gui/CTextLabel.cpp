@@ -22,15 +22,30 @@ std::string CTextLabel::truncate (const std::string& text, CFontRef font, CCoord
 {
     if (mode == kTruncateNone || font == nullptr || font->getStringWidth (text) <= width)
         return text;
-    std::string rest = text;
-    while (! rest.empty())
+    const std::vector<size_t> starts = UTF8Text::characterStarts (text);
+    const size_t count = starts.size() - 1;
+    const auto keeping = [&] (size_t kept) {
+        return mode == kTruncateTail ? text.substr (0, starts[kept]) + ".." : ".." + text.substr (starts[count - kept]);
+    };
+    // Bisection between a count of characters that fits (or none) and one that does not: a few
+    // layouts, where dropping one character at a time laid the text out once per character.
+    size_t fits = 0, tooMany = count;
+    while (tooMany - fits > 1)
     {
-        rest = mode == kTruncateTail ? UTF8Text::withoutLastCharacter (rest) : UTF8Text::withoutFirstCharacter (rest);
-        const std::string candidate = mode == kTruncateTail ? rest + ".." : ".." + rest;
-        if (font->getStringWidth (candidate) <= width)
-            return candidate;
+        const size_t middle = fits + (tooMany - fits) / 2;
+        if (font->getStringWidth (keeping (middle)) <= width)
+            fits = middle;
+        else
+            tooMany = middle;
     }
-    return "..";
+    return keeping (fits);
+}
+
+const std::string& CTextLabel::truncated (const std::string& shown, CCoord width)
+{
+    if (! cut || cut->text != shown || cut->font != font || cut->width != width || cut->mode != truncateMode)
+        cut = Cut { shown, font, width, truncateMode, truncate (shown, font, width, truncateMode) };
+    return cut->result;
 }
 
 void CTextLabel::drawBack (CDrawContext* context)
@@ -59,7 +74,7 @@ void CTextLabel::drawText (CDrawContext* context, const std::string& shown)
     textRect.inset (textInset.x, textInset.y);
     context->setFont (font);
     context->setFontColor (fontColor);
-    context->drawString (truncate (shown, font, textRect.getWidth(), truncateMode), textRect, horiAlign);
+    context->drawString (truncated (shown, textRect.getWidth()), textRect, horiAlign);
 }
 
 void CTextLabel::draw (CDrawContext* context)

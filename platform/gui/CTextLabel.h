@@ -2,6 +2,7 @@
 
 #include "platform/gui/CControl.h"
 
+#include <optional>
 #include <string>
 
 namespace VSTGUI
@@ -38,12 +39,14 @@ public:
 
     void draw (CDrawContext* context) override;
 
-    /** text shortened with ".." at its head or tail until it fits width in font. */
+    /** text shortened with ".." at its head or tail to the most characters that fit width in font. */
     static std::string truncate (const std::string& text, CFontRef font, CCoord width, TextTruncateMode mode);
 
 protected:
     void drawBack (CDrawContext* context);
     void drawText (CDrawContext* context, const std::string& shown);
+    /** shown as it fits width in the label's font and mode, worked out once for each of them. */
+    const std::string& truncated (const std::string& shown, CCoord width);
 
     std::string text;
     CFontRef font = kNormalFont;
@@ -52,6 +55,17 @@ protected:
     CPoint textInset;
     int32 style;
     TextTruncateMode truncateMode = kTruncateNone;
+
+private:
+    struct Cut
+    {
+        std::string text;
+        CFontRef font;
+        CCoord width;
+        TextTruncateMode mode;
+        std::string result;
+    };
+    std::optional<Cut> cut;
 };
 
 } // namespace VSTGUI

@@ -29,6 +29,7 @@ void CView::drawRect (CDrawContext* context, const CRect&)
 CMouseEventResult CView::onMouseDown (CPoint&, const CButtonState&)   { return kMouseEventNotImplemented; }
 CMouseEventResult CView::onMouseUp (CPoint&, const CButtonState&)     { return kMouseEventNotImplemented; }
 CMouseEventResult CView::onMouseMoved (CPoint&, const CButtonState&)  { return kMouseEventNotImplemented; }
+CMouseEventResult CView::onMouseCancel()                               { return kMouseEventNotImplemented; }
 
 bool CView::onWheel (const CPoint&, const CMouseWheelAxis&, const float&, const CButtonState&)
 {

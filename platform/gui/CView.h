@@ -27,6 +27,9 @@ public:
     virtual CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons);
     virtual CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons);
     virtual CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons);
+    /** The press this view handled will get no release (the window lost the pointer): whatever
+        the press began ends here, without the release's effect. */
+    virtual CMouseEventResult onMouseCancel();
     virtual bool onWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance, const CButtonState& buttons);
     /** 1 when handled, -1 when not. */
     virtual int32 onKeyDown (VstKeyCode& keyCode);

@@ -163,6 +163,16 @@ CMouseEventResult CViewContainer::onMouseMoved (CPoint& where, const CButtonStat
     return view->onMouseMoved (point, buttons);
 }
 
+CMouseEventResult CViewContainer::onMouseCancel()
+{
+    if (mouseDownView == nullptr)
+        return kMouseEventNotHandled;
+    SharedPointer<CView> view (mouseDownView);
+    mouseDownView = nullptr;
+    view->onMouseCancel();
+    return kMouseEventHandled;
+}
+
 bool CViewContainer::onWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                               const CButtonState& buttons)
 {
@@ -187,8 +197,10 @@ bool CViewContainer::attached (CView* parent)
 
 bool CViewContainer::removed (CView* parent)
 {
-    for (CView* view : children)
-        if (view->isAttached())
+    // A child that ends its edit on leaving tells its listener, who may change the tree meanwhile.
+    const std::vector<SharedPointer<CView>> leaving (children.begin(), children.end());
+    for (const SharedPointer<CView>& view : leaving)
+        if (view->getParentView() == this)
             view->removed (this);
     mouseDownView = nullptr;
     return CView::removed (parent);

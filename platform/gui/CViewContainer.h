@@ -39,6 +39,8 @@ public:
     CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
+    /** Passed to the child that took the press. */
+    CMouseEventResult onMouseCancel() override;
     bool onWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance, const CButtonState& buttons) override;
     bool attached (CView* parent) override;
     bool removed (CView* parent) override;

@@ -4,7 +4,9 @@
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CTextButton.h"
 #include "platform/gui/CTextEdit.h"
+#include "platform/gui/FileDialogLook.h"
 #include "platform/gui/FileDialogPlaces.h"
+#include "platform/gui/FileReplaceQuestion.h"
 #include "platform/gui/UTF8Text.h"
 
 #include <algorithm>
@@ -12,11 +14,11 @@
 
 namespace VSTGUI
 {
+using namespace FileDialogLook;
+
 namespace
 {
 constexpr CCoord largestWidth = 520, largestHeight = 360;
-const CColor panelColor (36, 36, 36, 255), listColor (24, 24, 24, 255), alternateColor (32, 32, 32, 255),
-    selectedColor (51, 102, 204, 255), dimTextColor (170, 170, 170, 255), warningColor (255, 180, 80, 255);
 
 CRect centredIn (const CRect& area)
 {
@@ -24,73 +26,6 @@ CRect centredIn (const CRect& area)
     const CCoord left = std::floor (area.left + (area.getWidth() - width) / 2);
     const CCoord top = std::floor (area.top + (area.getHeight() - height) / 2);
     return CRect (left, top, left + width, top + height);
-}
-
-char folded (char c)
-{
-    return c >= 'A' && c <= 'Z' ? char (c - 'A' + 'a') : c;
-}
-
-bool startsWithFolded (const std::string& text, const std::string& start)
-{
-    return text.size() >= start.size()
-        && std::equal (start.begin(), start.end(), text.begin(), [] (char a, char b) { return folded (a) == folded (b); });
-}
-
-CTextLabel* makeLabel (const CRect& rect, const std::string& text, CFontRef font, const CColor& color, CHoriTxtAlign align)
-{
-    auto* label = new CTextLabel (rect, text.c_str());
-    label->setFont (font);
-    label->setFontColor (color);
-    label->setBackColor (kTransparentCColor);
-    label->setFrameColor (kTransparentCColor);
-    label->setHoriAlign (align);
-    return label;
-}
-
-CTextButton* makeButton (const CRect& rect, IControlListener* listener, int32 tag, const char* title)
-{
-    auto* button = new CTextButton (rect, listener, tag, title);
-    CGradient* normal = CGradient::create (0, 1, CColor (60, 60, 60, 255), CColor (30, 30, 30, 255));
-    CGradient* pressed = CGradient::create (0, 1, CColor (30, 30, 30, 255), CColor (60, 60, 60, 255));
-    button->setGradient (normal);
-    button->setGradientHighlighted (pressed);
-    normal->forget();
-    pressed->forget();
-    button->setFont (kNormalFontSmall);
-    button->setTextColor (kWhiteCColor);
-    button->setTextColorHighlighted (kWhiteCColor);
-    button->setFrameColor (kGreyCColor);
-    button->setFrameColorHighlighted (kWhiteCColor);
-    return button;
-}
-
-CDataBrowser* makeList (const CRect& rect, GenericStringListDataBrowserSource* source)
-{
-    source->setRowHeight (18);
-    source->setFont (kNormalFontSmall);
-    source->setFontColor (kWhiteCColor);
-    source->setSelectionColor (selectedColor);
-    source->setRowBackColor (listColor);
-    source->setRowAlternateBackColor (alternateColor);
-    source->setTextInset (CPoint (6, 0));
-    auto* browser = new CDataBrowser (rect, source, CDataBrowser::kVerticalScrollbar | CDataBrowser::kOverlayScrollbars, 10);
-    source->forget();
-    browser->setBackgroundColor (listColor);
-    browser->getVerticalScrollbar()->setFrameColor (kTransparentCColor);
-    browser->getVerticalScrollbar()->setBackgroundColor (kTransparentCColor);
-    browser->getVerticalScrollbar()->setScrollerColor (CColor (110, 110, 110, 255));
-    return browser;
-}
-
-// The grey 1-pixel border the editors' dialogs have, over a box of that size.
-CViewContainer* makeBorder (CCoord width, CCoord height)
-{
-    auto* border = new CViewContainer (CRect (0, 0, width, height));
-    border->setBackgroundColor (kGreyCColor);
-    border->setBackgroundColorDrawStyle (kDrawStroked);
-    border->setMouseEnabled (false);
-    return border;
 }
 
 std::string filterText (const std::vector<CFileExtension>& extensions)
@@ -198,7 +133,7 @@ void FileDialogView::showFolder (const std::string& newFolder, const std::string
     const auto place = std::find (placePaths.begin(), placePaths.end(), folder);
     placeList->setSelectedRow (place != placePaths.end() ? int32 (place - placePaths.begin()) : -1);
     followingFolder = false;
-    typed.clear();
+    navigation.forgetTyping();
     invalid();
 }
 
@@ -286,24 +221,13 @@ void FileDialogView::saveAs (const std::string& name)
 void FileDialogView::askToReplace (const std::string& path)
 {
     closeQuestion();
-    pathToReplace = path;
-    const CCoord w = getWidth(), h = getHeight();
-    confirmation = new CViewContainer (CRect (0, 0, w, h));
-    confirmation->setBackgroundColor (CColor (0, 0, 0, 160));
-    confirmation->setBackgroundColorDrawStyle (kDrawFilled);
-    confirmation->setWantsFocus (true);
-    auto* box = new CViewContainer (CRect (w / 2 - 180, h / 2 - 52, w / 2 + 180, h / 2 + 52));
-    box->setBackgroundColor (panelColor);
-    box->setBackgroundColorDrawStyle (kDrawFilled);
-    box->addView (makeBorder (360, 104));
-    const std::string name = "\xE2\x80\x9C" + UTF8Text::displayable (FolderListing::nameOf (path)) + "\xE2\x80\x9D already exists.";
-    auto* nameLabel = makeLabel (CRect (12, 12, 348, 30), name, kNormalFontSmall, kWhiteCColor, kCenterText);
-    nameLabel->setTextTruncateMode (CTextLabel::kTruncateHead);
-    box->addView (nameLabel);
-    box->addView (makeLabel (CRect (12, 30, 348, 48), "Do you want to replace it?", kNormalFontSmall, kWhiteCColor, kCenterText));
-    box->addView (makeButton (CRect (92, 64, 172, 88), this, kReplaceTag, "Replace"));
-    box->addView (makeButton (CRect (188, 64, 268, 88), this, kKeepTag, "Cancel"));
-    confirmation->addView (box);
+    confirmation = new FileReplaceQuestion (getViewSize(), path, [this, path] (bool replace) {
+        SharedPointer<CView> keep (this);
+        if (replace)
+            finish (true, path);
+        else
+            closeQuestion();
+    });
     addView (confirmation);
     if (CFrame* owner = getFrame())
         owner->setFocusView (confirmation);
@@ -345,65 +269,16 @@ void FileDialogView::valueChanged (CControl* control)
     {
         case kChooseTag: confirm(); break;
         case kCancelTag: cancel(); break;
-        case kReplaceTag: finish (true, pathToReplace); break;
-        case kKeepTag: closeQuestion(); break;
         default: break;
-    }
-}
-
-void FileDialogView::moveSelection (VirtualKey key)
-{
-    const int32 count = int32 (rows.size());
-    if (count == 0)
-        return;
-    const int32 current = list->getSelectedRow();
-    const int32 page = std::max (1, int32 (list->getHeight() / 18) - 1);
-    int32 row = current;
-    switch (key)
-    {
-        case VKEY_UP: row = current < 0 ? 0 : current - 1; break;
-        case VKEY_DOWN: row = current < 0 ? 0 : current + 1; break;
-        case VKEY_PAGEUP: row = current - page; break;
-        case VKEY_PAGEDOWN: row = current + page; break;
-        case VKEY_HOME: row = 0; break;
-        case VKEY_END: row = count - 1; break;
-        default: return;
-    }
-    select (std::clamp (row, 0, count - 1));
-}
-
-void FileDialogView::jumpTo (int32_t character)
-{
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastTyped > std::chrono::seconds (1))
-        typed.clear();
-    lastTyped = now;
-    typed += UTF8Text::encode (character);
-    const int32 count = int32 (rows.size());
-    // A first letter looks from the next row on, so that pressing it again goes on to the next name.
-    const int32 from = std::max (0, list->getSelectedRow() + (typed.size() == 1 ? 1 : 0));
-    for (int32 i = 0; i < count; ++i)
-    {
-        const int32 row = (from + i) % count;
-        if (listing.entries[size_t (row)].name != ".." && startsWithFolded (listing.entries[size_t (row)].shown, typed))
-        {
-            select (row);
-            return;
-        }
     }
 }
 
 int32 FileDialogView::onKeyDown (VstKeyCode& keyCode)
 {
-    SharedPointer<CView> keep (this);
+    // While the question is asked, the list behind it takes no keys.
     if (confirmation != nullptr)
-    {
-        if (keyCode.virt == VKEY_RETURN || keyCode.virt == VKEY_ENTER)
-            finish (true, pathToReplace);
-        else if (keyCode.virt == VKEY_ESCAPE)
-            closeQuestion();
-        return 1;
-    }
+        return -1;
+    SharedPointer<CView> keep (this);
     CFrame* owner = getFrame();
     // Keys the name field lets pass arrive here with the focus elsewhere; the list's keys with it here.
     const bool inList = owner == nullptr || owner->getFocusView() == this;
@@ -428,21 +303,21 @@ int32 FileDialogView::onKeyDown (VstKeyCode& keyCode)
             if (owner != nullptr && nameField != nullptr)
                 owner->setFocusView (inList ? static_cast<CView*> (nameField) : this);
             return 1;
-        case VKEY_UP:
-        case VKEY_DOWN:
-        case VKEY_PAGEUP:
-        case VKEY_PAGEDOWN:
-        case VKEY_HOME:
-        case VKEY_END:
-            moveSelection (VirtualKey (keyCode.virt));
-            return 1;
         default:
             break;
+    }
+    const int32 page = std::max (1, int32 (list->getHeight() / 18) - 1);
+    if (const auto row = FileListNavigation::rowAfterMove (keyCode.virt, list->getSelectedRow(), int32 (rows.size()), page))
+    {
+        select (*row);
+        return 1;
     }
     const bool command = keyCode.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE);
     if (keyCode.virt == VKEY_NONE && ! command && keyCode.character > 0x20 && keyCode.character != 0x7F)
     {
-        jumpTo (keyCode.character);
+        if (const auto row = navigation.rowAfterTyping (keyCode.character, FileListNavigation::Clock::now(),
+                                                        list->getSelectedRow(), listing.entries))
+            select (*row);
         return 1;
     }
     return -1;

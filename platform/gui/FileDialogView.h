@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/gui/CViewContainer.h"
+#include "platform/gui/FileListNavigation.h"
 #include "platform/gui/FolderListing.h"
 #include "platform/gui/GenericStringListDataBrowserSource.h"
 #include "platform/gui/IControlListener.h"
 
-#include <chrono>
 #include <functional>
 
 namespace VSTGUI
@@ -13,18 +13,21 @@ namespace VSTGUI
 class CDataBrowser;
 class CTextEdit;
 class CTextLabel;
+class FileReplaceQuestion;
 
 /**
     The kit's own file dialog, shown as the frame's modal view where the desktop has no dialog
     program: the current folder's path, places (home, documents, the last folder used), the
     folder's list (".." and folders first, files filtered by the request's extensions), a name
-    field when saving, and Open or Save and Cancel.
+    field when saving, and Open or Save and Cancel. Its parts have classes of their own: the
+    listing (FolderListing), the list's keys (FileListNavigation), the question before a file is
+    replaced (FileReplaceQuestion) and the look (FileDialogLook).
 
     A double click or Return on a folder enters it, on a file chooses it; Backspace goes to the
     parent folder; the arrows, Home, End and the page keys move in the list; typing the start of
-    a name jumps to it; Escape cancels. Saving over an existing file asks first. A folder that
-    cannot be read shows why instead of its files. Chosen paths are the file system's bytes,
-    whatever the screen shows for names that are not UTF-8.
+    a name jumps to it; Escape cancels; other keys are not the dialog's. Saving over an existing
+    file asks first. A folder that cannot be read shows why instead of its files. Chosen paths
+    are the file system's bytes, whatever the screen shows for names that are not UTF-8.
 */
 class FileDialogView : public CViewContainer, public IControlListener, private IGenericStringListDataBrowserSourceSelectionChanged
 {
@@ -54,20 +57,18 @@ public:
     /** The line that says why a folder shows no files; empty when it does. */
     std::string getMessage() const;
     /** The question before a file is replaced, while it is asked. */
-    CView* getConfirmation() const                  { return confirmation; }
+    FileReplaceQuestion* getConfirmation() const    { return confirmation; }
 
     int32 onKeyDown (VstKeyCode& keyCode) override;
     void valueChanged (CControl* control) override;
 
 private:
-    enum Tag { kChooseTag = 1, kCancelTag, kReplaceTag, kKeepTag };
+    enum Tag { kChooseTag = 1, kCancelTag };
 
     void dbSelectionChanged (int32 row, GenericStringListDataBrowserSource* source) override;
     void dbRowDoubleClick (int32 row, GenericStringListDataBrowserSource* source) override;
     void buildViews (const FileSelectorRequest& request);
     void select (int32 row);
-    void jumpTo (int32_t character);
-    void moveSelection (VirtualKey key);
     void saveAs (const std::string& name);
     void askToReplace (const std::string& path);
     void closeQuestion();
@@ -86,12 +87,10 @@ private:
     CTextLabel* pathLabel = nullptr;
     CTextLabel* messageLabel = nullptr;
     CTextEdit* nameField = nullptr;
-    CViewContainer* confirmation = nullptr;
-    std::string pathToReplace;
+    FileReplaceQuestion* confirmation = nullptr;
     // The name field shows a file's readable name; saving under it means that file's own bytes.
     std::string nameShown, nameBytes;
-    std::string typed;
-    std::chrono::steady_clock::time_point lastTyped;
+    FileListNavigation navigation;
     bool followingFolder = false;
 };
 

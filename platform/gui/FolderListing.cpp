@@ -68,6 +68,12 @@ bool FolderListing::exists (const std::string& path)
     return lstat (path.c_str(), &info) == 0;
 }
 
+bool FolderListing::startsWithFolded (const std::string& name, const std::string& start)
+{
+    return name.size() >= start.size()
+        && std::equal (start.begin(), start.end(), name.begin(), [] (char a, char b) { return folded (a) == folded (b); });
+}
+
 bool FolderListing::matches (const std::string& name, const std::vector<CFileExtension>& extensions)
 {
     if (extensions.empty())
@@ -88,9 +94,13 @@ FolderListing FolderListing::read (const std::string& folder, const std::vector<
         return listing;
     }
     const size_t first = listing.entries.size();
-    errno = 0;
-    while (const dirent* entry = readdir (directory))
+    for (;;)
     {
+        // Only readdir's own error counts: asking a dangling link for its target leaves one too.
+        errno = 0;
+        const dirent* entry = readdir (directory);
+        if (entry == nullptr)
+            break;
         const std::string name (entry->d_name);
         if (name.empty() || name[0] == '.')
             continue;

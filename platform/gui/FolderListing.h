@@ -33,6 +33,8 @@ struct FolderListing
     static std::string nameOf (const std::string& path);
     static bool isFolder (const std::string& path);
     static bool exists (const std::string& path);
+    /** Whether name starts with start, ASCII letters in any case. */
+    static bool startsWithFolded (const std::string& name, const std::string& start);
     /** Whether name ends in "." and one of the extensions, in any case. */
     static bool matches (const std::string& name, const std::vector<CFileExtension>& extensions);
 

@@ -1,6 +1,7 @@
 #include "platform/gui/GenericStringListDataBrowserSource.h"
 
 #include "platform/gui/CDataBrowser.h"
+#include "platform/gui/CTextLabel.h"
 
 namespace VSTGUI
 {
@@ -51,7 +52,21 @@ void GenericStringListDataBrowserSource::dbDrawCell (CDrawContext* context, cons
     textRect.inset (textInset.x, textInset.y);
     context->setFont (font);
     context->setFontColor (fontColor);
-    context->drawString ((*strings)[size_t (row)], textRect, textAlignment);
+    context->drawString (shownText ((*strings)[size_t (row)], textRect.getWidth()), textRect, textAlignment);
+}
+
+const std::string& GenericStringListDataBrowserSource::shownText (const std::string& text, CCoord width)
+{
+    if (width != cutWidth || font != cutFont || cutRows.size() >= keptCuts)
+    {
+        cutRows.clear();
+        cutWidth = width;
+        cutFont = font;
+    }
+    auto found = cutRows.find (text);
+    if (found == cutRows.end())
+        found = cutRows.emplace (text, CTextLabel::truncate (text, font, width, CTextLabel::kTruncateTail)).first;
+    return found->second;
 }
 
 void GenericStringListDataBrowserSource::dbSelectionChanged (CDataBrowser* browser)

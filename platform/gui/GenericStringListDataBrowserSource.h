@@ -5,6 +5,7 @@
 #include "platform/gui/IDataBrowserDelegate.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace VSTGUI
@@ -22,8 +23,8 @@ public:
 
 /**
     A data browser's rows from a list of UTF-8 strings that the caller owns and keeps alive: one
-    column, the rows in alternating colours, the selected row filled. A click selects a row and
-    a double click is reported to the selection listener.
+    column, the rows in alternating colours, the selected row filled, a text too long for its row
+    cut with "..". A click selects a row and a double click is reported to the selection listener.
 */
 class GenericStringListDataBrowserSource : public CBaseObject, public IDataBrowserDelegate
 {
@@ -55,6 +56,9 @@ public:
     void dbRemoved (CDataBrowser*) override              { dataBrowser = nullptr; }
 
 protected:
+    /** text cut with ".." to width in the row font, worked out once for each text and width. */
+    const std::string& shownText (const std::string& text, CCoord width);
+
     const std::vector<std::string>* strings;
     IGenericStringListDataBrowserSourceSelectionChanged* listener;
     CDataBrowser* dataBrowser = nullptr;
@@ -64,6 +68,12 @@ protected:
     CFontRef font = kSystemFont;
     CPoint textInset = CPoint (2, 0);
     CHoriTxtAlign textAlignment = kLeftText;
+
+private:
+    static constexpr size_t keptCuts = 1024;
+    std::unordered_map<std::string, std::string> cutRows;
+    CCoord cutWidth = -1;
+    CFontRef cutFont = nullptr;
 };
 
 } // namespace VSTGUI

@@ -35,6 +35,9 @@ public:
     /** Asks for a clipboard's text; answer runs later from the run loop, and never when there is
         no text or the window closes first. A new request replaces one still waiting. */
     virtual void requestClipboardText (ClipboardKind kind, std::function<void (const std::string&)> answer) = 0;
+    /** Takes the keyboard from the host's window, or gives it back: the window hears keys only
+        while it has it. */
+    virtual void setKeyboardTaken (bool take) = 0;
 
 protected:
     virtual ~IPlatformFrame() = default;

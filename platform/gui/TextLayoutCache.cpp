@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace VSTGUI
 {
@@ -32,27 +33,53 @@ std::pair<size_t, uint32_t> decode (std::string_view bytes)
     return { malformed ? 0 : length, c };
 }
 
-// What of text is drawn: a byte that starts no UTF-8 character becomes U+FFFD; control
-// characters and the line and paragraph separators, which would break the line, are left out.
-std::string drawableText (const std::string& text)
+// Control characters and the line and paragraph separators would break the line: they are left out.
+bool isLeftOut (uint32_t c)
 {
-    std::string drawn;
-    drawn.reserve (text.size());
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// Calls visit (bytes, drawn) for each character of text, with what of it is drawn: a byte that
+// starts no UTF-8 character becomes U+FFFD, a left-out character nothing.
+template <typename Visit>
+void forEachCharacter (const std::string& text, Visit visit)
+{
     for (size_t i = 0; i < text.size();)
     {
         const auto [length, c] = decode (std::string_view (text).substr (i));
         if (length == 0)
         {
-            drawn += "\xEF\xBF\xBD";
+            visit (std::string_view ("\xEF\xBF\xBD"));
             ++i;
             continue;
         }
-        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-        if (! control)
-            drawn.append (text, i, length);
+        visit (isLeftOut (c) ? std::string_view() : std::string_view (text).substr (i, length));
         i += length;
     }
+}
+
+std::string drawableText (const std::string& text)
+{
+    std::string drawn;
+    drawn.reserve (text.size());
+    forEachCharacter (text, [&] (std::string_view shown) { drawn += shown; });
     return drawn;
+}
+
+// The logical width of each character of the laid-out line, in Pango units, in text order.
+std::vector<int> characterWidths (PangoLayout* layout)
+{
+    const char* drawn = pango_layout_get_text (layout);
+    std::vector<int> widths (size_t (g_utf8_strlen (drawn, -1)), 0);
+    PangoLayoutLine* line = pango_layout_get_line_readonly (layout, 0);
+    for (GSList* item = line != nullptr ? line->runs : nullptr; item != nullptr; item = item->next)
+    {
+        auto* run = static_cast<PangoGlyphItem*> (item->data);
+        const char* start = drawn + run->item->offset;
+        pango_glyph_string_get_logical_widths (run->glyphs, start, run->item->length, run->item->analysis.level,
+                                               widths.data() + g_utf8_pointer_to_offset (drawn, start));
+    }
+    return widths;
 }
 }
 
@@ -96,6 +123,22 @@ PangoLayout* TextLayoutCache::layoutFor (const std::string& text)
     lines.emplace_front (text, layout);
     linesByText.emplace (text, lines.begin());
     return layout;
+}
+
+std::vector<double> TextLayoutCache::caretOffsets (const std::string& text)
+{
+    std::vector<double> offsets { 0 };
+    PangoLayout* layout = layoutFor (text);
+    const std::vector<int> widths = layout != nullptr ? characterWidths (layout) : std::vector<int>();
+    size_t drawnIndex = 0;
+    int along = 0;
+    // A character that is not drawn takes no width; one drawn is one character of the line.
+    forEachCharacter (text, [&] (std::string_view shown) {
+        if (! shown.empty() && drawnIndex < widths.size())
+            along += widths[drawnIndex++];
+        offsets.push_back (along / double (PANGO_SCALE));
+    });
+    return offsets;
 }
 
 } // namespace VSTGUI

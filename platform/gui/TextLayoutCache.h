@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 typedef struct _PangoAttrList PangoAttrList;
 typedef struct _PangoFontDescription PangoFontDescription;
@@ -30,6 +31,9 @@ public:
 
     /** The line of text, owned by the cache and valid until the next call; null when Pango has no context. */
     PangoLayout* layoutFor (const std::string& text);
+    /** Where the boundaries between the characters of text lie on its line, from 0 to its width:
+        one more than it has characters (as UTF8Text counts them), from the one layout of the text. */
+    std::vector<double> caretOffsets (const std::string& text);
 
 private:
     using Lines = std::list<std::pair<std::string, PangoLayout*>>;

@@ -5,6 +5,7 @@
 #include "platform/gui/X11Clipboard.h"
 #include "platform/gui/X11ConnectionWatch.h"
 #include "platform/gui/X11ErrorTrap.h"
+#include "platform/gui/X11Keyboard.h"
 #include "platform/gui/X11TextInput.h"
 
 #include <X11/Xlib.h>
@@ -127,8 +128,9 @@ bool X11Frame::createWindow (uintptr_t parent, int windowWidth, int windowHeight
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.colormap = DefaultColormap (display, screen);
+    // No keys until the editor takes the keyboard (X11Keyboard): until then they are the host's.
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-                          | KeyPressMask | StructureNotifyMask | LeaveWindowMask | FocusChangeMask;
+                          | StructureNotifyMask | LeaveWindowMask | FocusChangeMask;
     const Window child = XCreateWindow (display, Window (parent), 0, 0, unsigned (windowWidth), unsigned (windowHeight), 0,
                                         DefaultDepth (display, screen), InputOutput, visual,
                                         CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
@@ -138,8 +140,12 @@ bool X11Frame::createWindow (uintptr_t parent, int windowWidth, int windowHeight
     width = windowWidth;
     height = windowHeight;
     textInput = new X11TextInput (display, window);
-    if (const long inputMask = textInput->eventMask(); inputMask != 0)
-        XSelectInput (display, window, attributes.event_mask | inputMask);
+    constexpr long keyEvents = KeyPressMask | KeyReleaseMask;
+    const long inputEvents = textInput->eventMask();
+    keyboard = new X11Keyboard (display, window, Window (parent), attributes.event_mask | (inputEvents & ~keyEvents),
+                                keyEvents | (inputEvents & keyEvents));
+    if ((inputEvents & ~keyEvents) != 0)
+        XSelectInput (display, window, attributes.event_mask | (inputEvents & ~keyEvents));
     clipboard = new X11Clipboard (display, window);
     XMapWindow (display, window);
     if (! trap.sync())
@@ -164,6 +170,9 @@ X11Frame::~X11Frame()
     }
     {
         X11ErrorTrap trap (display);
+        if (keyboard != nullptr && ! isLost())
+            keyboard->giveBack (lastEventTime);
+        delete keyboard;
         delete clipboard;
         delete textInput;
         if (window != 0)
@@ -213,6 +222,16 @@ void X11Frame::requestClipboardText (ClipboardKind kind, std::function<void (con
     X11ErrorTrap trap (display);
     clipboard->request (kind, lastEventTime, std::move (answer));
     XFlush (display);
+}
+
+void X11Frame::setKeyboardTaken (bool take)
+{
+    if (isLost() || keyboard == nullptr || take == keyboard->isTaken())
+        return;
+    if (take)
+        keyboard->take (lastEventTime);
+    else
+        keyboard->giveBack (lastEventTime);
 }
 
 void X11Frame::close()
@@ -269,6 +288,12 @@ bool X11Frame::isLost() const
     return connection->isLost();
 }
 
+bool X11Frame::isViewable() const
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
 void X11Frame::handleEvent (XEvent& event)
 {
     // The input method sees every event first: a dead key goes no further.
@@ -282,6 +307,7 @@ void X11Frame::handleEvent (XEvent& event)
             break;
         case FocusOut:
             textInput->focusOut();
+            keyboard->focusOut (event);
             break;
         case MappingNotify:
             XRefreshKeyboardMapping (&event.xmapping);
@@ -302,8 +328,6 @@ void X11Frame::handleEvent (XEvent& event)
                 frame->platformOnMouseWheel (where, button <= 5 ? kMouseWheelAxisY : kMouseWheelAxisX, distance, buttons);
                 break;
             }
-            // A click takes the keyboard focus, so that text fields get the keys that follow.
-            XSetInputFocus (display, window, RevertToParent, event.xbutton.time);
             if (button == lastPressButton && event.xbutton.time - lastPressTime < doubleClickTime
                 && std::fabs (where.x - lastPressPoint.x) <= doubleClickDistance
                 && std::fabs (where.y - lastPressPoint.y) <= doubleClickDistance)
@@ -317,56 +341,65 @@ void X11Frame::handleEvent (XEvent& event)
                 lastPressTime = event.xbutton.time;
                 lastPressPoint = where;
             }
+            pressedButtons |= buttonFlag (button);
             frame->platformOnMouseDown (where, buttons | buttonFlag (button));
             break;
         }
         case ButtonRelease:
             lastEventTime = event.xbutton.time;
+            pressedButtons &= ~buttonFlag (event.xbutton.button);
             if (event.xbutton.button <= 3)
                 frame->platformOnMouseUp (CPoint (event.xbutton.x / zoom, event.xbutton.y / zoom),
                                           buttonFlag (event.xbutton.button) | (buttonsOf (event.xbutton.state) & ~(kLButton | kMButton | kRButton)));
+            break;
+        case LeaveNotify:
+        case UnmapNotify:
+            // Hidden in the middle of a press (the host unmapped its window or ours), the window
+            // loses the pointer's grab: the release goes nowhere.
+            if (pressedButtons != 0 && (event.type == UnmapNotify || ! isViewable()))
+            {
+                pressedButtons = 0;
+                frame->platformOnMouseCancel();
+            }
             break;
         case MotionNotify:
             frame->platformOnMouseMoved (CPoint (event.xmotion.x / zoom, event.xmotion.y / zoom), buttonsOf (event.xmotion.state));
             break;
         case KeyPress:
-            handleKeyPress (event);
+            lastEventTime = event.xkey.time;
+            if (! handleKeyPress (event))
+                keyboard->passOn (event);
+            break;
+        case KeyRelease:
+            lastEventTime = event.xkey.time;
+            keyboard->passOnRelease (event);
             break;
         default:
             break;
     }
 }
 
-void X11Frame::handleKeyPress (XEvent& event)
+bool X11Frame::handleKeyPress (XEvent& event)
 {
-    lastEventTime = event.xkey.time;
     unsigned long symbol = NoSymbol;
     const std::string typed = textInput->lookup (event, symbol);
     VstKeyCode code = keyCodeOf (symbol, event.xkey.state);
     // Keys that are not characters, and shortcuts with Control or Alt, go by their key symbol.
-    if (code.virt != VKEY_NONE || (code.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)) != 0)
-    {
-        if (code.character != 0 || code.virt != VKEY_NONE)
-            frame->platformOnKeyDown (code);
-        return;
-    }
-    if (typed.empty())
-    {
-        if (code.character != 0)
-            frame->platformOnKeyDown (code);
-        return;
-    }
+    if (code.virt != VKEY_NONE || (code.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)) != 0 || typed.empty())
+        return (code.character != 0 || code.virt != VKEY_NONE) && frame->platformOnKeyDown (code);
     // What the input method typed, one character at a time (a compose result may be several).
     const std::vector<size_t> starts = UTF8Text::characterStarts (typed);
     SharedPointer<CFrame> keep (frame);
+    bool used = false;
     for (size_t i = 0; i + 1 < starts.size() && ! closeRequested; ++i)
     {
         VstKeyCode character;
         character.character = UTF8Text::decodeAt (typed, starts[i]);
         character.modifier = code.modifier;
         if (character.character >= 0x20 && character.character != 0x7F)
-            frame->platformOnKeyDown (character);
+            used = frame->platformOnKeyDown (character) || used;
     }
+    return used;
 }
 
 void X11Frame::redraw()

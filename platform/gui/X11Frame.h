@@ -13,6 +13,7 @@ namespace VSTGUI
 class CFrame;
 class X11Clipboard;
 class X11ConnectionWatch;
+class X11Keyboard;
 class X11TextInput;
 
 /**
@@ -20,9 +21,9 @@ class X11TextInput;
     descriptor is watched by the host's run loop. It paints through the same cairo path as an
     offscreen image (into a back buffer that is then copied to the window) and turns X events
     into the frame's mouse, wheel and key entries. Keys are read through the X input method
-    (X11TextInput) and the clipboards are served from this window (X11Clipboard). A click takes
-    the keyboard focus for the window, which an editor embedded in a host's window needs to get
-    keys at all; nothing else takes it.
+    (X11TextInput) and the clipboards are served from this window (X11Clipboard). The window has
+    the keyboard only while the frame asks for it (X11Keyboard): the host keeps its keys otherwise,
+    and gets those the frame does not use.
 
     Every request we make ends with a round trip that checks it for errors, and a round trip
     reads the events that have arrived into Xlib's queue, where the descriptor no longer shows
@@ -41,6 +42,7 @@ public:
     void setSize (const CRect& rect) override;
     void setClipboardText (ClipboardKind kind, const std::string& text) override;
     void requestClipboardText (ClipboardKind kind, std::function<void (const std::string&)> answer) override;
+    void setKeyboardTaken (bool take) override;
 
     unsigned long getWindow() const     { return window; }
 
@@ -51,15 +53,18 @@ private:
     void onEvent() override;
     void onTimer() override;
     void handleEvent (_XEvent& event);
-    void handleKeyPress (_XEvent& event);
+    /** Whether the frame used the key. */
+    bool handleKeyPress (_XEvent& event);
     void redraw();
     bool isLost() const;
+    bool isViewable() const;
 
     CFrame* frame;
     Display* display;
     X11ConnectionWatch* connection;
     X11TextInput* textInput = nullptr;
     X11Clipboard* clipboard = nullptr;
+    X11Keyboard* keyboard = nullptr;
     IRunLoop& runLoop;
     unsigned long window = 0;
     int width = 0, height = 0;
@@ -74,6 +79,8 @@ private:
     unsigned long lastEventTime = 0;
     CPoint lastPressPoint;
     unsigned int lastPressButton = 0;
+    // The buttons pressed in the window and not yet released (kLButton, ...).
+    int32 pressedButtons = 0;
 };
 
 } // namespace VSTGUI

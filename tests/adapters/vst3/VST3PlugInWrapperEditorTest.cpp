@@ -4,6 +4,7 @@
 #include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CNewFileSelector.h"
+#include "platform/gui/CTextEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -420,4 +421,34 @@ TEST_F (EditorFixture, ReleasingTheAttachedViewClosesTheEditor)
     EXPECT_FALSE (master()->isOpen());
     EXPECT_EQ (plugFrame.handlerCount(), 0);
     EXPECT_EQ (parentWindow.mappedChildren(), 0);
+}
+
+TEST_F (EditorFixture, KeysTheHostHandsOnReachATypingFieldAndTheRestStayTheHosts)
+{
+    // The SDK's key codes and modifiers.
+    constexpr int16 space = 7, backspace = 1, returnKey = 4, f1 = 40, shift = 1;
+    view->setFrame (&plugFrame);
+    ASSERT_EQ (view->attached (parentWindow.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    VSTGUI::CFrame* frame = master()->getFrame();
+    auto* field = new VSTGUI::CTextEdit (VSTGUI::CRect (60, 0, 300, 20), nullptr, 5, "");
+    frame->addView (field);
+
+    // Nothing types: every key is the host's.
+    EXPECT_EQ (view->onKeyDown (' ', space, 0), kResultFalse);
+    EXPECT_EQ (view->onKeyDown ('a', 0, 0), kResultFalse);
+
+    frame->setFocusView (field);
+    EXPECT_EQ (view->onKeyDown ('c', 0, 0), kResultTrue);
+    EXPECT_EQ (view->onKeyDown ('A', 0, shift), kResultTrue);
+    EXPECT_EQ (view->onKeyDown (' ', space, 0), kResultTrue);
+    EXPECT_EQ (view->onKeyDown (0, backspace, 0), kResultTrue);
+    EXPECT_EQ (view->onKeyDown (0, f1, 0), kResultFalse);
+    EXPECT_EQ (view->onKeyUp ('c', 0, 0), kResultFalse);
+    EXPECT_EQ (field->getText(), "cA");
+    // Return ends the typing (used), and the keys are the host's again.
+    EXPECT_EQ (view->onKeyDown (0, returnKey, 0), kResultTrue);
+    EXPECT_EQ (frame->getFocusView(), nullptr);
+    EXPECT_EQ (view->onKeyDown (' ', space, 0), kResultFalse);
+    EXPECT_EQ (view->removed(), kResultOk);
+    EXPECT_EQ (view->onKeyDown ('a', 0, 0), kResultFalse);
 }

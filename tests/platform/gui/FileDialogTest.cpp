@@ -4,6 +4,7 @@
 #include "platform/gui/FileDialogPlaces.h"
 #include "platform/gui/FileDialogView.h"
 #include "support/FileBytes.h"
+#include "support/ImageComparison.h"
 #include "support/OffscreenRender.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestRunLoop.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +130,44 @@ TEST (FolderListing, FoldersFirstThenFilesOfTheOfferedKindsInNameOrder)
     EXPECT_EQ (FolderListing::parentOf ("/a"), "/");
 }
 
+TEST_F (DialogFixture, AFolderHoldingADanglingLinkIsListedAsReadable)
+{
+    ASSERT_EQ (symlink ("gone.json", (banks.folder / "broken.json").c_str()), 0);
+    ASSERT_EQ (symlink ("sub", (banks.folder / "linked").c_str()), 0);
+    const FolderListing listing = FolderListing::read (banks.folder.path(), { { "JSON file", "json" } });
+    EXPECT_EQ (listing.error, 0) << std::strerror (listing.error);
+
+    FileDialogView* dialog = open (CNewFileSelector::kSelectFile, banks.folder.path());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getMessage(), "");
+    EXPECT_GE (rowOf (dialog, "linked/"), 0);
+    EXPECT_GE (rowOf (dialog, "A.json"), 0);
+    dialog->cancel();
+}
+
+TEST_F (DialogFixture, ANameTooLongForTheListEndsInDotsInsideItsRow)
+{
+    const std::string name = "Cabinet 4x12 with vintage speakers, close microphone on the cone edge, room microphones far, take 12.json";
+    writeFileBytes (banks.folder / name, "{}");
+    FileDialogView* dialog = open (CNewFileSelector::kSelectFile, banks.folder.path());
+    ASSERT_NE (dialog, nullptr);
+    const int32 row = rowOf (dialog, name);
+    ASSERT_GE (row, 0);
+    auto image = renderOffscreen (frame.get());
+    CRect cell = dialog->getList()->getCellBounds (row, 0);
+    CPoint corner = cell.getTopLeft();
+    dialog->getList()->localToFrame (corner);
+    cell.moveTo (corner.x, corner.y);
+    // The row's text inset at the right stays clear: the cut text ends in ".." before it.
+    const Pixel background = pixelAt (image->getSurface(), int (cell.right) - 1, int (cell.top) + 1);
+    int inked = 0;
+    for (int x = int (cell.right) - 6; x < int (cell.right); ++x)
+        for (int y = int (cell.top); y < int (cell.bottom); ++y)
+            inked += pixelAt (image->getSurface(), x, y) == background ? 0 : 1;
+    EXPECT_EQ (inked, 0);
+    dialog->cancel();
+}
+
 TEST_F (DialogFixture, WithoutADialogProgramTheKitsDialogOpensAndChoosesByDoubleClick)
 {
     FileDialogView* dialog = open (CNewFileSelector::kSelectFile, banks.folder.path());
@@ -216,6 +256,23 @@ TEST_F (DialogFixture, SavingNamesTheFileAddsTheExtensionAndAsksBeforeReplacing)
     ASSERT_NE (dialog, nullptr);
     press (VKEY_RETURN);
     EXPECT_EQ (delegate.chosen, banks.folder / "My Bank.json");
+}
+
+TEST_F (DialogFixture, WhileTheReplaceQuestionIsAskedOtherKeysAreNotTheDialogs)
+{
+    FileDialogView* dialog = open (CNewFileSelector::kSelectSaveFile, banks.folder.path(), "A");
+    ASSERT_NE (dialog, nullptr);
+    press (VKEY_RETURN);
+    ASSERT_NE (dialog->getConfirmation(), nullptr);
+    const int32 selected = dialog->getList()->getSelectedRow();
+    for (VstKeyCode key : { VstKeyCode { 0, VKEY_SPACE, 0 }, VstKeyCode { 0, VKEY_DOWN, 0 }, VstKeyCode { 'z', VKEY_NONE, 0 } })
+        EXPECT_FALSE (frame->platformOnKeyDown (key)) << int (key.virt);
+    EXPECT_NE (dialog->getConfirmation(), nullptr);
+    EXPECT_EQ (dialog->getList()->getSelectedRow(), selected);
+    press (VKEY_ESCAPE);
+    EXPECT_EQ (dialog->getConfirmation(), nullptr);
+    EXPECT_EQ (delegate.calls, 0);
+    dialog->cancel();
 }
 
 TEST_F (DialogFixture, SavingOverAFileChosenInTheListKeepsItsBytes)

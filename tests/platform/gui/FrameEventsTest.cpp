@@ -256,8 +256,9 @@ TEST (FrameEvents, ViewRemovingItselfFromItsOwnCallbackIsReleasedAfterTheDispatc
 TEST (FrameEvents, OneModalViewAtATimeAndARefusedOneIsReleased)
 {
     int destroyed = 0;
-    ScopedFrame frame (CRect (0, 0, 100, 100));
+    // The listener outlives the frame: the press left open at the end ends when the frame closes.
     RecordingListener listener;
+    ScopedFrame frame (CRect (0, 0, 100, 100));
     frame->addView (new CKickButton (CRect (60, 60, 90, 90), &listener, 1, nullptr));
     auto* first = new CountedView (destroyed);
     EXPECT_TRUE (frame->setModalView (first));
@@ -323,4 +324,51 @@ TEST (FrameEvents, OptionMenuIgnoresOutOfRangeEntries)
     for (int32 index : { -1, 1, 100 })
         EXPECT_FALSE (menu.setCurrent (index));
     EXPECT_EQ (menu.getCurrentIndex(), 0);
+}
+
+TEST (FrameEvents, EveryEditThatBeginsEndsOnceWhateverCutsItsPressShort)
+{
+    enum class Cut { frameCloses, controlRemoved, pressCancelled, editsEnded };
+    const auto makeKnob = [] (IControlListener* listener) -> CControl* {
+        return new CKnob (CRect (10, 10, 50, 50), listener, 1, nullptr, nullptr);
+    };
+    const auto makeSlider = [] (IControlListener* listener) -> CControl* {
+        return new CVerticalSlider (CRect (10, 10, 50, 50), listener, 1, 10, 40, nullptr, nullptr);
+    };
+    const auto makeKick = [] (IControlListener* listener) -> CControl* {
+        return new CKickButton (CRect (10, 10, 50, 50), listener, 1, nullptr);
+    };
+    for (auto make : { +makeKnob, +makeSlider, +makeKick })
+        for (Cut cut : { Cut::frameCloses, Cut::controlRemoved, Cut::pressCancelled, Cut::editsEnded })
+        {
+            RecordingListener listener;
+            auto* frame = new CFrame (CRect (0, 0, 100, 100), nullptr);
+            auto* panel = new CViewContainer (CRect (0, 0, 100, 100));
+            frame->addView (panel);
+            CControl* control = make (&listener);
+            SharedPointer<CControl> keep (control);
+            panel->addView (control);
+            frame->platformOnMouseDown (CPoint (30, 30), left);
+            frame->platformOnMouseMoved (CPoint (30, 20), left);
+            ASSERT_EQ (listener.events, "b");
+            switch (cut)
+            {
+                case Cut::frameCloses: frame->close(); break;
+                case Cut::controlRemoved: panel->removeView (control); break;
+                case Cut::pressCancelled: frame->platformOnMouseCancel(); break;
+                case Cut::editsEnded: frame->endEdits(); break;
+            }
+            EXPECT_EQ (listener.events, "be") << int (cut);
+            EXPECT_FALSE (control->isEditing());
+            if (cut != Cut::frameCloses)
+            {
+                // The release that comes after all ends nothing more.
+                const size_t values = listener.values.size();
+                frame->platformOnMouseMoved (CPoint (30, 10), left);
+                frame->platformOnMouseUp (CPoint (30, 10), left);
+                EXPECT_EQ (listener.events, "be") << int (cut);
+                EXPECT_EQ (listener.values.size(), values) << int (cut);
+                frame->close();
+            }
+        }
 }

@@ -2,10 +2,12 @@
 #include "platform/gui/CTextEdit.h"
 #include "support/ImageComparison.h"
 #include "support/OffscreenRender.h"
+#include "support/TextLayoutCounter.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -241,6 +243,48 @@ TEST_F (FieldFixture, LongTextScrollsToKeepTheCaretInView)
     renderOffscreen (frame.get());
     frame->platformOnMouseDown (CPoint (10 + inset, 20), left);
     EXPECT_EQ (edit->getEditableText().getCaret(), 0);
+}
+
+TEST_F (FieldFixture, ALongTextIsLaidOutOnceForEachChange)
+{
+    std::string text;
+    for (int i = 0; text.size() < 2000; ++i)
+        text += "Cab " + std::to_string (i) + " ";
+    edit->setText (text);
+    frame->setFocusView (edit);
+    // A font's first use measures it on sample lines of Pango's own.
+    kNormalFont->getAscent();
+    size_t before = textLayoutsMade();
+    renderOffscreen (frame.get());
+    EXPECT_LE (textLayoutsMade() - before, 1u);
+    for (int i = 0; i < 3; ++i)
+    {
+        before = textLayoutsMade();
+        type ("x");
+        renderOffscreen (frame.get());
+        EXPECT_LE (textLayoutsMade() - before, 1u) << "key " << i;
+    }
+    before = textLayoutsMade();
+    renderOffscreen (frame.get());
+    EXPECT_EQ (textLayoutsMade() - before, 0u);
+}
+
+TEST (TextEditCarets, CaretsLieWhereEachPrefixEndsAndTheLastAtTheWholeWidth)
+{
+    // A control character takes no width; a byte that is not UTF-8 is one character.
+    const std::string latin = "Cab 1\x07x\xFFz";
+    const std::vector<CCoord> offsets = kNormalFont->getCaretOffsets (latin);
+    const EditableText field (latin);
+    ASSERT_EQ (offsets.size(), size_t (field.length() + 1));
+    for (int32 i = 0; i <= field.length(); ++i)
+        EXPECT_NEAR (offsets[size_t (i)], kNormalFont->getStringWidth (field.prefix (i)), 0.01) << i;
+
+    // Runs of other scripts and directions: one offset a character, rising to the line's width.
+    const std::string mixed = "Cab \xD7\xA8\xD7\x9E 1 \xE3\x82\xAD";
+    const std::vector<CCoord> mixedOffsets = kNormalFont->getCaretOffsets (mixed);
+    ASSERT_EQ (mixedOffsets.size(), size_t (EditableText (mixed).length() + 1));
+    EXPECT_TRUE (std::is_sorted (mixedOffsets.begin(), mixedOffsets.end()));
+    EXPECT_NEAR (mixedOffsets.back(), kNormalFont->getStringWidth (mixed), 0.01);
 }
 
 TEST (TextEditFocus, AModalViewGivesItsFieldTheFocusAndKeysPassToItsParents)

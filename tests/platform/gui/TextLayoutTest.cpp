@@ -2,6 +2,8 @@
 #include "platform/gui/CTextLabel.h"
 #include "support/ImageComparison.h"
 #include "support/MissingGlyphBox.h"
+#include "support/OffscreenRender.h"
+#include "support/TextLayoutCounter.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,12 @@ const char* const japaneseName = "キャビネット 音.wav";
 const char* const greekCyrillicName = "Ηχείο Кабинет ѮꙖ.wav";
 const char* const hebrewName = "רמקול.wav";
 const char* const emojiName = "Guitar 🎸 Cab.wav";
+// Scripts of India and South-East Asia, which none of Liberation Sans, DejaVu Sans, WenQuanYi and
+// Symbola has.
+const char* const thaiName = "ตู้ลำโพง.wav";
+const char* const devanagariName = "स्पीकर कैबिनेट.wav";
+const char* const bengaliName = "স্পিকার.wav";
+const char* const tamilName = "ஒலிபெருக்கி.wav";
 
 constexpr int canvasWidth = 240, canvasHeight = 24;
 
@@ -86,7 +94,8 @@ TEST (TextLayout, TheBoxFinderFindsACodePointNoFontHas)
 
 TEST (TextLayout, NamesInOtherScriptsAndTheMenuTickDrawWithoutTheMissingGlyphBox)
 {
-    for (const char* text : { japaneseName, greekCyrillicName, hebrewName, emojiName, "\u2713" })
+    for (const char* text : { japaneseName, greekCyrillicName, hebrewName, emojiName, thaiName, devanagariName, bengaliName,
+                              tamilName, "\u2713" })
     {
         EXPECT_EQ (firstMissingGlyph (text), "") << text;
         EXPECT_EQ (firstMissingGlyph (text, "Arial", kItalicFace), "") << text;
@@ -162,4 +171,25 @@ TEST (TextLayout, CutNamesAreAsLongAsFitsInTheirLabelAsDrawn)
                 // One character more would not fit.
                 EXPECT_GT (kNormalFont->getStringWidth (withOneMoreCharacter (name, cut, mode)), width) << cut;
             }
+}
+
+TEST (TextLayout, ALongPathIsCutWithAFewLayoutsAndRedrawnWithNone)
+{
+    std::string path;
+    for (int i = 0; path.size() < 2700; ++i)
+        path += "/Impulse responses " + std::to_string (i);
+    ScopedFrame frame (CRect (0, 0, 400, 20));
+    auto* label = new CTextLabel (CRect (0, 0, 400, 20), path.c_str());
+    label->setTextTruncateMode (CTextLabel::kTruncateHead);
+    frame->addView (label);
+    // A font's first use measures it on sample lines of Pango's own.
+    kNormalFont->getAscent();
+
+    size_t before = textLayoutsMade();
+    renderOffscreen (frame.get());
+    // The whole text, then a bisection over its 2,700 characters.
+    EXPECT_LE (textLayoutsMade() - before, 16u);
+    before = textLayoutsMade();
+    renderOffscreen (frame.get());
+    EXPECT_EQ (textLayoutsMade() - before, 0u);
 }

@@ -1,5 +1,6 @@
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CKickButton.h"
+#include "platform/gui/CKnob.h"
 #include "platform/gui/CTextLabel.h"
 #include "support/ImageComparison.h"
 #include "support/OffscreenRender.h"
@@ -23,7 +24,10 @@ namespace
 struct CountingListener : IControlListener
 {
     void valueChanged (CControl* control) override { values.push_back (control->getValue()); }
+    void controlBeginEdit (CControl*) override { ++begins; }
+    void controlEndEdit (CControl*) override { ++ends; }
     std::vector<float> values;
+    int begins = 0, ends = 0;
 };
 
 int hostErrors = 0;
@@ -135,4 +139,33 @@ TEST (X11Frame, OpeningNeedsARunLoop)
     EXPECT_FALSE (frame->open (host.parent()));
     frame->close();
     EXPECT_TRUE (host.children().empty());
+}
+
+TEST (X11Frame, AWindowHiddenInTheMiddleOfADragEndsTheEditOnce)
+{
+    HostWindow host (300, 200);
+    ASSERT_NE (host.display, nullptr);
+    TestRunLoop runLoop;
+    CountingListener listener;
+    auto* frame = new CFrame (CRect (0, 0, 250, 150), nullptr);
+    frame->addView (new CKnob (CRect (20, 20, 80, 80), &listener, 1, nullptr, nullptr));
+    ASSERT_TRUE (frame->open (host.parent()));
+    XTestPointer pointer (host.display, host.children().at (0));
+    pointer.moveTo (50, 50);
+    pointer.press();
+    pointer.moveTo (50, 30);
+    ASSERT_TRUE (runLoop.turnUntil ([&] { return listener.begins == 1; }));
+
+    // The host hides its window: ours is no longer viewable, and the release goes nowhere.
+    XUnmapWindow (host.display, host.window);
+    XSync (host.display, False);
+    EXPECT_TRUE (runLoop.turnUntil ([&] { return listener.ends == 1; }));
+    pointer.release();
+    XMapWindow (host.display, host.window);
+    XSync (host.display, False);
+    for (int i = 0; i < 10; ++i)
+        runLoop.turn (10);
+    EXPECT_EQ (listener.begins, 1);
+    EXPECT_EQ (listener.ends, 1);
+    frame->close();
 }

@@ -18,8 +18,8 @@
 
 // After gtest: Xlib's macros (None, Bool, Status) would change its code.
 #include "support/HostWindow.h"
+#include "support/XTestKeyboard.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -133,73 +133,6 @@ struct OtherApplication
     Atom receivedType = None;
 };
 
-/** The keyboard of the X server as XTest drives it; spare key codes get the symbols a test needs. */
-struct Keyboard
-{
-    explicit Keyboard (Display* hostDisplay) : display (hostDisplay) {}
-    ~Keyboard()
-    {
-        if (display == nullptr)
-            return;
-        for (KeyCode code : borrowed)
-        {
-            KeySym none = NoSymbol;
-            XChangeKeyboardMapping (display, code, 1, &none, 1);
-        }
-        XSync (display, False);
-    }
-
-    KeyCode codeFor (KeySym symbol)
-    {
-        if (KeyCode code = XKeysymToKeycode (display, symbol); code != 0)
-            return code;
-        int first = 0, last = 0, perCode = 0;
-        XDisplayKeycodes (display, &first, &last);
-        for (int code = last; code >= first; --code)
-        {
-            KeySym* symbols = XGetKeyboardMapping (display, KeyCode (code), 1, &perCode);
-            bool empty = true;
-            for (int i = 0; i < perCode; ++i)
-                empty = empty && symbols[i] == NoSymbol;
-            XFree (symbols);
-            if (! empty)
-                continue;
-            XChangeKeyboardMapping (display, code, 1, &symbol, 1);
-            XSync (display, False);
-            borrowed.push_back (KeyCode (code));
-            return KeyCode (code);
-        }
-        return 0;
-    }
-
-    void tap (KeySym symbol, std::initializer_list<KeySym> held = {})
-    {
-        for (KeySym modifier : held)
-            XTestFakeKeyEvent (display, codeFor (modifier), True, CurrentTime);
-        const KeyCode code = codeFor (symbol);
-        // A symbol on the shifted level of its key is typed with Shift.
-        const bool shifted = XkbKeycodeToKeysym (display, code, 0, 0) != symbol && XkbKeycodeToKeysym (display, code, 0, 1) == symbol;
-        if (shifted)
-            XTestFakeKeyEvent (display, codeFor (XK_Shift_L), True, CurrentTime);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent (display, codeFor (XK_Shift_L), False, CurrentTime);
-        for (KeySym modifier : held)
-            XTestFakeKeyEvent (display, codeFor (modifier), False, CurrentTime);
-        XFlush (display);
-    }
-
-    void type (const std::string& text)
-    {
-        for (char c : text)
-            tap (KeySym (static_cast<unsigned char> (c)));
-    }
-
-    Display* display;
-    std::vector<KeyCode> borrowed;
-};
-
 struct FieldListener : IControlListener
 {
     void valueChanged (CControl*) override {}
@@ -273,7 +206,7 @@ struct EmbeddedField : ::testing::Test
 
     HostWindow host { 600, 420 };
     OtherApplication other;
-    Keyboard keyboard { host.display };
+    XTestKeyboard keyboard { host.display };
     TestRunLoop runLoop;
     FieldListener listener;
     CFrame* frame = nullptr;

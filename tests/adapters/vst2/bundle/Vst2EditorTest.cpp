@@ -1,4 +1,5 @@
 #include "adapters/vst2/Vst2Entry.h"
+#include "adapters/vst2/Vst2Extensions.h"
 #include "adapters/vst2/Vst2TestEffect.h"
 #include "adapters/vst3/VST3PlugInWrapperFactory.h"
 #include "adapters/vst3/VST3PlugInWrapperIds.h"
@@ -10,6 +11,7 @@
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/COnOffButton.h"
+#include "platform/gui/CTextEdit.h"
 #include "support/BundleBitmaps.h"
 #include "support/ImageComparison.h"
 #include "support/OffscreenRender.h"
@@ -231,4 +233,26 @@ TEST_F (Vst2Editor, AnEditInTheEditorReachesTheHostAndTheAudio)
     EXPECT_EQ (plugin.outLeft, fromHost.outLeft);
     EXPECT_EQ (plugin.outRight, fromHost.outRight);
     EXPECT_NE (plugin.outLeft, unchanged.outLeft);
+}
+
+TEST_F (Vst2Editor, KeysTheHostHandsOnReachATypingFieldAndTheRestStayTheHosts)
+{
+    // VST2's virtual keys and modifiers.
+    constexpr VstIntPtr space = 7, escape = 6;
+    constexpr float shift = 1;
+    ASSERT_NE (open(), 0u);
+    VSTGUI::CFrame* frame = shownEditor->getFrame();
+    auto* field = new VSTGUI::CTextEdit (VSTGUI::CRect (100, 20, 300, 40), nullptr, 5, "Cab");
+    frame->addView (field);
+    EXPECT_EQ (plugin.call (Vst2Extensions::effEditKeyDown, space, nullptr, 0, ' '), 0);
+
+    frame->setFocusView (field);
+    EXPECT_EQ (plugin.call (Vst2Extensions::effEditKeyDown, 0, nullptr, shift, 'X'), 1);
+    EXPECT_EQ (plugin.call (Vst2Extensions::effEditKeyUp, 0, nullptr, shift, 'X'), 0);
+    EXPECT_EQ (field->getText(), "CabX");
+    EXPECT_EQ (plugin.call (Vst2Extensions::effEditKeyDown, escape), 1);
+    EXPECT_EQ (field->getText(), "Cab");
+    EXPECT_EQ (plugin.call (Vst2Extensions::effEditKeyDown, space, nullptr, 0, ' '), 0);
+    plugin.call (effEditClose);
+    EXPECT_EQ (plugin.call (Vst2Extensions::effEditKeyDown, 0, nullptr, 0, 'a'), 0);
 }
