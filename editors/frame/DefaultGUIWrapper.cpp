@@ -6,6 +6,7 @@
 #include "editors/frame/TextInputDialogBuilder.h"
 #include "editors/framework/ViewContainer.h"
 #include "editors/widgets/VectorSimpleKnob.h"
+#include "foundation/files/SystemPaths.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CFrame.h"
 
@@ -703,14 +704,16 @@ bool DefaultGUIWrapper::handleSelectorEnd (const CNewFileSelector& selector)
     if (path == nullptr || getCore() == nullptr)
         return false;
 
+    // File names are bytes, not always UTF-8: the chosen name reaches the file system as it is.
+    const String file = SystemPaths::pathText (path);
     AudioApplicationCore& core = *getCore();
     if (loading)
     {
-        if (! core.loadProgramBank (String (path)).success)
+        if (! core.loadProgramBank (file).success)
             showAlert ("The selected file is not a valid bank \nfor this plug-in.");
         refreshPresetMenu();
     }
-    else if (! core.saveProgramBank (String (path)).success)
+    else if (! core.saveProgramBank (file).success)
         showAlert ("An error has occurred while trying to \nsave the bank.");
     return true;
 }

@@ -41,6 +41,7 @@ public:
     class SlotPanel;
     class BrowserListener;
     class DataBrowserSource;
+    class ResponseFolder;
 
     static constexpr int controlCount = 18;
     static constexpr int panelWidth = 888, panelHeight = 439;
@@ -84,10 +85,8 @@ public:
 
     // The browser.
     /** Fills the slot's list with folder and selects select's row (the metadata file's when
-        select is null). */
+        select is null). The folder is read only when it is not the one listed last or changed. */
     void scanFolder (int slot, const File& folder, const File& select);
-    /** The entries of a folder, folders first, each group by name without regard to case. */
-    static Array<File> listFolder (const File& folder);
     /** A double click on a row: enters a folder or sets a file. */
     void activateRow (int slot, int row);
     void clearBrowser (int slot);
@@ -121,6 +120,9 @@ private:
         std::vector<std::string> rowTexts;
         std::vector<int> rowKinds;
         File folder;
+        /** The folder listed last, read again only once it changed; shared with the other
+            slot while both show the same folder. */
+        std::shared_ptr<const ResponseFolder> listing;
         /** Kept until its end message is handled, so no later selector can take its address. */
         VSTGUI::SharedPointer<VSTGUI::CNewFileSelector> selector;
         /** Where the next step starts when the file stepped to last was refused. */
@@ -137,6 +139,8 @@ private:
     File metadataFile (int slot) const;
     static String metadataKey (int slot);
     void showRows (int slot, int selected);
+    /** What folder holds: the slot's last listing, or the other slot's, while it is current. */
+    std::shared_ptr<const ResponseFolder> listFolder (int slot, const File& folder);
     void forgetViews();
 
     Browser browsers[2];

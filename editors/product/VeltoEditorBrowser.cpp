@@ -6,6 +6,7 @@
 #include "editors/framework/AudioApplicationEditor.h"
 #include "editors/product/BrowserListener.h"
 #include "editors/product/DataBrowserSource.h"
+#include "editors/product/ResponseFolder.h"
 #include "editors/product/SlotPanel.h"
 #include "editors/widgets/FolderButton.h"
 #include "editors/widgets/TextButton.h"
@@ -21,13 +22,6 @@ namespace
 {
 const char noFolderText[] = "No folder selected...";
 const char noFileText[] = "Select an IR file...";
-
-bool isAudioFileName (const File& file)
-{
-    const String extension = file.getFileExtension (true);
-    return String::equalsIgnoreCase (extension, ".wav") || String::equalsIgnoreCase (extension, ".aif")
-        || String::equalsIgnoreCase (extension, ".raw");
-}
 
 CViewContainer* makeFilledBox (const CRect& rect, const CColor& fill)
 {
@@ -132,51 +126,22 @@ CViewContainer* VeltoEditor::buildListArea (int slot)
     return listArea;
 }
 
-Array<File> VeltoEditor::listFolder (const File& folder)
+std::shared_ptr<const VeltoEditor::ResponseFolder> VeltoEditor::listFolder (int slot, const File& folder)
 {
-    Array<File> entries;
-    if (! folder.isDirectory())
-        return entries;
-    for (File::DirectoryIterator iterator (folder); iterator.hasNext();)
-        entries.add (iterator.next());
-    entries.quickSort (File::CaseInsensitiveTypeAndNameComparator::getInstance(), 0, entries.getCount() - 1, true);
-    return entries;
+    std::shared_ptr<const ResponseFolder>& listing = browsers[slot].listing;
+    const std::shared_ptr<const ResponseFolder>& other = browsers[1 - slot].listing;
+    if (listing == nullptr || ! listing->isCurrent (folder))
+        listing = other != nullptr && other->isCurrent (folder) ? other : std::make_shared<const ResponseFolder> (folder);
+    return listing;
 }
 
 void VeltoEditor::scanFolder (int slot, const File& folder, const File& select)
 {
     Browser& browser = browsers[slot];
-    browser.rowTexts.clear();
-    browser.rowKinds.clear();
-    const File current = metadataFile (slot);
-    const Array<File> entries = listFolder (folder);
-
-    int selected = -1;
-    size_t folders = 0;
-    for (int i = 0; i < entries.getCount(); ++i)
-    {
-        const File& entry = entries[i];
-        const String name = entry.getFileName (true);
-        const bool parent = name == "..";
-        if (! parent && entry.isHidden())
-            continue;
-        if (entry.isDirectory())
-        {
-            browser.rowTexts.insert (browser.rowTexts.begin() + long (folders), name.toStdString());
-            browser.rowKinds.insert (browser.rowKinds.begin() + long (folders), folderRow);
-            ++folders;
-            if (selected != -1)
-                ++selected;
-        }
-        else if (isAudioFileName (entry))
-        {
-            browser.rowTexts.push_back (name.toStdString());
-            browser.rowKinds.push_back (fileRow);
-            if (entry == select || (select.isNull() && entry == current))
-                selected = int (browser.rowTexts.size()) - 1;
-        }
-    }
-    showRows (slot, selected);
+    const std::shared_ptr<const ResponseFolder> listing = listFolder (slot, folder);
+    browser.rowTexts = listing->getRowTexts();
+    browser.rowKinds = listing->getRowKinds();
+    showRows (slot, listing->rowOf (select.isNull() ? metadataFile (slot) : select));
     browser.folder = folder;
     if (browser.folderLabel != nullptr)
         browser.folderLabel->setText (folder.getFullPathName().toStdString());
@@ -265,11 +230,8 @@ void VeltoEditor::selectIRFile (int slot, int direction)
     const File& current = slotPanels[slot]->irFile;
     if (current.isNull() || ! current.exists())
         return;
-    Array<File> files;
-    const Array<File> entries = listFolder (current.getParentDirectory());
-    for (int i = 0; i < entries.getCount(); ++i)
-        if (! entries[i].isDirectory() && isAudioFileName (entries[i]))
-            files.add (entries[i]);
+    const std::shared_ptr<const ResponseFolder> listing = listFolder (slot, current.getParentDirectory());
+    const Array<File>& files = listing->getAudioFiles();
     const int n = files.getCount();
     if (n <= 1)
         return;

@@ -4,6 +4,7 @@
 #include "foundation/text/LoadOrder.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -25,7 +26,9 @@ File& File::operator= (const String& text)
 //==============================================================================
 String File::expandPlaceholder (const String& text)
 {
-    if (! text.startsWith ("${"))
+    // Bytes, not Strings, are compared on this road of every File made: a folder of many
+    // entries makes a File of each.
+    if (text.isNull() || std::strncmp (text.toCString(), "${", 2) != 0)
         return text;
 
     const int64_t end = text.indexOf ('}', 0);
@@ -44,6 +47,10 @@ namespace
     /** text less its trailing "/", keeping the root "/". */
     String withoutTrailingSeparators (const String& text)
     {
+        const int64_t size = text.getSizeInBytes (false);
+        if (size <= 1 || text.toCString()[size - 1] != '/')
+            return text;
+
         int64_t length = text.length();
         while (length > 1 && text.getCharAt (length - 1) == '/')
             --length;
@@ -82,10 +89,11 @@ String File::normalisePath (const String& text)
     if (text.isNullOrEmpty())
         return String::emptyString;
 
-    if (text.startsWith ('~'))
+    const char first = text.toCString()[0];
+    if (first == '~')
         return withoutTrailingSeparators (withHomeFolder (text));
 
-    if (text.startsWith ('/'))
+    if (first == '/')
         return withoutTrailingSeparators (text);
 
     const File workingDirectory = getCurrentWorkingDirectory();

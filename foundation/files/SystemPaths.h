@@ -35,6 +35,8 @@ struct SystemPaths
     /** The program the process runs (the host application). */
     static String executablePath();
 
-    /** The bytes of a NUL-terminated path, kept as they are. */
+    /** The bytes of a NUL-terminated path, kept as they are. Every path the system or a file
+        selector hands over becomes a String here, never through String's text constructors,
+        which decode it: file names need not be UTF-8. */
     static String pathText (const char* bytes);
 };

@@ -4,6 +4,7 @@
 #include "foundation/text/OwnedBlock.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -28,9 +29,37 @@ namespace
         return copy;
     }
 
-    /** The text decoded, mapped and encoded again, in bytes from malloc. */
+    /** ASCII text mapped byte by byte, in bytes from malloc; null when a letter maps outside
+        ASCII or the text is not all ASCII. */
+    char* mappedAscii (const char* text, CodePointMapping mapping)
+    {
+        const size_t length = std::strlen (text);
+        auto* bytes = static_cast<char*> (StandardAllocator::allocateZeroed (length + 2, 1));
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            const auto byte = static_cast<unsigned char> (text[i]);
+            const int32_t mapped = byte < 0x80 ? mapping (byte) : 0x80;
+
+            if (mapped >= 0x80)
+            {
+                StandardAllocator::release (bytes);
+                return nullptr;
+            }
+
+            bytes[i] = static_cast<char> (mapped);
+        }
+
+        return bytes;
+    }
+
+    /** The text decoded, mapped and encoded again, in bytes from malloc; ASCII, the usual case
+        (file names, member names), is mapped as it stands. */
     char* mappedText (const char* text, CodePointMapping mapping)
     {
+        if (char* ascii = mappedAscii (text, mapping))
+            return ascii;
+
         const OwnedBlock<int32_t> codePoints (String::decodeUTF8 (text));
         mapCodePoints (codePoints.get(), codePoints.get(), mapping);
         return String::encodeUTF8 (codePoints.get());

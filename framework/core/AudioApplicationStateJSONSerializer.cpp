@@ -41,11 +41,10 @@ Result AudioApplicationStateJSONSerializer::deserialize (JSON::Convertible& targ
     if (! isValidData (block, formatProbeLength))
         return Result (false, "Unable to deserialize state");
 
-    HeapBlock<char> text (block.capacity + 1);
-    if (block.capacity > 0)
-        std::memcpy (text.data, block.data, static_cast<std::size_t> (block.capacity));
+    // The text's own bytes: paths in it name files whose names need not be UTF-8.
+    const char* text = reinterpret_cast<const char*> (block.data);
     Variant tree;
-    const Result parsed = JSON::parse (String (text.data), tree);
+    const Result parsed = JSON::parse (String::fromBytes (text, text + block.capacity), tree);
     if (! parsed.success)
         return parsed;
     return target.fromJSON (tree);

@@ -40,11 +40,8 @@ Result AudioApplicationStateSerializer::saveBankToFile (const ProgramBank& bank,
     ByteBlock block (0);
     serializeBank (bank, block);
 
-    HeapBlock<char> text (block.capacity + 1);
-    if (block.capacity > 0)
-        std::memcpy (text.data, block.data, static_cast<std::size_t> (block.capacity));
-
-    const Result written = BankFile::writeText (File (path), String (text.data));
+    // The block's own bytes: a file name that is not UTF-8 is written as the state keeps it.
+    const Result written = BankFile::writeBytes (File (path), reinterpret_cast<const char*> (block.data), block.capacity);
     return written.success ? Result (true, "") : written;
 }
 

@@ -12,7 +12,7 @@ Result BankFile::readText(const File& file, String& text)
 
     const int64_t size = input.getTotalLength();
     if (size > maximumSize)
-        return Result(false, "Bank file is too large.");
+        return Result(false, tooLargeMessage);
 
     HeapBlock<char> bytes(size + 1);
     int64_t done = 0;
@@ -26,12 +26,18 @@ Result BankFile::readText(const File& file, String& text)
     if (! input.getStatus().success)
         return input.getStatus();
 
-    bytes.data[done] = 0;
-    text = String(bytes.data);
+    text = String::fromBytes(bytes.data, bytes.data + done);
     return Result::ok;
 }
 
 Result BankFile::writeText(const File& file, const String& text)
 {
-    return AtomicFileWriter::write(file, text.toCString(), text.getSizeInBytes(false));
+    return writeBytes(file, text.toCString(), text.getSizeInBytes(false));
+}
+
+Result BankFile::writeBytes(const File& file, const char* bytes, int64_t count)
+{
+    if (count > maximumSize)
+        return Result(false, tooLargeMessage);
+    return AtomicFileWriter::write(file, bytes, count);
 }

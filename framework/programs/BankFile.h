@@ -20,7 +20,9 @@
     Result read = BankFile::readText(file, text);
     @endcode
 
-    The text is stored as UTF-8 without a byte-order mark, exactly as given.
+    The text is stored without a byte-order mark, byte for byte as given, and read back the
+    same way: paths in a bank name files whose names need not be UTF-8. A text too large to be
+    read again is not written at all.
 */
 class BankFile
 {
@@ -30,6 +32,9 @@ public:
     /** No bank text comes anywhere near this size. */
     static constexpr int64_t maximumSize = 16 * 1024 * 1024;
 
+    static constexpr const char* tooLargeMessage = "Bank file is too large.";
+
     static Result readText(const File& file, String& text);
     static Result writeText(const File& file, const String& text);
+    static Result writeBytes(const File& file, const char* bytes, int64_t count);
 };

@@ -11,6 +11,7 @@
 #include "dsp/audiofile/WavWriter.h"
 #include "editors/framework/GUIEditorMaster.h"
 #include "engine/ApplicationFactory.h"
+#include "foundation/files/SystemPaths.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
@@ -87,7 +88,7 @@ bool reloadState (AudioApplicationCore& core)
 /** An empty text, or what went wrong. */
 std::string setResponse (AudioApplicationCore& core, int slot, const fs::path& file)
 {
-    const Result loaded = core.setMetadata (slot == 0 ? "IRPath0" : "IRPath1", Variant (String (file.c_str())), true);
+    const Result loaded = core.setMetadata (slot == 0 ? "IRPath0" : "IRPath1", Variant (SystemPaths::pathText (file.c_str())), true);
     return loaded.success ? "" : "slot " + std::to_string (slot + 1) + " refuses " + file.string() + ": " + loaded.message.toStdString();
 }
 

@@ -357,6 +357,44 @@ TEST_F (CommandTest, ALoadAfterASaveIsTakenAsALoad)
     EXPECT_EQ (readFileBytes (toLoad), loadBytes);
 }
 
+// File names are bytes, not always UTF-8: banks and responses from an old archive keep their
+// Latin-1 names. A bank is saved over the file chosen, read back and loaded under that name.
+TEST_F (CommandTest, BankFilesAndResponsesWhoseNamesAreNotUtf8KeepTheirBytes)
+{
+    TemporaryFolder responses;
+    const std::string response = responses / "R\xFC" "ckseite.wav";
+    ResponseFiles::writeMonoFloatWav (response, 44100, ResponseFiles::decayingNoise (64, 1));
+    const String responseBytes = String::fromBytes (response.data(), response.data() + response.size());
+    ASSERT_TRUE (core().setMetadataWithUndo ("IRPath0", Variant (responseBytes)).success);
+
+    for (const std::string name : { "Lo\xE9" "ad.json", "Rep\xE9.json", "Old\xFF.json" })
+    {
+        TemporaryFolder banks;
+        writeFileBytes (banks / name, "old");
+        core().getBankEditor().setName ("Saved");
+        selectors.answer (banks / name);
+        press (W::saveBankCommand);
+        runLoop.fireTimers();
+        EXPECT_EQ (frame()->getModalView(), nullptr) << name;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator (banks.path()))
+            names.push_back (entry.path().filename().string());
+        EXPECT_EQ (names, (std::vector<std::string> { name }));
+        const std::vector<uint8_t> saved = readFileBytes (banks / name);
+        EXPECT_EQ (std::string (saved.end() - 2, saved.end()), " }") << name;
+
+        core().getBankEditor().setName ("Changed");
+        ASSERT_TRUE (core().setMetadataWithUndo ("IRPath0", Variant ("")).success);
+        selectors.answer (banks / name);
+        press (W::loadBankCommand);
+        runLoop.fireTimers();
+        EXPECT_EQ (frame()->getModalView(), nullptr) << name;
+        EXPECT_EQ (core().getProgramBank().getName().toStdString(), "Saved") << name;
+        EXPECT_EQ (core().getCurrentProgram().getMetadataValue ("IRPath0").getStringRef().toStdString(), response) << name;
+        press (W::alertOkCommand);
+    }
+}
+
 TEST_F (CommandTest, ClosingTheFrameCancelsARunningSelector)
 {
     selectors.answer (documents.folder / "never.json", 2);
@@ -459,4 +497,30 @@ TEST_F (CommandTest, WithoutADialogProgramLoadAndSaveUseTheKitsDialog)
     EXPECT_TRUE (std::filesystem::exists (documents.folder / "docs/From the dialog.json"));
     EXPECT_EQ (frame()->getModalView(), nullptr);
     setenv ("PATH", savedPath.c_str(), 1);
+}
+
+// The kit's question before replacing a file hands on the name's own bytes, not the name shown.
+TEST_F (CommandTest, ReplacingAFileWhoseNameIsNotUtf8InTheKitsDialogKeepsItsName)
+{
+    TemporaryFolder emptyPath;
+    const std::string savedPath = std::getenv ("PATH") ? std::getenv ("PATH") : "";
+    setenv ("PATH", emptyPath.path().c_str(), 1);
+    const std::string name = "Rep\xE9.json";
+    writeFileBytes (documents.folder / ("docs/" + name), "old");
+
+    press (W::saveBankCommand);
+    auto* dialog = dynamic_cast<FileDialogView*> (frame()->getModalView());
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_EQ (dialog->getRows(), (std::vector<std::string> { "..", "Rep\xEF\xBF\xBD.json" }));
+    dialog->activateRow (1);
+    VstKeyCode enter { 0, VKEY_RETURN, 0 };
+    frame()->platformOnKeyDown (enter);
+    setenv ("PATH", savedPath.c_str(), 1);
+
+    EXPECT_EQ (frame()->getModalView(), nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator (documents.folder / "docs"))
+        names.push_back (entry.path().filename().string());
+    EXPECT_EQ (names, (std::vector<std::string> { name }));
+    EXPECT_EQ (readFileBytes (documents.folder / ("docs/" + name)).front(), '{');
 }

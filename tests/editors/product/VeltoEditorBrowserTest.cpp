@@ -3,9 +3,12 @@
 #include "platform/gui/CDataBrowser.h"
 #include "platform/gui/CTextLabel.h"
 #include "platform/gui/ScriptedFileSelectorBackend.h"
+#include "support/FileSystemLooks.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -235,6 +238,43 @@ TEST_F (BrowserTest, SteppingMovesPastARefusedFileWithOneAlertPerRefusal)
         EXPECT_EQ (metadata (0), at ("a.wav"));
         EXPECT_EQ (frame()->getModalView(), nullptr);
     }
+}
+
+// A folder of many responses froze the host's window: sorting asked the system about both
+// entries at every comparison, and every step read the folder again.
+TEST_F (BrowserTest, AListingLooksAtEachEntryOnceAndNothingReadsAnUnchangedFolderAgain)
+{
+    const int count = 300;
+    const auto response = [] (int i) { return "r" + std::to_string (1000 + i).substr (1) + ".wav"; };
+    for (int i = 0; i < count; ++i)
+        writeResponse (at (response (i)));
+    makeFolder ("sub");
+    // Changed an hour ago, as a folder of responses is: a change right before reading could
+    // keep the folder's time.
+    const timespec times[2] = { { 0, UTIME_OMIT }, { std::time (nullptr) - 3600, 0 } };
+    ASSERT_EQ (utimensat (AT_FDCWD, files.path().c_str(), times, 0), 0);
+    ASSERT_TRUE (open());
+
+    FileSystemLooks::reset();
+    editor->scanFolder (0, folder(), File());
+    EXPECT_EQ (FileSystemLooks::listings(), 1);
+    EXPECT_LE (FileSystemLooks::entries(), count + 10);
+    EXPECT_EQ (editor->getRowTexts (0).size(), size_t (count + 2));
+
+    FileSystemLooks::reset();
+    ASSERT_TRUE (setCoreFile (0, at (response (1))));
+    host.idle();
+    for (int step = 0; step < 3; ++step)
+        press (VeltoEditor::nextButtonTag);
+    editor->scanFolder (1, folder(), File());
+    EXPECT_EQ (metadata (0), at (response (4)));
+    EXPECT_EQ (editor->getRowTexts (0)[size_t (selectedRow (0))], response (4));
+    EXPECT_EQ (editor->getRowTexts (1), editor->getRowTexts (0));
+    EXPECT_EQ (FileSystemLooks::listings(), 0);
+
+    writeResponse (at ("r004a.wav"));
+    press (VeltoEditor::nextButtonTag);
+    EXPECT_EQ (metadata (0), at ("r004a.wav"));
 }
 
 TEST (DataBrowserSourceTest, RowsOfMoreThan38CharactersAreCutByCharacters)

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,6 +31,11 @@ namespace
     std::string textOf(const Block& block)
     {
         return std::string(reinterpret_cast<const char*>(block.data), static_cast<std::size_t>(block.capacity));
+    }
+
+    String bytesOf(const std::string& text)
+    {
+        return String::fromBytes(text.data(), text.data() + text.size());
     }
 
     struct StateTest : ::testing::Test
@@ -233,4 +239,33 @@ TEST_F(StateTest, AWriteProtectedBankFileIsRefusedWithAMessage)
 
     const std::vector<uint8_t> kept = readFileBytes(path);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
+}
+
+// A response chosen from an old archive keeps its Latin-1 name: each stray byte below ends the
+// text when it is taken for UTF-8, or turns into another character.
+TEST_F(StateTest, PathsThatAreNotUtf8KeepTheirBytesInBankFilesAndTheState)
+{
+    const std::string bankFile = folder / "bank.json";
+    for (const std::string path : {"/irs/R\xFC" "ckseite.wav", "/irs/Lo\xE9" "ad.wav", "/irs/Old\xFF.wav", "/irs/x\xE2\x82"})
+    {
+        core.setMetadata("Path", Variant(bytesOf(path)), false);
+        Block block(0);
+        core.getState(block, false);
+        ASSERT_TRUE(core.saveProgramBank(String(bankFile)).success) << path;
+        const std::vector<uint8_t> saved = readFileBytes(bankFile);
+        EXPECT_EQ(std::string(saved.begin(), saved.end()), textOf(block)) << path;
+
+        const std::function<Result()> readings[] = {
+            [&] { return core.loadProgramBank(String(bankFile)); },
+            [&] { return core.setState(block, false); },
+            [&] { return core.loadProgramBankFromMemory(reinterpret_cast<const char*>(block.data), int(block.capacity)); },
+        };
+        for (const auto& read : readings)
+        {
+            core.setMetadata("Path", Variant("elsewhere"), false);
+            const Result result = read();
+            EXPECT_TRUE(result.success) << path << ": " << result.message.toStdString();
+            EXPECT_EQ(core.getCurrentProgram().getMetadataValue("Path").getStringRef().toStdString(), path);
+        }
+    }
 }

@@ -34,6 +34,34 @@ TEST(BankFileTest, TextIsWrittenAsItsOwnBytesAndReadBack)
     EXPECT_EQ(1, entries);
 }
 
+// Banks name response files, and file names need not be UTF-8.
+TEST(BankFileTest, BytesThatAreNotUtf8AreReadAsTheyAre)
+{
+    TemporaryFolder folder;
+    const File file(String(folder / "Bank.json"));
+    for (const std::string text : {"{ \"Path\" : \"/R\xFC" "ckseite.wav\" }", "{ \"Name\" : \"Caf\xE9\" }", "\xFF", "x\xE2\x82"})
+    {
+        writeFileBytes(folder / "Bank.json", text);
+        String read;
+        ASSERT_TRUE(BankFile::readText(file, read).success);
+        EXPECT_EQ(text, read.toStdString());
+    }
+}
+
+TEST(BankFileTest, ATextTooLargeToBeReadAgainIsNotWritten)
+{
+    TemporaryFolder folder;
+    writeFileBytes(folder / "Bank.json", "old");
+    const std::string text(BankFile::maximumSize + 1, ' ');
+
+    const Result result = BankFile::writeBytes(File(String(folder / "Bank.json")), text.data(), int64_t(text.size()));
+
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(BankFile::tooLargeMessage, result.message.toStdString());
+    const std::vector<uint8_t> bytes = readFileBytes(folder / "Bank.json");
+    EXPECT_EQ("old", std::string(bytes.begin(), bytes.end()));
+}
+
 TEST(BankFileTest, OnlyRegularFilesOfASaneSizeAreRead)
 {
     TemporaryFolder folder;
@@ -47,7 +75,7 @@ TEST(BankFileTest, OnlyRegularFilesOfASaneSizeAreRead)
         {folder / "folder.json", ""},
         {"/dev/zero", ""},
         {folder / "missing.json", ""},
-        {folder / "huge.json", "Bank file is too large."},
+        {folder / "huge.json", BankFile::tooLargeMessage},
     };
     for (const auto& c : cases)
     {

@@ -275,6 +275,22 @@ TEST_F(ManagerTest, TheFilesAreTheTruth)
     EXPECT_FALSE(std::filesystem::exists(folder / "Live.json"));
 }
 
+// Names are bytes: a bank of Latin-1 names, as an old archive leaves them, keeps them unchanged.
+TEST_F(ManagerTest, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const auto bytes = [](const std::string& text) { return String::fromBytes(text.data(), text.data() + text.size()); };
+    ProgramBank bank(bytes("B\xFCro"), templateProgram, &application);
+    bank.removeAllPrograms();
+    bank.addProgram(Program(bytes("Caf\xE9"), templateProgram), false);
+    writeFileBytes(folder / "B\xFCro.json", textOf(bank));
+
+    Manager manager = makeManager();
+
+    ASSERT_EQ((std::vector<std::string> {"B\xFCro"}), bankNames(manager.getAggregator()));
+    EXPECT_EQ(Manager::done, manager.renameProgram(bytes("B\xFCro"), bytes("Caf\xE9"), bytes("Th\xE9")));
+    EXPECT_NE(std::string::npos, fileText("B\xFCro.json").find("\"Th\xE9\""));
+}
+
 TEST_F(ManagerTest, RemovingABankDeletesItsFile)
 {
     writeBank("Live.json", "Live", {"A"});
