@@ -596,3 +596,40 @@ TEST_F (VeltoApplicationCoreTest, RefusedStatesChangeNothing)
     EXPECT_EQ (restored.message.toStdString(), "OK");
     EXPECT_EQ (core.getCurrentProgram().getParameterValue (0), 0.9f);
 }
+
+// A state is the text a host keeps in its project: saved again, the states hosts and users have
+// keep their bytes exactly, spacing, number forms and escapes alike.
+TEST_F (VeltoApplicationCoreTest, SavedStatesKeepTheirBytes)
+{
+    const std::string corpus = std::string (VELTO_TEST_DATA_DIR) + "/../fuzz/corpus/VST3State/";
+    const std::string states = std::string (VELTO_TEST_DATA_DIR) + "/state/";
+    struct Case
+    {
+        std::string restored;
+        bool afterBypassByte;   // a VST3 state, whose first byte is the host adapter's
+        bool programOnly;
+        std::string saved;
+    };
+    const Case cases[] = {
+        { corpus + "built-in-bank", true, false, "built-in-bank.saved" },
+        { corpus + "legacy-record", true, false, "legacy-record.saved" },
+        { corpus + "one-program-bypassed", true, false, "one-program-bypassed.saved" },
+        { states + "odd-texts.json", false, false, "odd-texts.saved" },
+        { states + "odd-texts.json", false, true, "odd-texts.program.saved" },
+    };
+
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = readFileBytes (c.restored);
+        ASSERT_FALSE (bytes.empty()) << c.restored;
+        if (c.afterBypassByte)
+            bytes.erase (bytes.begin());
+        VeltoApplicationCore core;
+        ASSERT_TRUE (restore (core, bytes).success) << c.restored;
+
+        AudioApplicationCore::ByteBlock block (0);
+        core.getState (block, c.programOnly);
+        const std::vector<uint8_t> expected = readFileBytes (states + c.saved);
+        EXPECT_EQ (std::string (block.data, block.data + block.capacity), std::string (expected.begin(), expected.end())) << c.saved;
+    }
+}
