@@ -1,4 +1,5 @@
 #include "engine/VeltoApplicationCore.h"
+#include "engine/EchoingHost.h"
 #include "engine/PlayedAndSaved.h"
 #include "engine/VeltoDefaultBank.h"
 #include "framework/parameters/LabeledParameterRangeSlice.h"
@@ -400,6 +401,41 @@ TEST_F (VeltoApplicationCoreTest, SoloAutomationThatWaitsForTheGraphKeepsItsOrde
     core.getState (state, false);
     EXPECT_EQ (core.getCurrentProgram().getParameterValue (7), 1.0f);
     EXPECT_EQ (core.getCurrentProgram().getParameterValue (15), 0.0f);
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
+}
+
+// The host sends a drag's values back to the processing while it goes on, the first one here
+// before the drag ends: undo and redo then bring back the value the user left, not one from the
+// middle of the drag.
+TEST_F (VeltoApplicationCoreTest, UndoAndRedoAfterAnEchoedDragBringBackItsLastValue)
+{
+    EchoingHost host;
+    VeltoApplicationCore core;
+    core.setHostDriven (true);
+    core.setHostHandler (&host);
+    AudioApplicationCore::ByteBlock state (0);
+    const auto echo = [&] (int count) {
+        int index = 0;
+        float value = 0.0f;
+        for (int n = 0; n < count && host.takeEcho (index, value); ++n)
+            core.processParameterChange (index, value);
+        core.getState (state, true);
+    };
+
+    core.beginEdit (1);
+    core.setParameterAndNotifyHost (1, 0.2f);
+    core.setParameterAndNotifyHost (1, 0.7f);
+    echo (1);
+    core.endEdit (1);
+    echo (1);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (1), 0.7f);
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
+
+    core.getUndoRedoHandler().undo();
+    echo (1);
+    core.getUndoRedoHandler().redo();
+    echo (1);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (1), 0.7f);
     EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
 }
 
