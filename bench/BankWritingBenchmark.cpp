@@ -7,7 +7,10 @@
 // that load from other programs falls on all alike, and the memory the process took on top while
 // the largest state was written (the target is under 4x the text). Every state written is
 // checked: read back into a second core it must write the same text. A wrong state exits
-// non-zero, and so does a missed target unless --report-target-misses is given.
+// non-zero, and so does a missed target unless --report-target-misses is given. The usual lines
+// write one size back to back: there the smallest text stays in the caches and in memory the
+// allocator keeps, while the largest takes fresh pages from the system each time, as a host's
+// every save does.
 
 #include "engine/VeltoApplicationCore.h"
 
