@@ -15,6 +15,7 @@
 #include "engine/VeltoApplicationCore.h"
 
 #include "bench/BenchmarkSupport.h"
+#include "bench/LargeStateText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,20 +38,6 @@ namespace
 
     using ByteBlock = AudioApplicationCore::ByteBlock;
 
-    /** A state of count programs, each with a name and a Balance, whose default is the middle one. */
-    std::string stateText (int count)
-    {
-        std::string text = "{ \"Name\" : \"Default\", \"Application\" : { \"Name\" : \"Velto\" }, \"Programs\" : [ ";
-        char value[32];
-        for (int i = 0; i < count; ++i)
-        {
-            std::snprintf (value, sizeof (value), "%f", static_cast<double> (i % 100) / 100.0);
-            text += (i == 0 ? "{ \"Name\" : \"Program " : ", { \"Name\" : \"Program ") + std::to_string (i)
-                    + "\", \"Parameters\" : [ { \"Balance\" : " + value + " } ] }";
-        }
-        return text + " ], \"Default Program\" : " + std::to_string (count / 2) + " }";
-    }
-
     std::string textOf (const ByteBlock& block)
     {
         return std::string (reinterpret_cast<const char*> (block.data), static_cast<size_t> (std::max<int64_t> (block.capacity, 0)));
@@ -62,7 +49,7 @@ namespace
         explicit Size (int count)
             : programs (count)
         {
-            const std::string text = stateText (count);
+            const std::string text = LargeState::text (count);
             ByteBlock state (static_cast<int64_t> (text.size()));
             std::memcpy (state.data, text.data(), text.size());
             restored = core.setState (state, false).success && core.getProgramCount() == count;
@@ -115,7 +102,9 @@ namespace
     int printTimesPerProgram()
     {
         constexpr int rounds = 7;
-        std::vector<std::vector<double>> perProgram (sizes.size());
+        std::vector<BankSizeTimes> times;
+        for (const auto& size : sizes)
+            times.push_back ({ size->programs, 0, {} });
 
         for (int round = 0; round < rounds; ++round)
         {
@@ -123,23 +112,11 @@ namespace
             {
                 const double start = threadCpuMicroseconds();
                 sizes[s]->core.getState (sizes[s]->written, false);
-                perProgram[s].push_back ((threadCpuMicroseconds() - start) / sizes[s]->programs);
+                times[s].nanosecondsPerProgram.push_back ((threadCpuMicroseconds() - start) * 1e3 / sizes[s]->programs);
+                times[s].bytes = static_cast<long long> (sizes[s]->written.capacity);
             }
         }
-
-        std::printf ("\n%-10s %12s %16s %10s\n", "programs", "state bytes", "CPU us/program", "x smallest");
-        double smallest = 0.0;
-        int misses = 0;
-        for (size_t s = 0; s < sizes.size(); ++s)
-        {
-            std::nth_element (perProgram[s].begin(), perProgram[s].begin() + rounds / 2, perProgram[s].end());
-            const double median = perProgram[s][rounds / 2];
-            smallest = s == 0 ? median : smallest;
-            misses += median > perProgramLimit * smallest ? 1 : 0;
-            std::printf ("%-10d %12lld %16.3f %10.2f\n", sizes[s]->programs, static_cast<long long> (sizes[s]->written.capacity),
-                         median, median / smallest);
-        }
-        return misses;
+        return printMediansPerProgram (times, "CPU ns/program", perProgramLimit);
     }
 
     /** A line of /proc/self/status, in kB. */

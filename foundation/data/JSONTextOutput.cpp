@@ -84,31 +84,23 @@ void JSONTextOutput::beforeItem()
 }
 
 //==============================================================================
-void JSONTextOutput::beginObject()
+void JSONTextOutput::open (const char* bracketAndBlank)
 {
     beforeItem();
-    append ("{ ", 2);
+    append (bracketAndBlank, 2);
     afterValue = false;
 }
 
-void JSONTextOutput::endObject()
+void JSONTextOutput::close (const char* blankAndBracket)
 {
-    append (" }", 2);
+    append (blankAndBracket, 2);
     afterValue = true;
 }
 
-void JSONTextOutput::beginArray()
-{
-    beforeItem();
-    append ("[ ", 2);
-    afterValue = false;
-}
-
-void JSONTextOutput::endArray()
-{
-    append (" ]", 2);
-    afterValue = true;
-}
+void JSONTextOutput::beginObject()  { open ("{ "); }
+void JSONTextOutput::endObject()    { close (" }"); }
+void JSONTextOutput::beginArray()   { open ("[ "); }
+void JSONTextOutput::endArray()     { close (" ]"); }
 
 void JSONTextOutput::appendName (const char* name, int64_t count)
 {

@@ -53,6 +53,9 @@ private:
     void append (const char* text);
     void appendQuoted (const char* first, const char* end);
     void appendName (const char* name, int64_t count);
+    /** An Object's or Array's opening "{ " or "[ ", and its closing " }" or " ]". */
+    void open (const char* bracketAndBlank);
+    void close (const char* blankAndBracket);
     /** Before each value and each name: the separator when a value came before in the same
         container. */
     void beforeItem();
