@@ -11,6 +11,7 @@
 #include "engine/VeltoApplicationCore.h"
 
 #include "bench/BenchmarkSupport.h"
+#include "bench/LargeStateText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,36 +31,12 @@ namespace
 
     using ByteBlock = AudioApplicationCore::ByteBlock;
 
-    float balanceOf (int program)
-    {
-        return static_cast<float> (program % 100) / 100.0f;
-    }
-
-    std::string programName (int program)
-    {
-        return "Program " + std::to_string (program);
-    }
-
-    /** A state of count programs whose default is the one in the middle. */
-    std::string stateText (int count)
-    {
-        std::string text = "{ \"Name\" : \"Default\", \"Application\" : { \"Name\" : \"Velto\" }, \"Programs\" : [ ";
-        char value[32];
-        for (int i = 0; i < count; ++i)
-        {
-            std::snprintf (value, sizeof (value), "%f", static_cast<double> (balanceOf (i)));
-            text += (i == 0 ? "{ \"Name\" : \"" : ", { \"Name\" : \"") + programName (i)
-                    + "\", \"Parameters\" : [ { \"Balance\" : " + value + " } ] }";
-        }
-        return text + " ], \"Default Program\" : " + std::to_string (count / 2) + " }";
-    }
-
     struct Size
     {
         explicit Size (int count)
             : programs (count)
         {
-            const std::string text = stateText (count);
+            const std::string text = LargeState::text (count);
             state.resize (static_cast<int64_t> (text.size()));
             std::memcpy (state.data, text.data(), text.size());
         }
@@ -77,10 +54,10 @@ namespace
         const Program& current = core.getCurrentProgram();
         const Program* last = bank.getProgram (count - 1);
         return bank.getProgramCount() == count && core.getCurrentProgramIndex() == count / 2
-            && current.getName() == String (programName (count / 2).c_str())
-            && current.getParameterValue (VeltoApplicationCore::balance) == balanceOf (count / 2)
-            && last != nullptr && last->getName() == String (programName (count - 1).c_str())
-            && last->getParameterValue (VeltoApplicationCore::balance) == balanceOf (count - 1);
+            && current.getName() == String (LargeState::programName (count / 2).c_str())
+            && current.getParameterValue (VeltoApplicationCore::balance) == LargeState::balanceOf (count / 2)
+            && last != nullptr && last->getName() == String (LargeState::programName (count - 1).c_str())
+            && last->getParameterValue (VeltoApplicationCore::balance) == LargeState::balanceOf (count - 1);
     }
 
     void restore (VeltoApplicationCore& core, const Size& size)
@@ -115,7 +92,9 @@ namespace
     int printTimesPerProgram (VeltoApplicationCore& core)
     {
         constexpr int rounds = 7;
-        std::vector<std::vector<double>> perProgram (sizes.size());
+        std::vector<BankSizeTimes> times;
+        for (const auto& size : sizes)
+            times.push_back ({ size->programs, static_cast<long long> (size->state.capacity), {} });
 
         for (int round = 0; round < rounds; ++round)
         {
@@ -125,23 +104,10 @@ namespace
                 const auto start = std::chrono::steady_clock::now();
                 restore (core, *sizes[s]);
                 const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-                perProgram[s].push_back (seconds * 1e9 / sizes[s]->programs);
+                times[s].nanosecondsPerProgram.push_back (seconds * 1e9 / sizes[s]->programs);
             }
         }
-
-        std::printf ("\n%-10s %12s %16s %10s\n", "programs", "state bytes", "ns per program", "x smallest");
-        double smallest = 0.0;
-        int misses = 0;
-        for (size_t s = 0; s < sizes.size(); ++s)
-        {
-            std::nth_element (perProgram[s].begin(), perProgram[s].begin() + rounds / 2, perProgram[s].end());
-            const double median = perProgram[s][rounds / 2];
-            smallest = s == 0 ? median : smallest;
-            misses += median > perProgramLimit * smallest ? 1 : 0;
-            std::printf ("%-10d %12lld %16.1f %10.2f\n", sizes[s]->programs, static_cast<long long> (sizes[s]->state.capacity),
-                         median, median / smallest);
-        }
-        return misses;
+        return printMediansPerProgram (times, "ns per program", perProgramLimit);
     }
 }
 

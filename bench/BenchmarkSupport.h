@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -88,3 +89,30 @@ public:
         ConsoleReporter::ReportRuns (runs);
     }
 };
+
+/** The times per program of one size of bank, one per turn, with its program and byte count. */
+struct BankSizeTimes
+{
+    int programs;
+    long long bytes;
+    std::vector<double> nanosecondsPerProgram;
+};
+
+/** Prints each size's median time per program against the first size's; answers how many sizes
+    took more than limit times as long per program. */
+inline int printMediansPerProgram (std::vector<BankSizeTimes> sizes, const char* timeHeading, double limit)
+{
+    std::printf ("\n%-10s %12s %16s %10s\n", "programs", "state bytes", timeHeading, "x smallest");
+    double smallest = 0.0;
+    int misses = 0;
+    for (size_t s = 0; s < sizes.size(); ++s)
+    {
+        std::vector<double>& times = sizes[s].nanosecondsPerProgram;
+        std::nth_element (times.begin(), times.begin() + static_cast<long> (times.size() / 2), times.end());
+        const double median = times[times.size() / 2];
+        smallest = s == 0 ? median : smallest;
+        misses += median > limit * smallest ? 1 : 0;
+        std::printf ("%-10d %12lld %16.1f %10.2f\n", sizes[s].programs, sizes[s].bytes, median, median / smallest);
+    }
+    return misses;
+}

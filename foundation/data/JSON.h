@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/data/JSONOutput.h"
 #include "foundation/data/Result.h"
 #include "foundation/data/Variant.h"
 #include "foundation/text/String.h"
@@ -34,13 +35,18 @@ public:
 
     /**
         Implemented by objects that are saved as JSON: they turn themselves into a Variant tree
-        and rebuild themselves from one.
+        and rebuild themselves from one. Objects that may grow large also write themselves to
+        a JSONOutput as they go, so that their text needs no tree (and they build the tree
+        through a JSONTreeOutput, to have one form for both).
     */
     class Convertible
     {
     public:
         /** Adds the object's members to target, which the caller has made an empty Object. */
         virtual void toJSON (Variant& target) const = 0;
+
+        /** Writes the object as one Object to output; by default the tree toJSON makes. */
+        virtual void writeJSON (JSONOutput& output) const;
 
         /** Rebuilds the object from source: Result::ok, or a failure with its error text. */
         virtual Result fromJSON (const Variant& source) = 0;
@@ -51,6 +57,9 @@ public:
     //==============================================================================
     /** The one-line text of value, for any tag and any depth. */
     static String write (const Variant& value);
+
+    /** The one-line text of an object, written as it goes (see Convertible::writeJSON). */
+    static String write (const Convertible& source);
 
     /** The text between a string's quotes: a backslash before each backslash and double
         quote, \b \f \n \r \t for those control characters and \u00XX for the others. */

@@ -203,14 +203,15 @@ int Variant::indexOfMember (const Array<NamedVariant>& object, const String& nam
     return -1;
 }
 
-void Variant::setMember (Array<NamedVariant>& object, const String& name, const Variant& value)
+Variant& Variant::setMember (Array<NamedVariant>& object, const String& name, const Variant& value)
 {
     const int index = indexOfMember (object, name);
 
     if (index >= 0)
-        object[index].setValue (value);
-    else
-        object.add (NamedVariant (name, value));
+        return object[index].setValue (value);
+
+    object.add (NamedVariant (name, value));
+    return object[object.getCount() - 1].getValue();
 }
 
 bool Variant::hasMember (const Array<NamedVariant>& object, const String& name) noexcept

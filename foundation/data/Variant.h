@@ -141,8 +141,9 @@ public:
     // Operations on an Object's members. A name matches when it has a buffer and the same
     // bytes; lookups take the first match.
 
-    /** Replaces the value of the member named name in place, or appends a new member. */
-    static void setMember (Array<NamedVariant>& object, const String& name, const Variant& value);
+    /** Replaces the value of the member named name in place, or appends a new member: the
+        value as the member now holds it. */
+    static Variant& setMember (Array<NamedVariant>& object, const String& name, const Variant& value);
 
     static bool hasMember (const Array<NamedVariant>& object, const String& name) noexcept;
 

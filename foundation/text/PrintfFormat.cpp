@@ -170,3 +170,12 @@ char* PrintfFormat::printFloatingPoint (double value) const
 
     return printToNewBytes (format, value);
 }
+
+int PrintfFormat::printFloatingPoint (double value, char* text, std::size_t size) const noexcept
+{
+    const ClassicNumbers classicNumbers;
+    if (modifier == Modifier::L)
+        return std::snprintf (text, size, format, static_cast<long double> (value));
+
+    return std::snprintf (text, size, format, value);
+}

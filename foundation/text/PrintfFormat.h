@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 /**
@@ -32,6 +33,10 @@ public:
 
     /** The text of value in a malloc block; only for a format that printsFloatingPoint(). */
     char* printFloatingPoint (double value) const;
+
+    /** The same text written into size bytes of text (NUL-terminated, cut to fit), allocating
+        nothing; answers its whole length, as snprintf does. */
+    int printFloatingPoint (double value, char* text, std::size_t size) const noexcept;
 
 private:
     enum class Kind { unusable, signedInteger, unsignedInteger, floatingPoint };

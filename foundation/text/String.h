@@ -388,6 +388,10 @@ public:
     static Utf8Buffer* formatInteger (uint64_t value, const char* format);
     static Utf8Buffer* formatDouble (double value, const char* format);
 
+    /** The text formatDouble gives, written into size bytes of text (NUL-terminated, cut to fit)
+        for writers that must not allocate; answers its whole length, as snprintf does. */
+    static int formatDouble (double value, const char* format, char* text, size_t size) noexcept;
+
     /** Number readers: leading white space is skipped, an optional sign and the longest run that
         forms a number are read, the rest is ignored. No number gives 0; an integer out of range
         gives the nearest limit of its type. A null String reads as 0. */

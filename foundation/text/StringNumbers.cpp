@@ -4,10 +4,24 @@
 #include "foundation/text/PrintfFormat.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace
 {
+    /** The format a double other than 0 prints with: the caller's floating-point format (else
+        "%f") inside 1e-6 < |x| < 1e6, "%e" outside. */
+    PrintfFormat formatForDouble (double value, const char* format) noexcept
+    {
+        const double magnitude = std::fabs (value);
+
+        if (! (magnitude > 1e-6 && magnitude < 1e6))
+            return PrintfFormat ("%e");
+
+        const PrintfFormat caller (format);
+        return caller.printsFloatingPoint() ? caller : PrintfFormat ("%f");
+    }
+
     char* printInteger (uint64_t bits, const char* format, const char* fallback)
     {
         const PrintfFormat caller (format);
@@ -35,13 +49,15 @@ Utf8Buffer* String::formatDouble (double value, const char* format)
     if (value == 0.0)
         return new Utf8Buffer (PrintfFormat ("%i").printInteger (0));
 
-    const double magnitude = std::fabs (value);
+    return new Utf8Buffer (formatForDouble (value, format).printFloatingPoint (value));
+}
 
-    if (! (magnitude > 1e-6 && magnitude < 1e6))
-        return new Utf8Buffer (PrintfFormat ("%e").printFloatingPoint (value));
+int String::formatDouble (double value, const char* format, char* text, size_t size) noexcept
+{
+    if (value == 0.0)
+        return std::snprintf (text, size, "0");
 
-    const PrintfFormat caller (format);
-    return new Utf8Buffer ((caller.printsFloatingPoint() ? caller : PrintfFormat ("%f")).printFloatingPoint (value));
+    return formatForDouble (value, format).printFloatingPoint (value, text, size);
 }
 
 String::String (int32_t value, const char* format)  : String (formatInteger (static_cast<int64_t> (value), format)) {}

@@ -21,7 +21,8 @@ AudioApplicationCore::AudioApplicationCore (const AudioApplicationDescriptor& ap
       bank ("Default", &applicationDescriptor),
       parameters (applicationDescriptor.getParameterCount()),
       undoRedoHandler (*this),
-      parkedAutomation (applicationDescriptor.getParameterCount())
+      parkedAutomation (applicationDescriptor.getParameterCount()),
+      awaitedEchoes (applicationDescriptor.getParameterCount())
 {
     serializer.set (static_cast<AudioApplicationStateSerializer*> (new AudioApplicationStateJSONSerializer (applicationDescriptor)));
     for (int i = 0; i < parameters.getCount(); ++i)
@@ -81,7 +82,9 @@ Result AudioApplicationCore::setParameter (int index, bool notify, float value)
     getCurrentProgram().setParameter (index, value);
     parameters[index]->setValue (value);
     // Under a host, a visible parameter reaches the hooks when the host sends it back.
-    if (! hostDriven || ! isVisibleToHost (index))
+    if (hostDriven && isVisibleToHost (index))
+        awaitedEchoes.expect (index, value);
+    else
         parameterChanged (index, value);
     if (notify)
         postParameterEvent (index, value);
@@ -435,8 +438,12 @@ void AudioApplicationCore::routingModeChanged (int mode)
 
 void AudioApplicationCore::handOverParkedWork()
 {
-    // The processing has these values already: the program and the parameter objects follow.
+    // The processing has these values already: the program and the parameter objects follow,
+    // unless a value is the host's echo of one set here, which the program holds already or
+    // has since moved on from (the host's echo of that later one is still to come).
     parkedAutomation.take ([this] (int index, float value) {
+        if (awaitedEchoes.isEcho (index, value))
+            return;
         getCurrentProgram().setParameter (index, value);
         parameters[index]->setValue (value);
     });

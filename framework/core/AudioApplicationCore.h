@@ -9,6 +9,7 @@
 #include "framework/core/AudioApplicationCoreUndoRedoHandler.h"
 #include "framework/core/AudioApplicationHostHandler.h"
 #include "framework/core/AudioApplicationStateSerializer.h"
+#include "framework/core/AwaitedEchoes.h"
 #include "framework/core/ParkedParameterValues.h"
 #include "framework/core/SupportedRoutingMode.h"
 #include "framework/descriptor/AudioApplicationDescriptor.h"
@@ -162,7 +163,9 @@ public:
     /** How the host adapter hands over automation on the audio thread: the value takes effect
         through automationChanged, without the setter; what the processing then plays reaches
         the current program and the parameter object at the next main-thread entry, so that a
-        saved state holds it. An index out of range or a NaN is ignored; other values are
+        saved state holds it. The host's echo of a value the setter stored here is no news to
+        the program, and one of an earlier value would put back what the user has moved on
+        from: neither reaches it. An index out of range or a NaN is ignored; other values are
         clamped to 0 .. 1. */
     void processParameterChange (int index, float value);
     void processMetadataChange (const String& key, const Variant& value);
@@ -233,14 +236,20 @@ protected:
     void keepInProgram (int index, float value) noexcept { parkedAutomation.park (index, value); }
     /** Main thread, from parameterChanged: the processing now plays the program's own value for
         the index, so what the audio thread kept for it before is stale and must not reach the
-        program. The product must order this call and the audio thread's keepInProgram for the
-        index as it orders their changes to the processing (for instance under one gate), or
-        the program and the processing may end apart. */
-    void forgetKept (int index) noexcept { parkedAutomation.forget (index); }
+        program, and whatever the host sends next changes what plays, echo or not. The product
+        must order this call and the audio thread's keepInProgram for the index as it orders
+        their changes to the processing (for instance under one gate), or the program and the
+        processing may end apart. */
+    void forgetKept (int index) noexcept
+    {
+        parkedAutomation.forget (index);
+        awaitedEchoes.forget (index);
+    }
 
     /** Runs first in every main-thread entry. Products override it to take over work their
         audio thread parked, and call the base, which stores parked automation in the current
-        program and posts a parked routing-mode event. */
+        program (but not the host's echo of a value set here before the program's own) and
+        posts a parked routing-mode event. */
     virtual void handOverParkedWork();
 
     void sampleRateChanged (float newRate) override;
@@ -273,4 +282,7 @@ private:
     bool hostDriven = false;
     std::atomic<int> parkedRoutingMode { noParkedMode };
     ParkedParameterValues parkedAutomation;
+    /** Main thread: values set for host-visible parameters of a host-driven core, until the
+        host has sent them back. */
+    AwaitedEchoes awaitedEchoes;
 };

@@ -1,5 +1,7 @@
 #include "framework/core/AudioApplicationStateJSONSerializer.h"
 
+#include "foundation/data/JSONTextOutput.h"
+
 #include <cstring>
 
 AudioApplicationStateJSONSerializer::AudioApplicationStateJSONSerializer (const AudioApplicationDescriptor& applicationDescriptor)
@@ -26,13 +28,10 @@ bool AudioApplicationStateJSONSerializer::isValidData (const ByteBlock& block, i
 
 Result AudioApplicationStateJSONSerializer::serialize (const JSON::Convertible& source, ByteBlock& block)
 {
-    Variant tree (Variant::Type::Object);
-    source.toJSON (tree);
-    const String text = JSON::write (tree);
-    const int64_t length = text.getSizeInBytes (false);
-    block.resize (length);
-    if (length > 0)
-        std::memcpy (block.data, text.toCString(), static_cast<std::size_t> (length));
+    // Written as it goes: a tree of a large bank would take many times its text.
+    JSONTextOutput text;
+    source.writeJSON (text);
+    text.moveTextInto (block);
     return Result::ok;
 }
 

@@ -11,7 +11,9 @@
 
     Values are handed over in the order they were parked, a replacing value in its own place:
     where applying one value changes another (one "Solo" turns the other off), the last one
-    parked is the one that holds.
+    parked is the one that holds. Each value parked is handed over once at most, also when it
+    is parked during a take: a taker that tells the host's echoes from its own values counts on
+    it.
 */
 class ParkedParameterValues
 {
@@ -59,9 +61,9 @@ private:
     int collectInArrivalOrder() noexcept;
 
     int count;
-    std::unique_ptr<std::atomic<bool>[]> parked;
-    std::unique_ptr<std::atomic<float>[]> values;
-    std::unique_ptr<std::atomic<uint32_t>[]> arrivals;
+    /** Per index, the arrival number (never 0) in the high half and the value's bits in the low
+        one, or 0 when nothing is parked: one exchange takes a value with its arrival. */
+    std::unique_ptr<std::atomic<uint64_t>[]> slots;
     std::unique_ptr<Collected[]> collected;   // the taker's own
     std::atomic<uint32_t> lastArrival { 0 };
     std::atomic<bool> anyParked { false };

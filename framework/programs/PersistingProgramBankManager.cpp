@@ -62,9 +62,7 @@ int PersistingProgramBankManager::BankHandle::load()
 
 int PersistingProgramBankManager::BankHandle::save()
 {
-    Variant tree(Variant::Type::Object);
-    bank->toJSON(tree);
-    return BankFile::writeText(file, JSON::write(tree)).success ? done : fileFailed;
+    return BankFile::writeText(file, JSON::write(*bank)).success ? done : fileFailed;
 }
 
 int PersistingProgramBankManager::BankHandle::deleteFile()

@@ -1,19 +1,11 @@
 #include "framework/programs/Program.h"
 
+#include "foundation/data/JSONTreeOutput.h"
+
 #include <algorithm>
 
 namespace
 {
-    Variant newObject()
-    {
-        return Variant(Variant::Type::Object);
-    }
-
-    void setMember(Variant& object, const char* memberName, const Variant& value)
-    {
-        Variant::setMember(object.getObjectRef(), String(memberName), value);
-    }
-
     /** The first member of an element of "Parameters", when it is an Object with a member. */
     const NamedVariant* firstMemberOf(const Variant& element)
     {
@@ -223,31 +215,51 @@ float Program::keptInRange(double value, float fallback)
 //==============================================================================
 void Program::toJSON(Variant& target) const
 {
-    setMember(target, "Model", model);
-    setMember(target, "Name", name);
+    JSONTreeOutput output(target);
+    writeJSON(output);
+}
 
-    Variant attributes = newObject();
-    setMember(attributes, "Read Only", readOnly);
-    setMember(attributes, "Bank", bank);
-    setMember(attributes, "Version", version);
-    setMember(target, "Attributes", attributes);
+void Program::writeJSON(JSONOutput& output) const
+{
+    output.beginObject();
+    output.member("Model");
+    output.value(model);
+    output.member("Name");
+    output.value(name);
 
-    Variant elements(Variant::Type::Array);
+    output.member("Attributes");
+    output.beginObject();
+    output.member("Read Only");
+    output.value(readOnly);
+    output.member("Bank");
+    output.value(bank);
+    output.member("Version");
+    output.value(version);
+    output.endObject();
+
+    output.member("Parameters");
+    output.beginArray();
     for (int i = 0; i < parameters.getCount(); ++i)
     {
-        Variant element = newObject();
-        Variant::setMember(element.getObjectRef(), parameters[i]->name, static_cast<double>(parameters[i]->value));
-        elements.getArrayRef().push(element);
+        output.beginObject();
+        output.member(parameters[i]->name);
+        output.value(static_cast<double>(parameters[i]->value));
+        output.endObject();
     }
-    setMember(target, "Parameters", elements);
+    output.endArray();
 
-    if (metadata.size() == 0)
-        return;
-
-    Variant members = newObject();
-    for (const auto& entry : metadata)
-        Variant::setMember(members.getObjectRef(), entry.key, entry.value.value);
-    setMember(target, "Metadata", members);
+    if (metadata.size() > 0)
+    {
+        output.member("Metadata");
+        output.beginObject();
+        for (const auto& entry : metadata)
+        {
+            output.member(entry.key);
+            output.value(entry.value.value);
+        }
+        output.endObject();
+    }
+    output.endObject();
 }
 
 Result Program::fromJSON(const Variant& source)

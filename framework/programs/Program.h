@@ -63,6 +63,9 @@ public:
         "Metadata" to target. */
     void toJSON(Variant& target) const override;
 
+    /** Writes the same members as one Object to output, as they are. */
+    void writeJSON(JSONOutput& output) const override;
+
     /** Reads a program over this one; a failure leaves what the earlier steps read. */
     Result fromJSON(const Variant& source) override;
 

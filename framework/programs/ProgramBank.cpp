@@ -1,14 +1,8 @@
 #include "framework/programs/ProgramBank.h"
 
-#include <memory>
+#include "foundation/data/JSONTreeOutput.h"
 
-namespace
-{
-    void setMember(Variant& object, const char* memberName, const Variant& value)
-    {
-        Variant::setMember(object.getObjectRef(), String(memberName), value);
-    }
-}
+#include <memory>
 
 int ProgramBank::ProgramComparator::compare(Program* const& a, Program* const& b) const
 {
@@ -180,29 +174,43 @@ void ProgramBank::resetAllPrograms()
 //==============================================================================
 void ProgramBank::toJSON(Variant& target) const
 {
-    setMember(target, "Name", name);
+    JSONTreeOutput output(target);
+    writeJSON(output);
+}
 
-    Variant application(Variant::Type::Object);
-    setMember(application, "Name", descriptor->getShortName());
-    setMember(application, "Vendor", descriptor->getVendor());
-    setMember(application, "Version", descriptor->getVersionString(false));
-    setMember(target, "Application", application);
+void ProgramBank::writeJSON(JSONOutput& output) const
+{
+    output.beginObject();
+    output.member("Name");
+    output.value(name);
 
-    Variant attributes(Variant::Type::Object);
-    setMember(attributes, "Read Only", readOnly);
-    setMember(attributes, "Version", version);
-    setMember(target, "Attributes", attributes);
+    output.member("Application");
+    output.beginObject();
+    output.member("Name");
+    output.value(descriptor->getShortName());
+    output.member("Vendor");
+    output.value(descriptor->getVendor());
+    output.member("Version");
+    output.value(descriptor->getVersionString(false));
+    output.endObject();
 
-    Variant elements(Variant::Type::Array);
+    output.member("Attributes");
+    output.beginObject();
+    output.member("Read Only");
+    output.value(readOnly);
+    output.member("Version");
+    output.value(version);
+    output.endObject();
+
+    output.member("Programs");
+    output.beginArray();
     for (int i = 0; i < programs.getCount(); ++i)
-    {
-        Variant element(Variant::Type::Object);
-        programs[i]->toJSON(element);
-        elements.getArrayRef().push(element);
-    }
-    setMember(target, "Programs", elements);
+        programs[i]->writeJSON(output);
+    output.endArray();
 
-    setMember(target, "Default Program", defaultProgramIndex);
+    output.member("Default Program");
+    output.value(defaultProgramIndex);
+    output.endObject();
 }
 
 Result ProgramBank::fromJSON(const Variant& source)

@@ -114,6 +114,9 @@ public:
     /** Adds "Name", "Application", "Attributes", "Programs" and "Default Program". */
     void toJSON(Variant& target) const override;
 
+    /** Writes the same members as one Object to output, each program as it comes. */
+    void writeJSON(JSONOutput& output) const override;
+
     /** Reads a bank written for this application; see the class comment for what is refused. */
     Result fromJSON(const Variant& source) override;
 

@@ -1,5 +1,7 @@
 #include "framework/programs/ProgramBankAggregator.h"
 
+#include "foundation/data/JSONTreeOutput.h"
+
 ProgramBankAggregator::ProgramBankAggregator(const ApplicationDescriptor* applicationDescriptor)
     : descriptor(applicationDescriptor)
 {
@@ -45,15 +47,21 @@ int ProgramBankAggregator::indexOfBank(const String& bankName) const
 
 void ProgramBankAggregator::toJSON(Variant& target) const
 {
-    Variant elements(Variant::Type::Array);
+    JSONTreeOutput output(target);
+    writeJSON(output);
+}
+
+void ProgramBankAggregator::writeJSON(JSONOutput& output) const
+{
+    output.beginObject();
+    output.member("Program Banks");
+    output.beginArray();
     for (int i = 0; i < banks.getCount(); ++i)
-    {
-        Variant element(Variant::Type::Object);
-        banks[i].toJSON(element);
-        elements.getArrayRef().push(element);
-    }
-    Variant::setMember(target.getObjectRef(), "Program Banks", elements);
-    Variant::setMember(target.getObjectRef(), "Default Program Bank", defaultBankIndex);
+        banks[i].writeJSON(output);
+    output.endArray();
+    output.member("Default Program Bank");
+    output.value(defaultBankIndex);
+    output.endObject();
 }
 
 Result ProgramBankAggregator::fromJSON(const Variant& source)

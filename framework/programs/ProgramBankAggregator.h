@@ -45,6 +45,9 @@ public:
     /** Adds "Program Banks" and "Default Program Bank". */
     void toJSON(Variant& target) const override;
 
+    /** Writes the same members as one Object to output, each bank as it comes. */
+    void writeJSON(JSONOutput& output) const override;
+
     /** Replaces every bank by the banks of the text that read (the first of a name wins). */
     Result fromJSON(const Variant& source) override;
 

@@ -1,3 +1,4 @@
+#include "engine/EchoingHost.h"
 #include "engine/PlayedAndSaved.h"
 #include "engine/VeltoApplicationCore.h"
 
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,57 +44,6 @@ std::vector<float> runBlocks (VeltoApplicationCore& core)
     return result;
 }
 
-/** A host that sends every edit it hears of back to the processing on the audio thread, as a
-    host's echo of an editor edit; a single-writer, single-reader ring. */
-class EchoingHost : public AudioApplicationHostHandler
-{
-public:
-    /** Audio thread: the next echo, if any. */
-    bool takeEcho (int& index, float& value)
-    {
-        const uint32_t read = taken.load (std::memory_order_relaxed);
-        if (read == sent.load (std::memory_order_acquire))
-            return false;
-        index = echoes[read % echoes.size()].first;
-        value = echoes[read % echoes.size()].second;
-        taken.store (read + 1, std::memory_order_release);
-        return true;
-    }
-
-    bool allEchoed() const { return taken.load (std::memory_order_acquire) == sent.load (std::memory_order_acquire); }
-
-    void performEdit (int index, float value) override
-    {
-        const uint32_t write = sent.load (std::memory_order_relaxed);
-        while (write - taken.load (std::memory_order_acquire) == echoes.size())
-            std::this_thread::yield();
-        echoes[write % echoes.size()] = { index, value };
-        sent.store (write + 1, std::memory_order_release);
-    }
-
-    bool getTimeInfo (TimeInfo&) override { return false; }
-    bool getTempoAndTimeSignature (TempoInfo&) override { return false; }
-    void beginEdit (int) override {}
-    void endEdit (int) override {}
-    void latencyChanged (int) override {}
-    void tailChanged (int) override {}
-    void markDirty() override {}
-    Result setAudioDeviceSettings (const AudioDeviceProperties&, const AudioDeviceProperties&, const AudioDeviceSettings&) override
-    {
-        return operationNotSupported();
-    }
-    Result getAudioDeviceSettings (AudioDeviceProperties&, AudioDeviceProperties&, AudioDeviceSettings&) override
-    {
-        return operationNotSupported();
-    }
-    AudioDeviceProvider* getAudioDeviceProvider() override { return nullptr; }
-
-private:
-    std::array<std::pair<int, float>, 256> echoes {};
-    std::atomic<uint32_t> sent { 0 };
-    std::atomic<uint32_t> taken { 0 };
-};
-
 float uniform (std::mt19937& random)
 {
     return std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
@@ -117,10 +68,10 @@ struct Rounds
     }
 };
 
-/** The host's audio thread in one round: echoes, then a few automation values while the main
-    thread is busy, then a short block, until the main thread is done and everything is echoed;
-    then one more block, which applies what waited for the main thread. */
-void playRound (VeltoApplicationCore& core, EchoingHost& host, Rounds& rounds, uint32_t seed)
+/** The host's audio thread in one round: echoes, then (with automation) a few automation
+    values while the main thread is busy, then a short block, until the main thread is done and
+    everything is echoed; then one more block, which applies what waited for the main thread. */
+void playRound (VeltoApplicationCore& core, EchoingHost& host, Rounds& rounds, uint32_t seed, bool automation)
 {
     constexpr int frames = 64;
     std::mt19937 random (seed);
@@ -129,27 +80,27 @@ void playRound (VeltoApplicationCore& core, EchoingHost& host, Rounds& rounds, u
     float* outputs[] = { left.data(), right.data() };
     for (bool last = false; ! last;)
     {
-        const bool automating = rounds.closed.load (std::memory_order_acquire) < seed;
-        last = ! automating && host.allEchoed();
+        const bool mainThreadBusy = rounds.closed.load (std::memory_order_acquire) < seed;
+        last = ! mainThreadBusy && host.allEchoed();
         int index = 0;
         float value = 0.0f;
         while (host.takeEcho (index, value))
             core.processParameterChange (index, value);
-        for (int n = automating ? static_cast<int> (random() % 6) : 0; n > 0; --n)
+        for (int n = automation && mainThreadBusy ? static_cast<int> (random() % 6) : 0; n > 0; --n)
             core.processParameterChange (static_cast<int> (random() % VeltoApplicationCore::parameterCount), uniform (random));
         core.process (inputs, outputs, 2, 2, frames);
         rounds.playing.store (seed, std::memory_order_release);
     }
 }
 
-void playRounds (VeltoApplicationCore& core, EchoingHost& host, Rounds& rounds)
+void playRounds (VeltoApplicationCore& core, EchoingHost& host, Rounds& rounds, bool automation)
 {
     for (uint32_t seed = 1;; ++seed)
     {
         Rounds::waitFor (rounds.opened, seed);
         if (rounds.opened.load (std::memory_order_acquire) == Rounds::stop)
             return;
-        playRound (core, host, rounds, seed);
+        playRound (core, host, rounds, seed, automation);
         rounds.finished.store (seed, std::memory_order_release);
     }
 }
@@ -180,6 +131,39 @@ void editAndSave (VeltoApplicationCore& core, uint32_t seed)
         }
     }
 }
+
+using LastValues = std::array<float, VeltoApplicationCore::parameterCount>;
+
+/** The main thread dragging controls as fast as it can, each drag a few values that the host
+    echoes while it goes on, some undone and redone at once, with states saved between. Answers
+    the last value set for each parameter, or -1 for one it left alone. */
+LastValues dragAndSave (VeltoApplicationCore& core, uint32_t seed)
+{
+    // Not the "Solo"s: turning one on turns the other off, which is no value set.
+    constexpr int dragged[] = { 0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20 };
+    std::mt19937 random (seed);
+    LastValues last;
+    last.fill (-1.0f);
+    AudioApplicationCore::ByteBlock state (0);
+    for (int drag = 0; drag < 8; ++drag)
+    {
+        const int index = dragged[random() % std::size (dragged)];
+        core.beginEdit (index);
+        for (int n = 2 + static_cast<int> (random() % 4); n > 0; --n)
+        {
+            last[static_cast<size_t> (index)] = uniform (random);
+            core.setParameterAndNotifyHost (index, last[static_cast<size_t> (index)]);
+        }
+        core.endEdit (index);
+        if (random() % 2 == 0)
+        {
+            core.getUndoRedoHandler().undo();
+            core.getUndoRedoHandler().redo();
+        }
+        core.getState (state, true);
+    }
+    return last;
+}
 }
 
 TEST (VeltoApplicationCoreConcurrencyTest, TwoApplicationsProcessIndependentlyOnTwoThreads)
@@ -206,7 +190,7 @@ TEST (VeltoApplicationCoreConcurrencyTest, AutomationWhileTheMainThreadAppliesPr
     auto core = stereoCore();
     core->setHostHandler (host.get());
     Rounds rounds;
-    std::thread audio ([&] { playRounds (*core, *host, rounds); });
+    std::thread audio ([&] { playRounds (*core, *host, rounds, true); });
 
     std::string failure;
     for (uint32_t seed = 1; seed <= 40 && failure.empty(); ++seed)
@@ -224,6 +208,45 @@ TEST (VeltoApplicationCoreConcurrencyTest, AutomationWhileTheMainThreadAppliesPr
         const Program& program = core->getCurrentProgram();
         if (program.getParameterValue (7) >= 0.5f && program.getParameterValue (15) >= 0.5f)
             failure += "both solos on\n";
+        if (! failure.empty())
+            failure = "seed " + std::to_string (seed) + ":\n" + failure;
+    }
+    rounds.opened.store (Rounds::stop, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ (failure, "");
+}
+
+TEST (VeltoApplicationCoreConcurrencyTest, DragsTheHostEchoesPlayAndSaveTheLastValueSet)
+{
+    // Every seed an interleaving of its own: the host echoes each drag's values while the main
+    // thread drags on, ends the drag, undoes and redoes it.
+    const auto host = std::make_unique<EchoingHost>();
+    auto core = stereoCore();
+    core->setHostHandler (host.get());
+    core->setHostDriven (true);
+    Rounds rounds;
+    std::thread audio ([&] { playRounds (*core, *host, rounds, false); });
+
+    std::string failure;
+    for (uint32_t seed = 1; seed <= 40 && failure.empty(); ++seed)
+    {
+        rounds.opened.store (seed, std::memory_order_release);
+        Rounds::waitFor (rounds.playing, seed);
+        const LastValues last = dragAndSave (*core, 2000 + seed);
+        rounds.closed.store (seed, std::memory_order_release);
+        Rounds::waitFor (rounds.finished, seed);
+
+        AudioApplicationCore::ByteBlock state (0);
+        core->getState (state, true);
+        failure = differencesBetweenPlayedAndSaved (*core);
+        for (int index = 0; index < VeltoApplicationCore::parameterCount; ++index)
+        {
+            const float set = last[static_cast<size_t> (index)];
+            const float saved = core->getCurrentProgram().getParameterValue (index);
+            if (set >= 0.0f && saved != set)
+                failure += core->getParameter (index)->getName().toStdString() + ": saved " + std::to_string (saved)
+                           + ", last set " + std::to_string (set) + "\n";
+        }
         if (! failure.empty())
             failure = "seed " + std::to_string (seed) + ":\n" + failure;
     }

@@ -1,4 +1,5 @@
 #include "engine/VeltoApplicationCore.h"
+#include "engine/EchoingHost.h"
 #include "engine/PlayedAndSaved.h"
 #include "engine/VeltoDefaultBank.h"
 #include "framework/parameters/LabeledParameterRangeSlice.h"
@@ -403,6 +404,41 @@ TEST_F (VeltoApplicationCoreTest, SoloAutomationThatWaitsForTheGraphKeepsItsOrde
     EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
 }
 
+// The host sends a drag's values back to the processing while it goes on, the first one here
+// before the drag ends: undo and redo then bring back the value the user left, not one from the
+// middle of the drag.
+TEST_F (VeltoApplicationCoreTest, UndoAndRedoAfterAnEchoedDragBringBackItsLastValue)
+{
+    EchoingHost host;
+    VeltoApplicationCore core;
+    core.setHostDriven (true);
+    core.setHostHandler (&host);
+    AudioApplicationCore::ByteBlock state (0);
+    const auto echo = [&] (int count) {
+        int index = 0;
+        float value = 0.0f;
+        for (int n = 0; n < count && host.takeEcho (index, value); ++n)
+            core.processParameterChange (index, value);
+        core.getState (state, true);
+    };
+
+    core.beginEdit (1);
+    core.setParameterAndNotifyHost (1, 0.2f);
+    core.setParameterAndNotifyHost (1, 0.7f);
+    echo (1);
+    core.endEdit (1);
+    echo (1);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (1), 0.7f);
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
+
+    core.getUndoRedoHandler().undo();
+    echo (1);
+    core.getUndoRedoHandler().redo();
+    echo (1);
+    EXPECT_EQ (core.getCurrentProgram().getParameterValue (1), 0.7f);
+    EXPECT_EQ (differencesBetweenPlayedAndSaved (core), "");
+}
+
 TEST_F (VeltoApplicationCoreTest, AMonoBusAfterStereoPlaysAsACoreThatWasMonoFromTheStart)
 {
     // The slots told apart by the phase, so that the balance is heard.
@@ -595,4 +631,41 @@ TEST_F (VeltoApplicationCoreTest, RefusedStatesChangeNothing)
     EXPECT_TRUE (restored.success);
     EXPECT_EQ (restored.message.toStdString(), "OK");
     EXPECT_EQ (core.getCurrentProgram().getParameterValue (0), 0.9f);
+}
+
+// A state is the text a host keeps in its project: saved again, the states hosts and users have
+// keep their bytes exactly, spacing, number forms and escapes alike.
+TEST_F (VeltoApplicationCoreTest, SavedStatesKeepTheirBytes)
+{
+    const std::string corpus = std::string (VELTO_TEST_DATA_DIR) + "/../fuzz/corpus/VST3State/";
+    const std::string states = std::string (VELTO_TEST_DATA_DIR) + "/state/";
+    struct Case
+    {
+        std::string restored;
+        bool afterBypassByte;   // a VST3 state, whose first byte is the host adapter's
+        bool programOnly;
+        std::string saved;
+    };
+    const Case cases[] = {
+        { corpus + "built-in-bank", true, false, "built-in-bank.saved" },
+        { corpus + "legacy-record", true, false, "legacy-record.saved" },
+        { corpus + "one-program-bypassed", true, false, "one-program-bypassed.saved" },
+        { states + "odd-texts.json", false, false, "odd-texts.saved" },
+        { states + "odd-texts.json", false, true, "odd-texts.program.saved" },
+    };
+
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = readFileBytes (c.restored);
+        ASSERT_FALSE (bytes.empty()) << c.restored;
+        if (c.afterBypassByte)
+            bytes.erase (bytes.begin());
+        VeltoApplicationCore core;
+        ASSERT_TRUE (restore (core, bytes).success) << c.restored;
+
+        AudioApplicationCore::ByteBlock block (0);
+        core.getState (block, c.programOnly);
+        const std::vector<uint8_t> expected = readFileBytes (states + c.saved);
+        EXPECT_EQ (std::string (block.data, block.data + block.capacity), std::string (expected.begin(), expected.end())) << c.saved;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/files/AtomicFileWriter.h"
 #include "framework/core/RecordingCoreSupport.h"
+#include "support/AllocationCounter.h"
 #include "support/FileBytes.h"
 #include "support/TemporaryFolder.h"
 #include "support/UnprivilegedUser.h"
@@ -115,6 +116,28 @@ TEST_F(StateTest, ProgramOnlyRestoreLeavesTheOtherProgramsAndTheIndex)
     EXPECT_FLOAT_EQ(core.getCurrentProgram().getParameterValue(0), 0.75f);
     EXPECT_FLOAT_EQ(core.getProgramBank().getProgram(2)->getParameterValue(0), 0.9f);
     EXPECT_EQ(core.getProgramCount(), 3);
+}
+
+// A host saves the whole bank on every save and autosave: its text is written as it goes, with
+// no tree of the bank in between, so nothing is allocated per program (only the text's buffer
+// grows now and then).
+TEST_F(StateTest, SavingALargeBankAllocatesNothingPerProgram)
+{
+    const auto allocationsToSave = [&](int programs) {
+        std::string text = "{ \"Name\" : \"Large\", \"Application\" : { \"Name\" : \"Recorder\" }, \"Programs\" : [ ";
+        for (int i = 0; i < programs; ++i)
+            text += (i == 0 ? "" : ", ") + std::string("{ \"Name\" : \"P") + std::to_string(i) + "\", \"Parameters\" : [ { \"Gain\" : 0.25 } ] }";
+        Block block(0);
+        fill(block, text + " ] }");
+        EXPECT_TRUE(core.setState(block, false).success);
+        EXPECT_EQ(core.getProgramCount(), programs);
+        return AllocationCounter::countDuring([&] { core.getState(block, false); });
+    };
+
+    const long forSome = allocationsToSave(500);
+    const long forTwiceAsMany = allocationsToSave(1000);
+    EXPECT_LT(forSome, 100);
+    EXPECT_LE(forTwiceAsMany - forSome, 2);
 }
 
 TEST_F(StateTest, RefusedOrBrokenStatesChangeNothingAndSaySo)

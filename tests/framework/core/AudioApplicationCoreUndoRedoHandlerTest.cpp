@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
 using Journal = std::vector<std::string>;
 
 namespace
@@ -36,6 +42,33 @@ namespace
         recording::Descriptor descriptor;
         recording::Core core {descriptor};
         recording::Host host;
+    };
+
+    /** A host that sends each edit back to the processing when the test lets it, as VST3 hosts
+        send the controller's values to the processor; a main-thread entry (a save) follows
+        each. */
+    class EchoingHost : public recording::Host
+    {
+    public:
+        void performEdit(int index, float value) override
+        {
+            recording::Host::performEdit(index, value);
+            unsent.emplace_back(index, value);
+        }
+
+        void echo(recording::Core& core, size_t count = std::numeric_limits<size_t>::max())
+        {
+            for (; count > 0 && ! unsent.empty(); --count)
+            {
+                core.processParameterChange(unsent.front().first, unsent.front().second);
+                unsent.pop_front();
+                AudioApplicationCore::ByteBlock state(0);
+                core.getState(state, true);
+            }
+        }
+
+    private:
+        std::deque<std::pair<int, float>> unsent;
     };
 }
 
@@ -173,4 +206,49 @@ TEST_F(UndoTest, OnAHostDrivenCoreReplaysReachTheHostOrTheProcessing)
     undo().redo();
     EXPECT_EQ(core.take(), (Journal {"event 0 0 0.7", "hook 0 0.7"}));
     EXPECT_EQ(undo().getActionCount(), 2);
+}
+
+// Hosts send a drag's values back to the processing while it goes on: the echo of a value set
+// before the last one never takes the last one's place, in the program or in the edit's step.
+TEST_F(UndoTest, EchoesOfADragLeaveTheUsersLastValueToUndoAndRedo)
+{
+    struct Case
+    {
+        std::string what;
+        std::vector<float> dragged;
+        size_t echoedBeforeTheEnd;
+    };
+    const Case cases[] = {
+        {"the first value echoed before the end", {0.4f, 0.7f}, 1},
+        {"every value echoed before the end", {0.4f, 0.7f}, 2},
+        {"none echoed before the end", {0.4f, 0.7f}, 0},
+        {"dragged back over a value", {0.4f, 0.7f, 0.4f}, 2},
+        {"dragged back, the first value echoed before the end", {0.4f, 0.7f, 0.4f}, 1},
+    };
+
+    EchoingHost echoingHost;
+    core.setHostDriven(true);
+    core.setHostHandler(&echoingHost);
+    for (const Case& c : cases)
+    {
+        const float before = value(0);
+        const float last = c.dragged.back();
+        core.beginEdit(0);
+        for (const float dragged : c.dragged)
+            core.setParameterAndNotifyHost(0, dragged);
+        echoingHost.echo(core, c.echoedBeforeTheEnd);
+        core.endEdit(0);
+        echoingHost.echo(core);
+        EXPECT_FLOAT_EQ(value(0), last) << c.what;
+        const auto& action = undo().getAction(undo().getActionCount() - 1);
+        EXPECT_FLOAT_EQ(static_cast<float>(action.getOldValue().getDouble()), before) << c.what;
+        EXPECT_FLOAT_EQ(static_cast<float>(action.getNewValue().getDouble()), last) << c.what;
+
+        undo().undo();
+        echoingHost.echo(core);
+        EXPECT_FLOAT_EQ(value(0), before) << c.what;
+        undo().redo();
+        echoingHost.echo(core);
+        EXPECT_FLOAT_EQ(value(0), last) << c.what;
+    }
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 // One thread parks rising values while the other takes them: the taker never sees an older value
-// after a newer one (a value may come twice when it is parked during a take) and, at the end,
-// sees the last one.
-TEST(ParkedParameterValuesConcurrency, TheTakerNeverGoesBackAndFinallySeesTheLastOne)
+// after a newer one, nor one value twice (also when it was parked during a take), and at the
+// end sees the last one.
+TEST(ParkedParameterValuesConcurrency, TheTakerSeesEachValueOnceNeverGoesBackAndFinallySeesTheLastOne)
 {
     constexpr int indices = 4;
     constexpr int rounds = 20000;
@@ -28,7 +28,7 @@ TEST(ParkedParameterValuesConcurrency, TheTakerNeverGoesBackAndFinallySeesTheLas
     bool rising = true;
     auto take = [&] {
         table.take([&](int index, float value) {
-            rising = rising && value >= seen[static_cast<size_t>(index)];
+            rising = rising && value > seen[static_cast<size_t>(index)];
             seen[static_cast<size_t>(index)] = value;
         });
     };
