@@ -5,6 +5,7 @@
 #include "adapters/vst3/VST3PlugInWrapperEditor.h"
 #include "adapters/vst3/VST3PlugInWrapperIds.h"
 #include "containers/Event.h"
+#include "platform/vst3/CPluginFactory.h"
 #include "platform/vst3/VST3Parameters.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -45,6 +46,7 @@ int programParameterCount (AudioApplicationCore& core)
 namespace VST3PlugInWrapper
 {
 Controller::Controller()
+    : restarts ([this] (int32 flags) { restart (flags); })
 {
     VST3InstanceRegistry::add (VST3InstanceRegistry::controllerKind, this);
 }
@@ -73,6 +75,11 @@ tresult PLUGIN_API Controller::initialize (FUnknown* context)
     if (result != kResultOk)
         return result;
     addFixedParameters();
+    // A run loop the host lends while no editor is open: through this context or the factory's.
+    FUnknownPtr<Linux::IRunLoop> runLoop (context);
+    if (! runLoop)
+        runLoop = FUnknownPtr<Linux::IRunLoop> (CPluginFactory::bundleHostContext().get());
+    restarts.tickOn (runLoop);
     return kResultOk;
 }
 
@@ -80,6 +87,8 @@ tresult PLUGIN_API Controller::terminate()
 {
     // Reconnecting brings the application back, with its parameters.
     unlinkProcessor();
+    restarts.tickOn (nullptr);
+    restarts.clear();
     EditController::terminate();
     return kResultOk;
 }
@@ -166,12 +175,14 @@ tresult PLUGIN_API Controller::setComponentState (IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
+    // Asked for during the processor's restore, whose call has returned.
+    makeAskedRestarts();
     AudioApplication* current = getAudioApplication();
     if (current == nullptr)
         return kResultFalse;
     AudioApplicationCore& core = *current->getCore();
     for (int i = 0; i < programParameterCount (core); ++i)
-        setParamNormalized (static_cast<ParamID> (i), core.getCurrentProgram().getParameterValue (i));
+        setValue (static_cast<ParamID> (i), core.getCurrentProgram().getParameterValue (i));
     char flag = 0;
     int32 read = 0;
     const tresult result = state->read (&flag, 1, &read);
@@ -180,7 +191,7 @@ tresult PLUGIN_API Controller::setComponentState (IBStream* state)
     if (read != 1)
         return kResultFalse;
     // The processor has read the same stream and kept its bypass only if the core took the state.
-    setParamNormalized (bypassParameterId, hostHandler->getProcessor().isBypassed() ? 1.0 : 0.0);
+    setValue (bypassParameterId, hostHandler->getProcessor().isBypassed() ? 1.0 : 0.0);
     return kResultOk;
 }
 
@@ -230,6 +241,13 @@ tresult PLUGIN_API Controller::getParamValueByString (ParamID tag, TChar* string
 
 tresult PLUGIN_API Controller::setParamNormalized (ParamID tag, ParamValue value)
 {
+    // A host call: what was asked for before it has the host call that asked behind it.
+    makeAskedRestarts();
+    return setValue (tag, value);
+}
+
+tresult Controller::setValue (ParamID tag, ParamValue value)
+{
     if (std::isnan (value))
         return kResultFalse;
     value = std::clamp (value, 0.0, 1.0);
@@ -248,6 +266,7 @@ tresult PLUGIN_API Controller::setParamNormalized (ParamID tag, ParamValue value
 
 IPlugView* PLUGIN_API Controller::createView (FIDString name)
 {
+    makeAskedRestarts();
     if (name == nullptr || std::strcmp (name, ViewType::kEditor) != 0)
         return nullptr;
     AudioApplication* current = getAudioApplication();
@@ -256,10 +275,18 @@ IPlugView* PLUGIN_API Controller::createView (FIDString name)
     return new Editor (this, current->getEditor());
 }
 
-void Controller::restartForLatencyAndTail()
+void Controller::restart (int32 flags)
 {
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent (kLatencyChanged);
+    Processor* processor = getAudioApplication() != nullptr ? &hostHandler->getProcessor() : nullptr;
+    // Latency and tail back at what the host knows, or read by it when it activated the
+    // processor, need no restart.
+    if ((flags & kLatencyChanged) != 0 && (processor == nullptr || ! processor->latencyOrTailUntold()))
+        flags &= ~kLatencyChanged;
+    if (flags == 0 || componentHandler == nullptr)
+        return;
+    if ((flags & kLatencyChanged) != 0)
+        processor->latencyAndTailTold();
+    componentHandler->restartComponent (flags);
 }
 
 void Controller::onObservableEvent (Observable*, Event& event)
@@ -275,13 +302,15 @@ void Controller::followProgram()
         return;
     AudioApplicationCore& core = *current->getCore();
     const int count = programParameterCount (core);
+    bool changed = false;
     for (int32 i = 0; i < parameters.getParameterCount(); ++i)
     {
         Parameter* parameter = VST3Parameters::byIndex (parameters, i);
         if (parameter != nullptr && parameter->getInfo().id < static_cast<uint32> (count))
-            parameter->setNormalized (core.getCurrentProgram().getParameterValue (static_cast<int> (parameter->getInfo().id)));
+            changed = parameter->setNormalized (core.getCurrentProgram().getParameterValue (static_cast<int> (parameter->getInfo().id)))
+                   || changed;
     }
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent (kParamValuesChanged);
+    if (changed)
+        askRestart (kParamValuesChanged);
 }
 }
