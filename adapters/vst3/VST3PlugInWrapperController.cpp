@@ -46,7 +46,8 @@ int programParameterCount (AudioApplicationCore& core)
 namespace VST3PlugInWrapper
 {
 Controller::Controller()
-    : restarts ([this] (int32 flags) { restart (flags); })
+    : restarts ([this] (int32 flags) { restart (flags); }),
+      bypassTexts (AudioApplicationParameter::createToggle ("Bypass VST3", 0, 0.0f))
 {
     VST3InstanceRegistry::add (VST3InstanceRegistry::controllerKind, this);
 }
@@ -204,18 +205,21 @@ tresult PLUGIN_API Controller::getParameterInfo (int32 paramIndex, ParameterInfo
     return kResultOk;
 }
 
-const AudioApplicationParameter* Controller::coreParameter (ParamID tag) const
+const AudioApplicationParameter* Controller::textsOf (ParamID tag) const
 {
+    if (parameters.getParameter (tag) == nullptr)
+        return nullptr;
+    if (tag == bypassParameterId)
+        return bypassTexts.get();
     AudioApplication* current = getAudioApplication();
-    if (current == nullptr || tag >= static_cast<uint32> (programParameterCount (*current->getCore()))
-        || parameters.getParameter (tag) == nullptr)
+    if (current == nullptr || tag >= static_cast<uint32> (programParameterCount (*current->getCore())))
         return nullptr;
     return current->getCore()->getParameter (static_cast<int> (tag));
 }
 
 tresult PLUGIN_API Controller::getParamStringByValue (ParamID tag, ParamValue valueNormalized, String128 string)
 {
-    const AudioApplicationParameter* parameter = coreParameter (tag);
+    const AudioApplicationParameter* parameter = textsOf (tag);
     if (parameter == nullptr)
         return EditController::getParamStringByValue (tag, valueNormalized, string);
     if (string == nullptr || std::isnan (valueNormalized))
@@ -227,7 +231,7 @@ tresult PLUGIN_API Controller::getParamStringByValue (ParamID tag, ParamValue va
 
 tresult PLUGIN_API Controller::getParamValueByString (ParamID tag, TChar* string, ParamValue& valueNormalized)
 {
-    const AudioApplicationParameter* parameter = coreParameter (tag);
+    const AudioApplicationParameter* parameter = textsOf (tag);
     if (parameter == nullptr)
         return EditController::getParamValueByString (tag, string, valueNormalized);
     if (string == nullptr)

@@ -5,6 +5,8 @@
 #include "containers/Observer.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <memory>
+
 namespace VST3PlugInWrapper
 {
 /**
@@ -32,7 +34,8 @@ public:
     Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* state) override;
     /** The base reads its list unchecked; an index out of range gives 2. */
     Steinberg::tresult PLUGIN_API getParameterInfo (Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
-    /** A core parameter's value as the core shows it, with its unit ("+9.00 dB", "Stereo"). */
+    /** A core parameter's value as the core shows it, with its unit ("+9.00 dB", "Stereo"); the
+        bypass as "Off" or "On". */
     Steinberg::tresult PLUGIN_API getParamStringByValue (Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue valueNormalized,
                                                          Steinberg::Vst::String128 string) override;
     /** A typed text read as the core reads it; the texts getParamStringByValue gives read back. */
@@ -65,11 +68,13 @@ private:
     AudioApplication* application = nullptr;
     Processor::HostHandler* hostHandler = nullptr;
     VST3RestartRequests restarts;
+    // The bypass's texts, read back as the core reads its own toggles'.
+    const std::unique_ptr<AudioApplicationParameter> bypassTexts;
 
     void addFixedParameters();
-    /** The core parameter a host parameter shows; null for the adapter's own and before the
-        connection. */
-    const AudioApplicationParameter* coreParameter (Steinberg::Vst::ParamID tag) const;
+    /** The parameter whose texts a host parameter shows: a core parameter, or the bypass's;
+        null for "Reserved" and, before the connection, for core parameters. */
+    const AudioApplicationParameter* textsOf (Steinberg::Vst::ParamID tag) const;
     void unlinkProcessor();
     /** The parameter objects take the current program's values; when one changed, the host is
         asked to read them again. */

@@ -6,9 +6,11 @@
 #include "platform/vst3/VST3Messages.h"
 #include "platform/vst3/VST3ParameterChanges.h"
 #include "support/AllocationCounter.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -618,6 +620,39 @@ TEST (VST3PlugInWrapperStateTest, HostileStatesChangeNothing)
     shortWrite.writeLimit = 10;
     EXPECT_EQ (instance.processor->getState (&shortWrite), kResultFalse);
     EXPECT_EQ (instance.processor->setState (nullptr), kInvalidArgument);
+}
+
+TEST (VST3PlugInWrapperControllerTest, TheBypassReadsBackItsOwnTextsUnderAnyLocale)
+{
+    struct Case
+    {
+        ParamValue value;
+        const char16_t* shown;
+        const char16_t* typed;
+    };
+    const Case cases[] = { { 0.0, u"Off", u"off" }, { 1.0, u"On", u"ON" } };
+    Instance instance;
+    CommaLocale comma;
+    ASSERT_TRUE (comma.isBuilt());
+    for (const char* locale : { "C", comma.name() })
+    {
+        ASSERT_NE (std::setlocale (LC_ALL, locale), nullptr) << locale;
+        for (const Case& c : cases)
+        {
+            String128 shown {};
+            ASSERT_EQ (instance.controller->getParamStringByValue (bypassId, c.value, shown), kResultOk);
+            EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (shown)), c.shown) << locale;
+            for (const char16_t* text : { c.shown, c.typed })
+            {
+                ParamValue read = -1.0;
+                std::u16string typed (text);
+                EXPECT_EQ (instance.controller->getParamValueByString (bypassId, reinterpret_cast<TChar*> (typed.data()), read), kResultOk)
+                    << locale;
+                EXPECT_EQ (read, c.value) << locale;
+            }
+        }
+    }
+    std::setlocale (LC_ALL, "C");
 }
 
 TEST (VST3PlugInWrapperHostHandlerTest, TransportAnswersFollowTheLastContext)
