@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pluginterfaces/base/smartpointer.h"
-#include "pluginterfaces/gui/iplugview.h"
+#include "adapters/vst3/VST3HostRunLoop.h"
 
 #include <functional>
+#include <memory>
 
 /**
     The restarts a controller asks of its host (IComponentHandler::restartComponent), made where
@@ -20,12 +20,12 @@
     host call it takes, an editor's idle tick); a run loop lent by the host ticks it as well.
     Main thread only.
 */
-class VST3RestartRequests
+class VST3RestartRequests : private VSTGUI::IRunLoop::ITimerHandler
 {
 public:
     /** make receives the merged flags of one restart. */
     explicit VST3RestartRequests (std::function<void (Steinberg::int32 flags)> make);
-    ~VST3RestartRequests();
+    ~VST3RestartRequests() override;
 
     VST3RestartRequests (const VST3RestartRequests&) = delete;
     VST3RestartRequests& operator= (const VST3RestartRequests&) = delete;
@@ -36,18 +36,17 @@ public:
     void ask (Steinberg::int32 flags) { asked |= flags; }
     /** One restart with every flag asked for since the last one; nothing when none was asked. */
     void makeAsked();
-    Steinberg::int32 pending() const { return asked; }
     /** Forgets what was asked: the host that was asked is gone. */
     void clear() { asked = 0; }
 
     /** How often the run loop's timer looks for requests. */
-    static constexpr Steinberg::Linux::TimerInterval tickInterval = 50;
+    static constexpr VSTGUI::uint32 tickInterval = 50;
 
 private:
-    class Tick;
+    void onTimer() override { makeAsked(); }
 
     std::function<void (Steinberg::int32)> make;
     Steinberg::int32 asked = 0;
-    Steinberg::IPtr<Steinberg::Linux::IRunLoop> runLoop;
-    Tick* tick = nullptr;
+    Steinberg::Linux::IRunLoop* hostRunLoop = nullptr;
+    std::unique_ptr<VST3HostRunLoop> ticking;
 };
