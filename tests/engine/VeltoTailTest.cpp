@@ -1,15 +1,12 @@
 #include "engine/ResponseFiles.h"
 #include "engine/VeltoApplicationCore.h"
-#include "support/FileBytes.h"
+#include "support/EmptyDocuments.h"
 #include "support/NoiseSignal.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,29 +31,20 @@ struct Case
     bool slowestSettings;   // slot 0's delay, sections and resonance automated to their longest ring
 };
 
-/** The user's documents point at an empty folder, so the built-in bank (no responses) is used. */
+/** The built-in bank, whose responses are not in the empty documents folder: both slots play
+    the unit impulse until a test loads a response. */
 class VeltoTail : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories (folder / "config");
-        std::filesystem::create_directories (folder / "docs");
-        writeFileBytes (folder / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (folder / "docs") + "\"\n");
-        setenv ("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    }
-
-    void TearDown() override { unsetenv ("XDG_CONFIG_HOME"); }
-
     /** A long response at another rate than the host's: its length at the host's rate counts. */
     std::string writeResponse (int length)
     {
-        const std::string path = folder / ("cabinet" + std::to_string (length) + ".wav");
+        const std::string path = documents.folder / ("cabinet" + std::to_string (length) + ".wav");
         ResponseFiles::writeMonoFloatWav (path, 44100, ResponseFiles::decayingNoise (length, 7u));
         return path;
     }
 
-    TemporaryFolder folder;
+    EmptyDocuments documents;
 };
 
 class VeltoTailCases : public VeltoTail, public ::testing::WithParamInterface<Case>

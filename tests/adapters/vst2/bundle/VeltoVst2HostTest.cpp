@@ -1,35 +1,24 @@
 #include "adapters/vst2/Vst2TestEffect.h"
 #include "engine/ResponseFiles.h"
 #include "engine/VeltoDefaultBank.h"
-#include "support/FileBytes.h"
-#include "support/TemporaryFolder.h"
+#include "support/EmptyDocuments.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 extern "C" AEffect* VSTPluginMain (audioMasterCallback host);
 
 namespace
 {
-/** The user's documents point at an empty folder, so the built-in bank (no responses) is used. */
+/** The built-in bank, whose responses are not in the empty documents folder unless a test
+    writes them. */
 class VeltoVst2Host : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories (folder / "config");
-        std::filesystem::create_directories (folder / "docs");
-        writeFileBytes (folder / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (folder / "docs") + "\"\n");
-        setenv ("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        Vst2TestEffect::ioChanges = 0;
-    }
+    void SetUp() override { Vst2TestEffect::ioChanges = 0; }
 
-    void TearDown() override { unsetenv ("XDG_CONFIG_HOME"); }
-
-    TemporaryFolder folder;
+    EmptyDocuments documents;
 };
 
 std::string chunkOf (Vst2TestEffect& plugin)
@@ -72,7 +61,7 @@ TEST_F (VeltoVst2Host, EachProgramARestoredChunkMakesCurrentTellsOneIOChangeOnly
 {
     // The responses the built-in programs name, each of its own length, as a user has them.
     ResponseFiles::writeNamedResponses (std::string (VeltoDefaultBank::getBuiltInText(), size_t (VeltoDefaultBank::getBuiltInLength())),
-                                        folder / "docs", 48000);
+                                        documents.folder / "docs", 48000);
     Vst2TestEffect plugin (VSTPluginMain);
     ASSERT_NE (plugin.effect, nullptr);
     const std::string bank = chunkOf (plugin);

@@ -10,16 +10,13 @@
 #include "platform/vst3/VST3ParameterChanges.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
-#include "support/FileBytes.h"
+#include "support/EmptyDocuments.h"
 #include "support/NoiseSignal.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -142,28 +139,19 @@ struct Velto
     VST3PlugInWrapper::Controller* controller;
 };
 
-/** The user's documents point at an empty folder, so the built-in bank (no responses) is used. */
+/** The built-in bank, whose responses are not in the empty documents folder unless a test
+    writes them. */
 class VeltoVST3Host : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories (folder / "config");
-        std::filesystem::create_directories (folder / "docs");
-        writeFileBytes (folder / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (folder / "docs") + "\"\n");
-        setenv ("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    }
-
-    void TearDown() override { unsetenv ("XDG_CONFIG_HOME"); }
-
     Variant response (int length)
     {
-        const std::string path = folder / ("cabinet" + std::to_string (length) + ".wav");
+        const std::string path = documents.folder / ("cabinet" + std::to_string (length) + ".wav");
         ResponseFiles::writeMonoFloatWav (path, 44100, ResponseFiles::decayingNoise (length, 3u));
         return Variant (::String (path.c_str()));
     }
 
-    TemporaryFolder folder;
+    EmptyDocuments documents;
 };
 }
 
@@ -204,7 +192,7 @@ TEST_F (VeltoVST3Host, EachProgramChangeAsksOneRestartAtMostAndALatencyOneOnlyFo
 {
     // The responses the built-in programs name, each of its own length, as a user has them.
     ResponseFiles::writeNamedResponses (std::string (VeltoDefaultBank::getBuiltInText(), size_t (VeltoDefaultBank::getBuiltInLength())),
-                                        folder / "docs", 44100);
+                                        documents.folder / "docs", 44100);
     Velto velto;
     VeltoApplicationCore& core = velto.core();
     ASSERT_EQ (core.getProgramCount(), 10);
