@@ -83,19 +83,15 @@ void IRCabinetProcessor<float>::setDelay (float milliseconds)
     delay.postChange (DelayMixer<float>::delayInMilliseconds, milliseconds);
 }
 
-int IRCabinetProcessor<float>::getTailLength() const
+int IRCabinetProcessor<float>::ringBound (float rate, float longestDelayMilliseconds, float lowestHighPass, float lowestLowPass)
 {
-    int tail = convolvers.getLastPublished().getLastSoundingIndex();
     // A delay between two samples reaches one sample further.
-    const float delayed = delayMilliseconds.load (std::memory_order_relaxed) * getSampleRate() / 1000.0f;
-    if (delayed > 0.0f)
-        tail += int (std::ceil (delayed)) + 1;
-    for (int k = 0; k < 2; ++k)
-        if (sectionMixes[k].load (std::memory_order_relaxed) > 0.0f)
-            tail += RingTime::ofSection (designs[k].a1, designs[k].a2);
-    if (resonanceMix.load (std::memory_order_relaxed) > 0.0f)
-        tail += RingTime::ofResonance (getSampleRate());
-    return tail;
+    int ring = int (std::ceil (longestDelayMilliseconds * rate / 1000.0f)) + 1;
+    // The lower a section's frequency, the nearer its poles lie to the unit circle: its lowest rings longest.
+    for (const SecondOrderSection& slowest : { makeSection (SecondOrderSection::highPass, lowestHighPass, rate),
+                                               makeSection (SecondOrderSection::lowPass, lowestLowPass, rate) })
+        ring += RingTime::ofSection (slowest.a1, slowest.a2);
+    return ring + RingTime::ofResonance (rate);
 }
 
 void IRCabinetProcessor<float>::setSectionFrequency (Section section, float hertz)

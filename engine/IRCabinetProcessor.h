@@ -104,9 +104,13 @@ public:
         again instead of replaying a stale tail. */
     void markIdle() noexcept { idle.store (true, std::memory_order_relaxed); }
 
-    /** Main thread: the samples this channel goes on sounding after its input stops: the
-        response's last sounding sample, the delay, and the ring of each filter in use. */
-    int getTailLength() const;
+    /** Main thread: the last sounding sample of the response published last. */
+    int getResponseTail() const { return convolvers.getLastPublished().getLastSoundingIndex(); }
+
+    /** The samples a cabinet at this rate can go on sounding after its response, whatever its
+        settings within their ranges: the longest delay, each section's ring at the lowest
+        frequency it can be given, and the resonance's ring. */
+    static int ringBound (float rate, float longestDelayMilliseconds, float lowestHighPass, float lowestLowPass);
 
     //==============================================================================
     const FFTConvolver<float>& getLastPublished() const noexcept { return convolvers.getLastPublished(); }

@@ -61,11 +61,13 @@ Orlek<float, 2>::Orlek (const String& processorName, float rate)
     updateSlotStates();
 }
 
-int Orlek<float, 2>::getSlotTailLength (int slot)
+int Orlek<float, 2>::getTailBound()
 {
     int longest = 0;
-    forEachCabinet (slot, [&longest] (IRCabinetProcessor<float>& cabinet) { longest = std::max (longest, cabinet.getTailLength()); });
-    return longest;
+    for (int slot = 0; slot < slotCount; ++slot)
+        forEachCabinet (slot, [&longest] (IRCabinetProcessor<float>& cabinet) { longest = std::max (longest, cabinet.getResponseTail()); });
+    return longest + IRCabinetProcessor<float>::ringBound (getSampleRate(), slotParameterRanges[delay].max,
+                                                          slotParameterRanges[hpfFrequency].min, slotParameterRanges[lpfFrequency].min);
 }
 
 void Orlek<float, 2>::declareSlotParameters (int slot)

@@ -61,8 +61,10 @@ public:
     /** The slot of "IRPath0" or "IRPath1"; -1 for any other key. */
     static int slotFromKey (const String& key);
 
-    /** Main thread: the longest tail of the slot's cabinets (IRCabinetProcessor::getTailLength). */
-    int getSlotTailLength (int slot);
+    /** Main thread: how long the output can go on after the input stops, whatever the slot
+        parameters: the longest response of any cabinet, then a cabinet's ring with its settings
+        at the far ends of their ranges (IRCabinetProcessor::ringBound). */
+    int getTailBound();
 
     /** The slots' dual processors and the consolidation stage, for inspection. */
     IRCabinetDualChannelProcessor<float>& getLiveSlot (int slot) noexcept { return live[slot]; }

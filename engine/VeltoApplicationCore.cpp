@@ -184,27 +184,13 @@ void VeltoApplicationCore::parameterChanged (int index, float value)
     // that applying a program leaves it as it was.
     if (other != noSoloToClear && getCurrentProgram().getParameterValue (other) >= 0.5f)
         getCurrentProgram().setParameter (other, 0.0f);
-    refreshTail();
-}
-
-void VeltoApplicationCore::handOverParkedWork()
-{
-    SpecializedAudioApplicationCore<float>::handOverParkedWork();
-    refreshTail();
 }
 
 void VeltoApplicationCore::refreshTail()
 {
-    int tail = 0;
-    {
-        HeldGate held (gate);
-        tail = graph.getTailLength();
-    }
-    if (tail == toldTail)
-        return;
-    // Told before the host hears of it: setTailLength comes back here through the hand-over.
-    toldTail = tail;
-    setTailLength (tail);
+    const int bound = graph.getTailBound();
+    if (bound != getTailLength())
+        setTailLength (bound);
 }
 
 int VeltoApplicationCore::applyParameter (int index, float value)

@@ -67,8 +67,6 @@ protected:
     void parameterChanged (int index, float value) override;
     void metadataChanged (const String& key, const Variant& value) override;
     void programChanged (const Program& program) override;
-    /** Also reports a tail that automation on the audio thread has changed. */
-    void handOverParkedWork() override;
 
 private:
     enum class Route { mono, monoToStereo, monoToStereoAlternate, stereo, dualMono };
@@ -84,7 +82,8 @@ private:
     /** Audio thread, holding the gate: applies one automation value and keeps it for the program. */
     void applyAutomation (int index, float value);
     void applyParked();
-    /** Tells the host the graph's tail when it differs from the one told last. Main thread. */
+    /** Main thread, after a change of the responses or the rate: the graph's tail bound, when it
+        differs from the one reported (parameters never change it). */
     void refreshTail();
 
     template <typename Sample>
@@ -96,6 +95,5 @@ private:
     std::atomic<float> outputGain { 1.0f };
     ParameterApplierGate gate;
     bool gainsDue = false;   // audio thread: the graph's kernels wrote the piece, which takes the gains on its way out
-    int toldTail = 0;
     static constexpr int noSoloToClear = -1;
 };

@@ -2,8 +2,6 @@
 
 #include "engine/RingTime.h"
 
-#include <algorithm>
-
 namespace
 {
     using Engine = Orlek<float, 2>;
@@ -66,11 +64,10 @@ int VeltoLite<float>::slotFromKey (const String& key)
     return Engine::slotFromKey (key);
 }
 
-int VeltoLite<float>::getTailLength()
+int VeltoLite<float>::getTailBound()
 {
     // The room follows the cabinets, so its ring adds to theirs.
-    const int cabinets = std::max (engine.getSlotTailLength (0), engine.getSlotTailLength (1));
-    return cabinets + (getParameterValue (roomLevel) > 0.0f ? RingTime::ofRoom (getSampleRate()) : 0);
+    return engine.getTailBound() + RingTime::ofRoom (getSampleRate());
 }
 
 //==============================================================================

@@ -51,9 +51,10 @@ public:
     /** The slot of "IRPath0" or "IRPath1"; -1 for any other key. */
     static int slotFromKey (const String& key);
 
-    /** Main thread: how long the output goes on after the input stops: the longer slot's tail,
-        then, while the room is on, the room's ring. */
-    int getTailLength();
+    /** Main thread: how long the output can go on after the input stops, whatever the
+        parameters: the engine's bound, then the room's ring, which automation may bring in at any
+        moment. It changes only with the responses and the rate. */
+    int getTailBound();
 
     Orlek<float, 2>& getEngine() noexcept { return engine; }
     VeltoRoomReverb<float>& getReverb (int channel) noexcept { return channel == 0 ? reverbA : reverbB; }

@@ -416,21 +416,7 @@ VstIntPtr Vst2Wrapper::dispatch (int opcode, int index, VstIntPtr value, void* p
                 && (info.flags & ParameterInfo::kCanAutomate) != 0;
         }
         case effString2Parameter:
-        {
-            if (ptr == nullptr || index < 0 || index >= parameterCount)
-                return 0;
-            String text (static_cast<const char8*> (ptr));
-            text.toWideString (kCP_Utf8);
-            ParamValue parsed = 0;
-            Parameter& parameter = parameters[size_t (index)];
-            if (controller->getParamValueByString (parameter.id, const_cast<TChar*> (text.text16()), parsed) != kResultOk
-                && !findStepText (parameter, text.text16(), parsed))
-                return 0;
-            parameter.value = float (std::clamp (parsed, 0.0, 1.0));
-            parameter.pendingForAudio = true;
-            controller->setParamNormalized (parameter.id, parameter.value);
-            return 1;
-        }
+            return parameterFromText (index, static_cast<const char*> (ptr));
         case effSetSampleRate:
             if (active || !(opt > 0.0f))
                 return 0;
@@ -522,31 +508,21 @@ VstIntPtr Vst2Wrapper::parameterText (int opcode, int index, char* text)
     return 1;
 }
 
-bool Vst2Wrapper::findStepText (const Parameter& parameter, const TChar* text, ParamValue& value)
+VstIntPtr Vst2Wrapper::parameterFromText (int index, const char* text)
 {
-    ParameterInfo info {};
-    if (controller->getParameterInfo (parameter.controllerIndex, info) != kResultOk || info.stepCount <= 0 || info.stepCount > 1024)
-        return false;
-    for (int32 step = 0; step <= info.stepCount; ++step)
-    {
-        String128 shown {};
-        const ParamValue candidate = ParamValue (step) / info.stepCount;
-        if (controller->getParamStringByValue (parameter.id, candidate, shown) != kResultOk)
-            continue;
-        shown[127] = 0;
-        dropUnit (shown, info.units);
-        // The display the host was given, cut to its buffer, counts too.
-        char full[Vst2Text::stringSize], cut[Vst2Text::parameterSize], typed[Vst2Text::stringSize];
-        Vst2Text::copyUtf16 (shown, full, Vst2Text::stringSize);
-        Vst2Text::copyUtf16 (shown, cut, Vst2Text::parameterSize);
-        Vst2Text::copyUtf16 (text, typed, Vst2Text::stringSize);
-        if (std::strcmp (typed, full) == 0 || std::strcmp (typed, cut) == 0)
-        {
-            value = candidate;
-            return true;
-        }
-    }
-    return false;
+    if (text == nullptr || index < 0 || index >= parameterCount)
+        return 0;
+    String typed (text);
+    typed.toWideString (kCP_Utf8);
+    ParamValue parsed = 0;
+    Parameter& parameter = parameters[size_t (index)];
+    // The controller reads its own texts back, the display's start without the unit too.
+    if (controller->getParamValueByString (parameter.id, const_cast<TChar*> (typed.text16()), parsed) != kResultOk)
+        return 0;
+    parameter.value = float (std::clamp (parsed, 0.0, 1.0));
+    parameter.pendingForAudio = true;
+    controller->setParamNormalized (parameter.id, parameter.value);
+    return 1;
 }
 
 VstIntPtr Vst2Wrapper::parameterProperties (int index, Vst2Extensions::ParameterProperties* properties)

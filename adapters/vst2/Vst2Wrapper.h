@@ -96,9 +96,8 @@ private:
 
     VstIntPtr dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt);
     VstIntPtr parameterText (int opcode, int index, char* text);
-    /** A stepped parameter whose controller cannot read its own display texts ("On"): the step
-        whose display is the text. */
-    bool findStepText (const Parameter& parameter, const Steinberg::Vst::TChar* text, Steinberg::Vst::ParamValue& value);
+    /** A typed text, or one the host was shown, as the parameter's new value: 1 when read. */
+    VstIntPtr parameterFromText (int index, const char* text);
     /** The full name as label, the short title (or the name cut) as short label, and the
         step flags the controller's step count allows. */
     VstIntPtr parameterProperties (int index, Vst2Extensions::ParameterProperties* properties);

@@ -5,6 +5,7 @@
 #include "adapters/vst3/VST3PlugInWrapperEditor.h"
 #include "adapters/vst3/VST3PlugInWrapperIds.h"
 #include "containers/Event.h"
+#include "platform/vst3/CPluginFactory.h"
 #include "platform/vst3/VST3Parameters.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -45,6 +46,8 @@ int programParameterCount (AudioApplicationCore& core)
 namespace VST3PlugInWrapper
 {
 Controller::Controller()
+    : restarts ([this] (int32 flags) { restart (flags); }),
+      bypassTexts (AudioApplicationParameter::createToggle ("Bypass VST3", 0, 0.0f))
 {
     VST3InstanceRegistry::add (VST3InstanceRegistry::controllerKind, this);
 }
@@ -73,6 +76,11 @@ tresult PLUGIN_API Controller::initialize (FUnknown* context)
     if (result != kResultOk)
         return result;
     addFixedParameters();
+    // A run loop the host lends while no editor is open: through this context or the factory's.
+    FUnknownPtr<Linux::IRunLoop> runLoop (context);
+    if (! runLoop)
+        runLoop = FUnknownPtr<Linux::IRunLoop> (CPluginFactory::bundleHostContext().get());
+    restarts.tickOn (runLoop);
     return kResultOk;
 }
 
@@ -80,6 +88,8 @@ tresult PLUGIN_API Controller::terminate()
 {
     // Reconnecting brings the application back, with its parameters.
     unlinkProcessor();
+    restarts.tickOn (nullptr);
+    restarts.clear();
     EditController::terminate();
     return kResultOk;
 }
@@ -166,12 +176,14 @@ tresult PLUGIN_API Controller::setComponentState (IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
+    // Asked for during the processor's restore, whose call has returned.
+    makeAskedRestarts();
     AudioApplication* current = getAudioApplication();
     if (current == nullptr)
         return kResultFalse;
     AudioApplicationCore& core = *current->getCore();
     for (int i = 0; i < programParameterCount (core); ++i)
-        setParamNormalized (static_cast<ParamID> (i), core.getCurrentProgram().getParameterValue (i));
+        setValue (static_cast<ParamID> (i), core.getCurrentProgram().getParameterValue (i));
     char flag = 0;
     int32 read = 0;
     const tresult result = state->read (&flag, 1, &read);
@@ -180,7 +192,7 @@ tresult PLUGIN_API Controller::setComponentState (IBStream* state)
     if (read != 1)
         return kResultFalse;
     // The processor has read the same stream and kept its bypass only if the core took the state.
-    setParamNormalized (bypassParameterId, hostHandler->getProcessor().isBypassed() ? 1.0 : 0.0);
+    setValue (bypassParameterId, hostHandler->getProcessor().isBypassed() ? 1.0 : 0.0);
     return kResultOk;
 }
 
@@ -193,18 +205,21 @@ tresult PLUGIN_API Controller::getParameterInfo (int32 paramIndex, ParameterInfo
     return kResultOk;
 }
 
-const AudioApplicationParameter* Controller::coreParameter (ParamID tag) const
+const AudioApplicationParameter* Controller::textsOf (ParamID tag) const
 {
+    if (parameters.getParameter (tag) == nullptr)
+        return nullptr;
+    if (tag == bypassParameterId)
+        return bypassTexts.get();
     AudioApplication* current = getAudioApplication();
-    if (current == nullptr || tag >= static_cast<uint32> (programParameterCount (*current->getCore()))
-        || parameters.getParameter (tag) == nullptr)
+    if (current == nullptr || tag >= static_cast<uint32> (programParameterCount (*current->getCore())))
         return nullptr;
     return current->getCore()->getParameter (static_cast<int> (tag));
 }
 
 tresult PLUGIN_API Controller::getParamStringByValue (ParamID tag, ParamValue valueNormalized, String128 string)
 {
-    const AudioApplicationParameter* parameter = coreParameter (tag);
+    const AudioApplicationParameter* parameter = textsOf (tag);
     if (parameter == nullptr)
         return EditController::getParamStringByValue (tag, valueNormalized, string);
     if (string == nullptr || std::isnan (valueNormalized))
@@ -216,7 +231,7 @@ tresult PLUGIN_API Controller::getParamStringByValue (ParamID tag, ParamValue va
 
 tresult PLUGIN_API Controller::getParamValueByString (ParamID tag, TChar* string, ParamValue& valueNormalized)
 {
-    const AudioApplicationParameter* parameter = coreParameter (tag);
+    const AudioApplicationParameter* parameter = textsOf (tag);
     if (parameter == nullptr)
         return EditController::getParamValueByString (tag, string, valueNormalized);
     if (string == nullptr)
@@ -229,6 +244,13 @@ tresult PLUGIN_API Controller::getParamValueByString (ParamID tag, TChar* string
 }
 
 tresult PLUGIN_API Controller::setParamNormalized (ParamID tag, ParamValue value)
+{
+    // A host call: what was asked for before it has the host call that asked behind it.
+    makeAskedRestarts();
+    return setValue (tag, value);
+}
+
+tresult Controller::setValue (ParamID tag, ParamValue value)
 {
     if (std::isnan (value))
         return kResultFalse;
@@ -248,6 +270,7 @@ tresult PLUGIN_API Controller::setParamNormalized (ParamID tag, ParamValue value
 
 IPlugView* PLUGIN_API Controller::createView (FIDString name)
 {
+    makeAskedRestarts();
     if (name == nullptr || std::strcmp (name, ViewType::kEditor) != 0)
         return nullptr;
     AudioApplication* current = getAudioApplication();
@@ -256,10 +279,18 @@ IPlugView* PLUGIN_API Controller::createView (FIDString name)
     return new Editor (this, current->getEditor());
 }
 
-void Controller::restartForLatencyAndTail()
+void Controller::restart (int32 flags)
 {
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent (kLatencyChanged);
+    Processor* processor = getAudioApplication() != nullptr ? &hostHandler->getProcessor() : nullptr;
+    // Latency and tail back at what the host knows, or read by it when it activated the
+    // processor, need no restart.
+    if ((flags & kLatencyChanged) != 0 && (processor == nullptr || ! processor->latencyOrTailUntold()))
+        flags &= ~kLatencyChanged;
+    if (flags == 0 || componentHandler == nullptr)
+        return;
+    if ((flags & kLatencyChanged) != 0)
+        processor->latencyAndTailTold();
+    componentHandler->restartComponent (flags);
 }
 
 void Controller::onObservableEvent (Observable*, Event& event)
@@ -275,13 +306,15 @@ void Controller::followProgram()
         return;
     AudioApplicationCore& core = *current->getCore();
     const int count = programParameterCount (core);
+    bool changed = false;
     for (int32 i = 0; i < parameters.getParameterCount(); ++i)
     {
         Parameter* parameter = VST3Parameters::byIndex (parameters, i);
         if (parameter != nullptr && parameter->getInfo().id < static_cast<uint32> (count))
-            parameter->setNormalized (core.getCurrentProgram().getParameterValue (static_cast<int> (parameter->getInfo().id)));
+            changed = parameter->setNormalized (core.getCurrentProgram().getParameterValue (static_cast<int> (parameter->getInfo().id)))
+                   || changed;
     }
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent (kParamValuesChanged);
+    if (changed)
+        askRestart (kParamValuesChanged);
 }
 }

@@ -54,7 +54,7 @@ VSTGUI::VstKeyCode kitKey (char16 key, int16 keyCode, int16 modifiers)
 namespace VST3PlugInWrapper
 {
 Editor::Editor (Controller* owner, GUIEditorMaster* editorMaster)
-    : controller (static_cast<Vst::IEditController*> (owner)),
+    : controller (owner),
       master (editorMaster),
       masterSerial (VST3InstanceRegistry::serialOf (VST3InstanceRegistry::editorKind, editorMaster))
 {
@@ -194,6 +194,8 @@ VSTGUI::CMessageResult Editor::notify (VSTGUI::CBaseObject* sender, VSTGUI::IdSt
     GUIEditorMaster* current = getMaster();
     if (message == VSTGUI::kMsgTimer)
     {
+        // Between host calls, on the host's run loop: a change the editor made is told now.
+        controller->makeAskedRestarts();
         if (current != nullptr)
             current->idle();
         else

@@ -18,7 +18,8 @@ class Controller;
 /**
     The editor view a VST3 host shows in its window: the application's editor master opened on
     the host's X11 window, driven by the host's run loop (the window's events, and a 50 ms timer
-    for the master's idle work). The size is the master's and fixed.
+    for the master's idle work, on which the controller also makes the restarts asked for). The
+    size is the master's and fixed.
 
     The master is borrowed from the application that the processor owns, and the processor may
     be released while the view is still attached. The processor then closes the master and
@@ -69,7 +70,7 @@ public:
     REFCOUNT_METHODS (CPluginView)
 
 private:
-    Steinberg::IPtr<Steinberg::FUnknown> controller;
+    Steinberg::IPtr<Controller> controller;
     GUIEditorMaster* master;
     uint64_t masterSerial;
     std::unique_ptr<VST3HostRunLoop> runLoop;

@@ -87,7 +87,7 @@ void Processor::HostHandler::performEdit (int index, float value)
 {
     if (Controller* target = getController())
     {
-        target->setParamNormalized (static_cast<ParamID> (index), value);
+        target->setValue (static_cast<ParamID> (index), value);
         target->performEdit (static_cast<ParamID> (index), value);
     }
 }
@@ -98,18 +98,23 @@ void Processor::HostHandler::endEdit (int index)
         target->endEdit (static_cast<ParamID> (index));
 }
 
-// Both straight to the controller: a component initialised again has no peer to send through.
 void Processor::HostHandler::latencyChanged (int)
 {
-    if (Controller* target = getController())
-        target->restartForLatencyAndTail();
+    askToReadLatencyAndTail();
 }
 
-void Processor::HostHandler::tailChanged (int samples)
+void Processor::HostHandler::tailChanged (int)
 {
-    processor.followTail (samples);
-    if (Controller* target = getController())
-        target->restartForLatencyAndTail();
+    askToReadLatencyAndTail();
+}
+
+void Processor::HostHandler::askToReadLatencyAndTail()
+{
+    // Straight to the controller: a component initialised again has no peer to send through.
+    // Changed while the host sets the processor up, both are read again when it activates it.
+    Controller* target = getController();
+    if (target != nullptr && ! processor.isSettingUp())
+        target->askRestart (kLatencyChanged);
 }
 
 void Processor::HostHandler::markDirty()

@@ -9,9 +9,10 @@ namespace VST3PlugInWrapper
 {
 /**
     The core's way to its host: transport answers from the processor's last block, and edits,
-    latency changes and dirty marks through the edit controller. The controller is borrowed and
-    followed only while it is alive (VST3InstanceRegistry); either side drops the link when the
-    other terminates, disconnects or goes away.
+    latency and tail changes and dirty marks through the edit controller, which makes the
+    restart a change asks for once the host's call has returned (VST3RestartRequests). The
+    controller is borrowed and followed only while it is alive (VST3InstanceRegistry); either
+    side drops the link when the other terminates, disconnects or goes away.
 */
 class Processor::HostHandler : public AudioApplicationHostHandler
 {
@@ -45,6 +46,8 @@ public:
     void forgetController (const Controller* leaving);
 
 private:
+    void askToReadLatencyAndTail();
+
     Processor& processor;
     Controller* controller = nullptr;
     // Its own sequence: the C library's rand() belongs to other code.

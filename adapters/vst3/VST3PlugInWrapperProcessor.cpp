@@ -51,10 +51,29 @@ void** busChannels (const AudioBusBuffers& bus, int32 sampleSize)
 
 namespace VST3PlugInWrapper
 {
+/** One host call that sets the processor up, for as long as it runs. */
+class Processor::SetUpCall
+{
+public:
+    explicit SetUpCall (Processor& settingUp) : processor (settingUp) { ++processor.setUpCalls; }
+    ~SetUpCall()
+    {
+        // The host reads both again when it activates the processor.
+        if (--processor.setUpCalls == 0)
+            processor.latencyAndTailTold();
+    }
+    SetUpCall (const SetUpCall&) = delete;
+    SetUpCall& operator= (const SetUpCall&) = delete;
+
+private:
+    Processor& processor;
+};
+
 Processor::Processor (std::unique_ptr<AudioApplication> ownedApplication, int32_t productCode)
     : application (std::move (ownedApplication)),
       hostHandler (std::make_unique<HostHandler> (*this)),
-      tailSamples (std::max (0, application->getCore()->getTailLength())),
+      toldLatency (application->getCore()->getLatency()),
+      toldTail (application->getCore()->getTailLength()),
       toldInputs (application->getCore()->getDescriptor().getInputCount()),
       toldOutputs (application->getCore()->getDescriptor().getOutputCount())
 {
@@ -100,6 +119,7 @@ void Processor::tellChannelCounts (int inputs, int outputs)
 
 tresult PLUGIN_API Processor::initialize (FUnknown* context)
 {
+    const SetUpCall settingUp (*this);
     const tresult result = AudioEffect::initialize (context);
     if (result != kResultOk)
         return result;
@@ -155,6 +175,7 @@ tresult PLUGIN_API Processor::disconnect (IConnectionPoint* other)
 
 tresult PLUGIN_API Processor::setActive (TBool state)
 {
+    const SetUpCall settingUp (*this);
     if (state)
     {
         core().activate();
@@ -162,6 +183,7 @@ tresult PLUGIN_API Processor::setActive (TBool state)
         core().reset();
         wasBypassed = false;
         silentSamples = 0;
+        ringingFor = 0;
     }
     else
         core().deactivate();
@@ -175,6 +197,7 @@ tresult PLUGIN_API Processor::setBusArrangements (SpeakerArrangement* inputs, in
         return kResultFalse;
     if (inputs == nullptr || outputs == nullptr)
         return kInvalidArgument;
+    const SetUpCall settingUp (*this);
     AudioBus* inputBus = getAudioInput (0);
     if (inputBus == nullptr || ! inputBus->isA ("Vst::AudioBus"))
         return kResultFalse;
@@ -224,8 +247,20 @@ uint32 PLUGIN_API Processor::getTailSamples()
     return static_cast<uint32> (std::max (0, core().getTailLength()));
 }
 
+bool Processor::latencyOrTailUntold() const
+{
+    return core().getLatency() != toldLatency || core().getTailLength() != toldTail;
+}
+
+void Processor::latencyAndTailTold()
+{
+    toldLatency = core().getLatency();
+    toldTail = core().getTailLength();
+}
+
 tresult PLUGIN_API Processor::setupProcessing (ProcessSetup& setup)
 {
+    const SetUpCall settingUp (*this);
     core().setSampleRate (static_cast<float> (setup.sampleRate));
     core().setBlockSize (setup.maxSamplesPerBlock);
     processSetup.maxSamplesPerBlock = setup.maxSamplesPerBlock;
@@ -263,15 +298,18 @@ bool Processor::inputsRungOut (const AudioBusBuffers& input, int32_t frames)
 {
     const uint64 mask = channelMask (input.numChannels);
     const bool allSilent = input.numChannels > 0 && (input.silenceFlags & mask) == mask;
+    const int64_t tail = core().getTailLength();
     if (! allSilent)
     {
         silentSamples = 0;
+        ringingFor = tail;
         return false;
     }
-    // Silent blocks before this one cover silentSamples; the chain rings for the core's tail
-    // after the last sounding input. A core that reports no tail is never skipped.
-    const int64_t tail = tailSamples.load (std::memory_order_relaxed);
-    const bool rungOut = tail > 0 && silentSamples >= tail;
+    // Silent blocks before this one cover silentSamples; what sounded last rings for the tail
+    // reported then, or for a longer one reported since, as the chain may have taken up the
+    // longer response on the way. A core that reports no tail is never skipped.
+    ringingFor = std::max (ringingFor, tail);
+    const bool rungOut = ringingFor > 0 && silentSamples >= ringingFor;
     silentSamples = std::min<int64_t> (silentSamples + frames, int64_t { 1 } << 40);
     return rungOut;
 }

@@ -50,22 +50,33 @@ public:
     /** The process context of the latest block; all zero when it brought none. */
     const Steinberg::Vst::ProcessContext& getProcessContext() const { return processContext; }
 
-    /** Main thread: the tail the core reports now, for the audio thread's skipping of blocks
-        after silent input. */
-    void followTail (int samples) { tailSamples.store (std::max (0, samples), std::memory_order_relaxed); }
+    /** Main thread: inside a host call that sets the processor up (initialize, bus arrangements,
+        processing setup, activation). The host reads latency and tail again when it activates
+        the processor, so what changes meanwhile needs no restart. */
+    bool isSettingUp() const { return setUpCalls > 0; }
+    /** Main thread: whether latency or tail differ from what the host was last told or read. */
+    bool latencyOrTailUntold() const;
+    /** Main thread: the host has been told the latency and tail the core reports now. */
+    void latencyAndTailTold();
 
     /** The largest state stream read back; a longer one is refused. */
     static constexpr int64_t maximumStateSize = int64_t { 64 } << 20;
 
 private:
+    class SetUpCall;
+
     std::unique_ptr<AudioApplication> application;
     std::unique_ptr<HostHandler> hostHandler;
     Steinberg::Vst::ProcessContext processContext {};
     std::atomic<bool> bypass { false };
-    std::atomic<int> tailSamples;
+    // Main thread only.
+    int setUpCalls = 0;
+    int toldLatency;
+    int toldTail;
     // Audio thread only.
     bool wasBypassed = false;
     int64_t silentSamples = 0;
+    int64_t ringingFor = 0;
     // The channel counts the core was last told.
     int toldInputs;
     int toldOutputs;

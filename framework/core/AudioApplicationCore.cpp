@@ -68,7 +68,7 @@ int AudioApplicationCore::getHostParameterCount() const
 
 AudioApplicationCore::ProcessingInfo AudioApplicationCore::getProcessingInfo() const
 {
-    return { getSampleRate(), getBlockSize(), latency, tailLength, getProcessingState(), getRoutingMode() };
+    return { getSampleRate(), getBlockSize(), latency, getTailLength(), getProcessingState(), getRoutingMode() };
 }
 
 //==============================================================================
@@ -218,7 +218,7 @@ void AudioApplicationCore::setLatency (int samples)
 void AudioApplicationCore::setTailLength (int samples)
 {
     handOverParkedWork();
-    tailLength = samples;
+    tailLength.store (samples, std::memory_order_relaxed);
     if (hostHandler != nullptr)
         hostHandler->tailChanged (samples);
 }

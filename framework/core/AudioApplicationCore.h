@@ -150,7 +150,8 @@ public:
     int getCurrentProgramIndex() const { return currentProgramIndex; }
     int getProgramCount() const { return bank.getProgramCount(); }
     int getLatency() const { return latency; }
-    int getTailLength() const { return tailLength; }
+    /** Any thread: the audio thread reads it to know how long a silent input still sounds. */
+    int getTailLength() const { return tailLength.load (std::memory_order_relaxed); }
     ProcessingInfo getProcessingInfo() const;
 
     //==============================================================================
@@ -272,7 +273,7 @@ private:
     ProgramBank bank;
     int currentProgramIndex = 0;
     int latency = 0;
-    int tailLength = 0;
+    std::atomic<int> tailLength { 0 };
     OwnedPointersArray<AudioApplicationParameter, ObjectAllocator> parameters;
     AudioApplicationHostHandler* hostHandler = nullptr;
     UndoRedoHandler undoRedoHandler;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace Steinberg {
 
@@ -68,6 +69,12 @@ IPluginFactory* CPluginFactory::getOrCreate (const PFactoryInfo& info, Filler fi
     fill (*factory);
     keptFactory = factory;
     return factory;
+}
+
+IPtr<FUnknown> CPluginFactory::bundleHostContext()
+{
+    std::lock_guard<std::mutex> guard (keptFactoryLock);
+    return keptFactory != nullptr ? IPtr<FUnknown> (keptFactory->hostContext) : nullptr;
 }
 
 tresult PLUGIN_API CPluginFactory::queryInterface (const TUID interfaceId, void** obj)
@@ -187,9 +194,14 @@ tresult PLUGIN_API CPluginFactory::setHostContext (FUnknown* context)
     if (context == nullptr)
         return kInvalidArgument;
     context->addRef();
-    if (hostContext != nullptr)
-        hostContext->release();
-    hostContext = context;
+    FUnknown* previous = nullptr;
+    {
+        // Instances look it up under the same lock (bundleHostContext).
+        std::lock_guard<std::mutex> guard (keptFactoryLock);
+        previous = std::exchange (hostContext, context);
+    }
+    if (previous != nullptr)
+        previous->release();
     return kResultOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/smartpointer.h"
 
 #include <atomic>
 #include <vector>
@@ -42,6 +43,10 @@ public:
 
     /** The bundle's factory, with one more reference for the caller; null when none can be built. */
     static IPluginFactory* getOrCreate (const PFactoryInfo& info, Filler fill);
+
+    /** The context the host gave the bundle's factory (setHostContext), where a Linux host
+        lends its run loop; null while there is none. */
+    static IPtr<FUnknown> bundleHostContext();
 
     tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override;
     uint32 PLUGIN_API addRef() override;

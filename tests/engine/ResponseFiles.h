@@ -2,9 +2,11 @@
 
 #include "support/FileBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,5 +56,26 @@ namespace ResponseFiles
             samples[size_t (i)] = noise * envelope + (noise >= 0.0f ? 0.01f : -0.01f) * envelope;
         }
         return samples;
+    }
+
+    /** Writes every response file a bank text names under "${documents}" into documents, each
+        of its own length (2000 samples more than the one before, in the order first named), as
+        the responses a user has installed differ. */
+    inline void writeNamedResponses (const std::string& bankText, const std::string& documents, uint32_t rate)
+    {
+        const std::string placeholder = "${documents}";
+        std::vector<std::string> written;
+        for (size_t at = bankText.find (placeholder); at != std::string::npos; at = bankText.find (placeholder, at + 1))
+        {
+            const size_t start = at + placeholder.size();
+            const std::string relative = bankText.substr (start, bankText.find ('"', start) - start);
+            if (std::find (written.begin(), written.end(), relative) != written.end())
+                continue;
+            const std::string path = documents + relative;
+            std::filesystem::create_directories (std::filesystem::path (path).parent_path());
+            const int length = 4000 + 2000 * int (written.size());
+            writeMonoFloatWav (path, rate, decayingNoise (length, uint32_t (written.size()) + 1u));
+            written.push_back (relative);
+        }
     }
 }

@@ -1,65 +1,69 @@
 #include "engine/ResponseFiles.h"
 #include "engine/VeltoApplicationCore.h"
-#include "support/FileBytes.h"
+#include "support/EmptyDocuments.h"
 #include "support/NoiseSignal.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr int block = 512;
-constexpr int slot0Delay = 4;
-constexpr int slot0Hpf = 1;
-constexpr int lpf = 2;
-constexpr int resonance = 3;
-constexpr int slot1Delay = 12;
+constexpr int burstBlocks = 4;
+constexpr int delay0 = 4;
+constexpr int hpf0 = 1;
+constexpr int lpf0 = 2;
+constexpr int resonance0 = 3;
+
+enum class Room { raisedBefore, raisedDuring, raisedAfter };
 
 struct Case
 {
     const char* name;
     float rate;
     bool response;
-    float delay;      // normalised, slot 1 (slot 0 keeps its own)
-    float room;       // normalised "Room Level"
-    float highPass;   // normalised "HPF0"; 0 leaves the section out
+    Room room;
+    bool slowestSettings;   // slot 0's delay, sections and resonance automated to their longest ring
 };
 
-/** The user's documents point at an empty folder, so the built-in bank (no responses) is used. */
-class VeltoTailTest : public ::testing::TestWithParam<Case>
+/** The built-in bank, whose responses are not in the empty documents folder: both slots play
+    the unit impulse until a test loads a response. */
+class VeltoTail : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    /** A long response at another rate than the host's: its length at the host's rate counts. */
+    std::string writeResponse (int length)
     {
-        std::filesystem::create_directories (folder / "config");
-        std::filesystem::create_directories (folder / "docs");
-        writeFileBytes (folder / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (folder / "docs") + "\"\n");
-        setenv ("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        const std::string path = documents.folder / ("cabinet" + std::to_string (length) + ".wav");
+        ResponseFiles::writeMonoFloatWav (path, 44100, ResponseFiles::decayingNoise (length, 7u));
+        return path;
     }
 
-    void TearDown() override { unsetenv ("XDG_CONFIG_HOME"); }
-
-    TemporaryFolder folder;
+    EmptyDocuments documents;
 };
 
-/** Runs zeros through the core for frames samples; the largest magnitude of its output. */
-float runSilence (VeltoApplicationCore& core, int64_t frames)
+class VeltoTailCases : public VeltoTail, public ::testing::WithParamInterface<Case>
 {
-    std::vector<float> zeros (block, 0.0f), left (block), right (block);
-    const float* inputs[] = { zeros.data(), zeros.data() };
+};
+
+/** Runs input through the core in blocks, raising "Room Level" by automation before the block
+    that starts at raiseAt; the largest magnitude of the output. */
+float run (VeltoApplicationCore& core, const std::vector<float>& input, int64_t raiseAt)
+{
+    std::vector<float> left (block), right (block);
     float* outputs[] = { left.data(), right.data() };
     float largest = 0.0f;
-    for (int64_t done = 0; done < frames; done += block)
+    for (size_t done = 0; done < input.size(); done += block)
     {
-        const int count = int (std::min<int64_t> (block, frames - done));
+        if (int64_t (done) == raiseAt)
+            core.processParameterChange (VeltoApplicationCore::roomLevel, 1.0f);
+        const int count = int (std::min<size_t> (block, input.size() - done));
+        const float* inputs[] = { input.data() + done, input.data() + done };
         core.process (inputs, outputs, 2, 2, count);
         for (int i = 0; i < count; ++i)
             largest = std::max ({ largest, std::fabs (left[size_t (i)]), std::fabs (right[size_t (i)]) });
@@ -68,7 +72,7 @@ float runSilence (VeltoApplicationCore& core, int64_t frames)
 }
 }
 
-TEST_P (VeltoTailTest, AHostRunningTheReportedTailHearsEverythingAbove96dBOfThePeak)
+TEST_P (VeltoTailCases, AHostRunningTheReportedTailHearsEverythingAbove96dBOfThePeak)
 {
     const Case& c = GetParam();
     VeltoApplicationCore core;
@@ -76,50 +80,68 @@ TEST_P (VeltoTailTest, AHostRunningTheReportedTailHearsEverythingAbove96dBOfTheP
     core.setBlockSize (block);
     if (c.response)
     {
-        // A long response at another rate than the host's: its length at the host's rate counts.
-        const std::string path = folder / "cabinet.wav";
-        ResponseFiles::writeMonoFloatWav (path, 44100, ResponseFiles::decayingNoise (12000, 7u));
-        ASSERT_TRUE (core.setMetadata ("IRPath1", Variant (String (path.c_str())), true).success);
+        ASSERT_TRUE (core.setMetadata ("IRPath1", Variant (String (writeResponse (12000).c_str())), true).success);
     }
-    // Both slots' filters out, as the case does not ask for them: the default program's may ring.
-    for (int slot = 0; slot < 2; ++slot)
-    {
-        core.setParameter (8 * slot + slot0Hpf, true, 0.0f);
-        core.setParameter (8 * slot + lpf, true, 1.0f);
-        core.setParameter (8 * slot + resonance, true, 0.0f);
-    }
-    core.setParameter (slot1Delay, true, c.delay);
-    core.setParameter (slot0Delay, true, 0.0f);
-    core.setParameter (VeltoApplicationCore::roomLevel, true, c.room);
-    core.setParameter (slot0Hpf, true, c.highPass);
     core.setParameter (VeltoApplicationCore::balance, true, 0.5f);
-
-    const std::vector<float> noise = makeNoise (4 * block, 11u);
-    std::vector<float> left (noise.size()), right (noise.size());
-    const float* inputs[] = { noise.data(), noise.data() };
-    float* outputs[] = { left.data(), right.data() };
-    core.process (inputs, outputs, 2, 2, int (noise.size()));
-    float peak = 0.0f;
-    for (size_t i = 0; i < noise.size(); ++i)
-        peak = std::max ({ peak, std::fabs (left[i]), std::fabs (right[i]) });
-
+    const std::pair<int, float> slowest[] = { { delay0, 1.0f }, { hpf0, 1e-6f }, { lpf0, 0.0f }, { resonance0, 1.0f } };
+    if (c.slowestSettings)
+        for (const auto& [index, value] : slowest)
+            core.processParameterChange (index, value);
     const int tail = core.getTailLength();
-    peak = std::max (peak, runSilence (core, tail));
-    const float after = runSilence (core, int64_t (tail) + int64_t (c.rate));
+
+    // The burst, the reported tail, then half a second more.
+    std::vector<float> input = makeNoise (burstBlocks * block, 11u);
+    const int64_t burst = int64_t (input.size());
+    input.resize (size_t (burst + tail + int64_t (c.rate / 2)), 0.0f);
+    const int64_t raiseAt = c.room == Room::raisedBefore ? 0 : c.room == Room::raisedDuring ? 2 * block : burst + block;
+    const float peak = run (core, std::vector<float> (input.begin(), input.begin() + burst + tail), raiseAt);
+    const float after = run (core, std::vector<float> (input.begin() + burst + tail, input.end()), -1);
+
+    EXPECT_EQ (core.getTailLength(), tail) << "automation leaves the tail alone";
     RecordProperty (std::string ("tail ") + c.name, tail);
+    EXPECT_GT (peak, 0.0f) << c.name;
     EXPECT_LE (after, peak * std::pow (10.0f, -96.0f / 20.0f))
         << c.name << ": " << tail << " samples, then " << 20.0f * std::log10 (after / peak) << " dB";
-    if (! c.response && c.delay == 0.0f && c.room == 0.0f && c.highPass == 0.0f)
-        EXPECT_EQ (tail, 0) << c.name;
-    else
-        EXPECT_GT (tail, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, VeltoTailTest,
-                          ::testing::Values (Case { "empty slots, room off", 48000.0f, false, 0.0f, 0.0f, 0.0f },
-                                             Case { "empty slots, longest delay", 48000.0f, false, 1.0f, 0.0f, 0.0f },
-                                             Case { "response and delay at 96 kHz", 96000.0f, true, 0.6f, 0.0f, 0.0f },
-                                             Case { "response, delay and room", 44100.0f, true, 0.3f, 0.5f, 0.0f },
-                                             Case { "room alone", 48000.0f, false, 0.0f, 1.0f, 0.0f },
-                                             Case { "high-pass at 205 Hz", 48000.0f, false, 0.0f, 0.0f, 0.5f }),
+INSTANTIATE_TEST_SUITE_P (Cases, VeltoTailCases,
+                          ::testing::Values (Case { "room raised before the burst", 44100.0f, true, Room::raisedBefore, false },
+                                             Case { "room raised during the burst", 44100.0f, true, Room::raisedDuring, false },
+                                             Case { "room raised after the burst", 44100.0f, true, Room::raisedAfter, false },
+                                             Case { "slowest settings at 48 kHz", 48000.0f, false, Room::raisedDuring, true },
+                                             Case { "slowest settings at 22.05 kHz", 22050.0f, true, Room::raisedAfter, true }),
                           [] (const ::testing::TestParamInfo<Case>& param) { return "case" + std::to_string (param.index); });
+
+TEST_F (VeltoTail, TheBoundFollowsTheResponsesAndTheRateAlone)
+{
+    VeltoApplicationCore core;
+    core.setSampleRate (44100.0f);
+    const int empty = core.getTailLength();
+    EXPECT_GT (empty, 44100 * 2) << "the room can ring whatever Room Level is";
+
+    // Every parameter at its ends, from the host and from programs: the bound stays.
+    for (float value : { 1.0f, 0.0f, 0.37f })
+        for (int index = 0; index < VeltoApplicationCore::parameterCount; ++index)
+        {
+            core.setParameter (index, true, value);
+            core.processParameterChange (index, 1.0f - value);
+            EXPECT_EQ (core.getTailLength(), empty) << "parameter " << index << " at " << value;
+        }
+    for (int program = 0; program < core.getProgramCount(); ++program)
+    {
+        core.selectProgram (program, false);
+        EXPECT_EQ (core.getTailLength(), empty) << "program " << program;
+    }
+
+    // A response longer by n samples at the host's rate lengthens it by n.
+    ASSERT_TRUE (core.setMetadata ("IRPath0", Variant (String (writeResponse (3000).c_str())), true).success);
+    const int shorter = core.getTailLength();
+    ASSERT_TRUE (core.setMetadata ("IRPath1", Variant (String (writeResponse (9000).c_str())), true).success);
+    const int longer = core.getTailLength();
+    EXPECT_GT (shorter, empty);
+    EXPECT_NEAR (longer - shorter, 6000, 2);
+
+    // At twice the rate, the response and every ring take twice as many samples.
+    core.setSampleRate (88200.0f);
+    EXPECT_NEAR (core.getTailLength(), 2 * longer, 100);
+}

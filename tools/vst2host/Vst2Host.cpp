@@ -1,5 +1,7 @@
 #include "Vst2Host.h"
 
+#include "adapters/vst2/Vst2Extensions.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -78,7 +80,8 @@ VstIntPtr Vst2Host::callback (AEffect*, int opcode, int index, VstIntPtr, void*,
     std::lock_guard<std::mutex> guard (lock);
     if (opcode == audioMasterVersion)
         return versionAnswer;
-    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
+    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit
+        || opcode == Vst2Extensions::audioMasterIOChanged)
         calls.push_back ({ opcode, index, opt });
     return 0;
 }

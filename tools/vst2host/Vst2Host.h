@@ -8,7 +8,8 @@
 
 /** A loaded VST2 effect library (kept loaded until the process ends, so leak reports can name
     its code) and the host callback it talks to: the callback answers the
-    version query with the version set here and records every automation call it receives. */
+    version query with the version set here and records every automation call and I/O change it
+    receives. */
 class Vst2Host
 {
 public:
@@ -34,7 +35,7 @@ public:
 
     /** The callback's answer to the version query (2400, or 0 to refuse). */
     static void setVersionAnswer (VstIntPtr answer);
-    /** The automation calls (begin, automate, end edit) since the last take. */
+    /** The automation calls (begin, automate, end edit) and I/O changes since the last take. */
     static std::vector<Call> takeCalls();
 
 private:

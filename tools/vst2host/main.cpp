@@ -259,40 +259,81 @@ void checkTexts (Vst2Host& host)
     std::setlocale (LC_ALL, "C");
 }
 
-/** After a burst, a host that runs exactly the tail the effect reports hears everything above
-    -96 dB of the peak; a "Room Level", where there is one, is up so that something rings. */
+/** After a burst, a host that runs exactly the tail the effect reported when it was resumed
+    hears everything above -96 dB of the peak, with a "Room Level", where there is one, raised by
+    automation alone before, during or after the burst. */
 void checkTail (Vst2Host& host)
+{
+    const char* const whens[] = { "before", "during", "after" };
+    for (int when = 0; when < 3; ++when)
+    {
+        AEffect* effect = host.open();
+        resume (host, effect, false);
+        const VstIntPtr tail = host.call (effect, Vst2Extensions::effGetTailSize);
+        const int room = parameterNamed (host, effect, "Room Level");
+        double peak = 0.0, missed = 0.0;
+        // Two blocks of burst: the room comes up before the first, between them or after them.
+        Buffers<float> burst (2, 6);
+        for (int block = 0; block < 2; ++block)
+        {
+            if (room >= 0 && block == when)
+                effect->setParameter (effect, room, 1.0f);
+            run (effect, burst);
+            for (const auto& channel : burst.out)
+                for (float sample : channel)
+                    peak = std::max (peak, double (std::fabs (sample)));
+        }
+        if (room >= 0 && when == 2)
+            effect->setParameter (effect, room, 1.0f);
+        Buffers<float> quiet (2, 7);
+        for (auto& channel : quiet.in)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+        // Past the tail, a second more.
+        const VstIntPtr heard = std::max<VstIntPtr> (tail, 0);
+        for (VstIntPtr done = 0; done < heard + 48000; done += blockSize)
+        {
+            run (effect, quiet);
+            for (const auto& channel : quiet.out)
+                for (int i = 0; i < blockSize; ++i)
+                    if (done + i >= heard)
+                        missed = std::max (missed, double (std::fabs (channel[size_t (i)])));
+                    else
+                        peak = std::max (peak, double (std::fabs (channel[size_t (i)])));
+        }
+        report (tail >= 1 && peak > 0.0 && missed <= peak * std::pow (10.0, -96.0 / 20.0),
+                "effGetTailSize (" + std::to_string (tail) + " samples) covers everything above -96 dB of the peak"
+                    + (room >= 0 ? std::string (", Room Level raised ") + whens[when] + " the burst" : std::string())
+                    + (missed > 0.0 ? ", after it " + std::to_string (20.0 * std::log10 (missed / peak)) + " dB" : ""));
+        host.close (effect);
+        if (room < 0)
+            break;
+    }
+}
+
+/** Three seconds of automation of every parameter in every block: the host is told of no I/O
+    change, as nothing a host automates changes latency or tail. */
+void checkAutomationNotices (Vst2Host& host)
 {
     AEffect* effect = host.open();
     resume (host, effect, false);
-    const int room = parameterNamed (host, effect, "Room Level");
-    if (room >= 0)
-        effect->setParameter (effect, room, 1.0f);
-    Buffers<float> burst (2, 6);
-    run (effect, burst);
-    const VstIntPtr tail = host.call (effect, Vst2Extensions::effGetTailSize);
-    double peak = 0.0, missed = 0.0;
-    for (const auto& channel : burst.out)
-        for (float sample : channel)
-            peak = std::max (peak, double (std::fabs (sample)));
-    Buffers<float> quiet (2, 7);
-    for (auto& channel : quiet.in)
-        std::fill (channel.begin(), channel.end(), 0.0f);
-    // Past the tail, as long again and a second more.
-    const VstIntPtr heard = std::max<VstIntPtr> (tail, 0);
-    for (VstIntPtr done = 0; done < 2 * heard + 48000; done += blockSize)
+    Buffers<float> buffers (2, 8);
+    Vst2Host::takeCalls();
+    unsigned seed = 29u;
+    for (int block = 0; block < 3 * 48000 / blockSize; ++block)
     {
-        run (effect, quiet);
-        for (const auto& channel : quiet.out)
-            for (int i = 0; i < blockSize; ++i)
-                if (done + i >= heard)
-                    missed = std::max (missed, double (std::fabs (channel[size_t (i)])));
-                else
-                    peak = std::max (peak, double (std::fabs (channel[size_t (i)])));
+        for (int i = 0; i < effect->numParams; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            effect->setParameter (effect, i, float (seed >> 8) / float (1 << 24));
+        }
+        run (effect, buffers);
+        textOf (host, effect, effGetParamDisplay, 0);
     }
-    report (tail >= 1 && peak > 0.0 && missed <= peak * std::pow (10.0, -96.0 / 20.0),
-            "effGetTailSize (" + std::to_string (tail) + " samples) covers everything above -96 dB of the peak"
-                + (missed > 0.0 ? ", after it " + std::to_string (20.0 * std::log10 (missed / peak)) + " dB" : ""));
+    const std::vector<Vst2Host::Call> calls = Vst2Host::takeCalls();
+    const auto told = std::count_if (calls.begin(), calls.end(),
+                                     [] (const Vst2Host::Call& call) { return call.opcode == Vst2Extensions::audioMasterIOChanged; });
+    report (told == 0, "3 s of automation of every parameter in every block tells no I/O change, told "
+                           + std::to_string (told));
     host.close (effect);
 }
 
@@ -562,6 +603,7 @@ int main (int argc, char** argv)
     checkNames (host);
     checkTexts (host);
     checkTail (host);
+    checkAutomationNotices (host);
     checkProcessing<float> (host, bundle);
     checkProcessing<double> (host, bundle);
     checkChunks (host);

@@ -43,7 +43,7 @@ void BlockRunner::fillInputs (uint64 silenceFlags)
     for (size_t b = 0; b < inputs.size(); ++b)
         for (size_t c = 0; c < inputs[b].size(); ++c)
         {
-            const bool silent = b == 0 && (silenceFlags >> c & 1) != 0;
+            const bool silent = zeros || (b == 0 && (silenceFlags >> c & 1) != 0);
             std::vector<double>& channel = inputs[b].storage[c];
             for (int32 i = 0; i < frames; ++i)
             {
@@ -82,6 +82,14 @@ tresult BlockRunner::run (int32 blockFrames, uint64 silenceFlags)
     data.inputParameterChanges = &parameterChanges;
     const tresult result = instance.processor->process (data);
     parameterChanges.clear();
+    return result;
+}
+
+tresult BlockRunner::runZeros (int32 blockFrames)
+{
+    zeros = true;
+    const tresult result = run (blockFrames);
+    zeros = false;
     return result;
 }
 

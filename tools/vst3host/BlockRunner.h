@@ -16,6 +16,8 @@ public:
 
     /** Processes one block; silenceFlags marks input channels silent (and zeroes them). */
     Steinberg::tresult run (Steinberg::int32 frames, Steinberg::uint64 silenceFlags = 0);
+    /** Processes one block of zeros not marked silent, as a host that runs a tail does. */
+    Steinberg::tresult runZeros (Steinberg::int32 frames);
 
     /** The changes the next run() hands over, after the handler's edits. */
     VST3ParameterChanges& changes() { return parameterChanges; }
@@ -53,6 +55,7 @@ private:
     VST3ParameterChanges parameterChanges;
     unsigned phase = 0;
     int fed = 0;
+    bool zeros = false;
 
     static std::vector<Bus> makeBuses (Steinberg::Vst::IComponent* component, Steinberg::Vst::BusDirection direction,
                                        Steinberg::int32 maxFrames);

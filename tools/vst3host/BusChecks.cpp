@@ -95,7 +95,7 @@ void runBusChecks (HostSession& session, PluginInstance& instance)
                 ins[0] = in.arrangement;
             if (!outs.empty())
                 outs[0] = out.arrangement;
-            if (processor->setBusArrangements (ins.data(), int32 (ins.size()), outs.data(), int32 (outs.size())) == kResultOk)
+            if (instance.setBusArrangements (ins.data(), int32 (ins.size()), outs.data(), int32 (outs.size())) == kResultOk)
                 ++accepted;
             const std::string pair = std::string (in.name) + " to " + out.name;
             const std::string found = busProblems (processor, component);
@@ -115,5 +115,5 @@ void runBusChecks (HostSession& session, PluginInstance& instance)
     instance.stop();
     std::vector<SpeakerArrangement> ins = originalIn;
     std::vector<SpeakerArrangement> outs = originalOut;
-    processor->setBusArrangements (ins.data(), int32 (ins.size()), outs.data(), int32 (outs.size()));
+    instance.setBusArrangements (ins.data(), int32 (ins.size()), outs.data(), int32 (outs.size()));
 }

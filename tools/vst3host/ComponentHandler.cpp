@@ -1,5 +1,7 @@
 #include "ComponentHandler.h"
 
+#include <utility>
+
 using namespace Steinberg;
 
 tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID)
@@ -24,11 +26,33 @@ tresult PLUGIN_API ComponentHandler::endEdit (Vst::ParamID)
     return kResultOk;
 }
 
+ComponentHandler::SetUpCall::SetUpCall (ComponentHandler& setUp, const char* name) : handler (setUp)
+{
+    std::lock_guard<std::mutex> guard (handler.lock);
+    previous = std::exchange (handler.settingUp, name);
+}
+
+ComponentHandler::SetUpCall::~SetUpCall()
+{
+    std::lock_guard<std::mutex> guard (handler.lock);
+    handler.settingUp = previous;
+}
+
 tresult PLUGIN_API ComponentHandler::restartComponent (int32 flags)
 {
     std::lock_guard<std::mutex> guard (lock);
     restarts.push_back (flags);
+    if (settingUp != nullptr)
+        insideSetUp.push_back (std::string (settingUp) + " (flags " + std::to_string (flags) + ")");
     return kResultOk;
+}
+
+std::vector<std::string> ComponentHandler::takeRestartsInsideSetUp()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    std::vector<std::string> taken;
+    taken.swap (insideSetUp);
+    return taken;
 }
 
 std::vector<int32> ComponentHandler::restartFlags() const

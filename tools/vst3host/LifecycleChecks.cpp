@@ -32,8 +32,8 @@ void runLifecycleChecks (HostSession& session, PluginInstance& instance)
     for (int round = 0; round < 3 && suspends.empty(); ++round)
     {
         const tresult stopped = instance.processor->setProcessing (false);
-        const tresult off = instance.component->setActive (false);
-        const tresult on = instance.component->setActive (true);
+        const tresult off = instance.setActive (false);
+        const tresult on = instance.setActive (true);
         const tresult started = instance.processor->setProcessing (true);
         BlockRunner runner (instance);
         const tresult processed = runner.run (512);

@@ -1,7 +1,9 @@
 #include "HostSession.h"
 
 #include "pluginterfaces/base/ustring.h"
+#include "support/CommaLocale.h"
 
+#include <clocale>
 #include <cmath>
 #include <set>
 
@@ -21,6 +23,43 @@ std::string title (const ParameterInfo& info)
 std::string listOrNone (const std::string& list)
 {
     return list.empty() ? "none" : list;
+}
+
+std::string ascii (const String128 text)
+{
+    char converted[128];
+    UString (const_cast<char16*> (text), 128).toAscii (converted, sizeof converted);
+    return converted;
+}
+
+/** Every text the controller shows for a value reads back through getParamValueByString to a
+    value it shows the same way, at both ends and inside, under the C locale and a comma-decimal
+    one: what a host shows, a user may type back. */
+void checkTextsReadBack (CheckReport& report, IEditController* controller, const std::vector<ParameterInfo>& infos)
+{
+    CommaLocale comma;
+    for (const char* locale : { "C", comma.isBuilt() ? comma.name() : "" })
+    {
+        const std::string name = format ("Parameters: every value text reads back under the %s locale", *locale != 0 ? locale : "comma-decimal");
+        if (*locale == 0 || std::setlocale (LC_ALL, locale) == nullptr)
+        {
+            report.check (name, false, "the locale", "not available");
+            continue;
+        }
+        std::string unread;
+        for (const ParameterInfo& info : infos)
+            for (ParamValue value : { 0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0 })
+            {
+                String128 shown {}, again {};
+                ParamValue read = -1.0;
+                if (controller->getParamStringByValue (info.id, value, shown) != kResultOk
+                    || controller->getParamValueByString (info.id, shown, read) != kResultOk
+                    || controller->getParamStringByValue (info.id, read, again) != kResultOk || ascii (shown) != ascii (again))
+                    unread += format ("%u at %.2f \"%s\" ", unsigned (info.id), value, ascii (shown).c_str());
+            }
+        report.check (name, unread.empty(), "every text read back", "not read back: " + listOrNone (unread));
+    }
+    std::setlocale (LC_ALL, "C");
 }
 }
 
@@ -84,6 +123,7 @@ void runParameterChecks (HostSession& session, PluginInstance& instance)
     report.check ("Parameters: at most one bypass, automatable", bypassCount <= 1 && bypassAutomatable,
                   "0 or 1 automatable bypass", format ("%d: ", bypassCount) + listOrNone (bypasses)
                                                    + (bypassAutomatable ? "" : " not automatable"));
+    checkTextsReadBack (report, controller, infos);
 
     // The validator terminates and initialises the component alone: the controller's list and
     // values must stay usable as before.

@@ -25,7 +25,7 @@ std::string PluginInstance::create()
         return "the factory made no component of the processor class";
     if (component->queryInterface (IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != kResultOk)
         return "the component has no IAudioProcessor";
-    if (component->initialize (context) != kResultOk)
+    if (ComponentHandler::SetUpCall settingUp (handler, "initialize"); component->initialize (context) != kResultOk)
         return "the component's initialize failed";
 
     TUID controllerClass;
@@ -102,12 +102,16 @@ tresult PluginInstance::prepare (int32 sampleSize, double sampleRate, int32 fram
 {
     stop();
     ProcessSetup setup { kRealtime, sampleSize, frames, sampleRate };
-    const tresult result = processor->setupProcessing (setup);
+    tresult result = kResultOk;
+    {
+        const ComponentHandler::SetUpCall settingUp (handler, "setupProcessing");
+        result = processor->setupProcessing (setup);
+    }
     if (result != kResultOk)
         return result;
     setupSampleSize = sampleSize;
     setupMaxFrames = frames;
-    const tresult activated = component->setActive (true);
+    const tresult activated = setActive (true);
     if (activated != kResultOk)
         return activated;
     active = true;
@@ -116,12 +120,24 @@ tresult PluginInstance::prepare (int32 sampleSize, double sampleRate, int32 fram
     return started == kNotImplemented ? kResultOk : started;
 }
 
+tresult PluginInstance::setActive (bool on)
+{
+    const ComponentHandler::SetUpCall settingUp (handler, "setActive");
+    return component->setActive (on);
+}
+
+tresult PluginInstance::setBusArrangements (SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts)
+{
+    const ComponentHandler::SetUpCall settingUp (handler, "setBusArrangements");
+    return processor->setBusArrangements (inputs, numIns, outputs, numOuts);
+}
+
 void PluginInstance::stop()
 {
     if (processing)
         processor->setProcessing (false);
     if (active)
-        component->setActive (false);
+        setActive (false);
     processing = false;
     active = false;
 }
@@ -135,7 +151,7 @@ std::string PluginInstance::reinitialize()
         return "the controller's terminate failed";
     if (component->terminate() != kResultOk)
         return "the component's terminate failed";
-    if (component->initialize (context) != kResultOk)
+    if (ComponentHandler::SetUpCall settingUp (handler, "initialize"); component->initialize (context) != kResultOk)
         return "the component's second initialize failed";
     if (!controllerIsComponent && controller->initialize (context) != kResultOk)
         return "the controller's second initialize failed";
@@ -152,7 +168,7 @@ std::string PluginInstance::reinitializeComponent()
         return "the component's terminate failed";
     // The component's terminate let its peer go; the host's end of the link is gone with it.
     connected = controllerIsComponent;
-    if (component->initialize (context) != kResultOk)
+    if (ComponentHandler::SetUpCall settingUp (handler, "initialize"); component->initialize (context) != kResultOk)
         return "the component's initialize after its terminate failed";
     return {};
 }

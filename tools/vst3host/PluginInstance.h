@@ -50,6 +50,11 @@ public:
     Steinberg::tresult prepare (Steinberg::int32 sampleSize, double sampleRate, Steinberg::int32 maxFrames);
     void stop();
 
+    /** The set-up calls, marked as such for the component handler. */
+    Steinberg::tresult setActive (bool on);
+    Steinberg::tresult setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                           Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
+
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;

@@ -1,7 +1,12 @@
 #include "BlockRunner.h"
 #include "HostSession.h"
 
+#include "pluginterfaces/base/ustring.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 using namespace Steinberg;
@@ -38,6 +43,129 @@ std::vector<ParamID> automatableIds (IEditController* controller)
             ids.push_back (info.id);
     }
     return ids;
+}
+
+/** The parameter titled "Room Level", where there is one. */
+bool findRoomLevel (IEditController* controller, ParamID& id)
+{
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        ParameterInfo info {};
+        char title[128];
+        if (controller->getParameterInfo (i, info) == kResultOk && UString (info.title, 128).toAscii (title, sizeof title)
+            && std::strcmp (title, "Room Level") == 0)
+        {
+            id = info.id;
+            return true;
+        }
+    }
+    return false;
+}
+
+double largestOf (const std::vector<double>& samples)
+{
+    double largest = 0.0;
+    for (double sample : samples)
+        largest = std::max (largest, std::fabs (sample));
+    return largest;
+}
+
+/** A host that runs exactly the tail the plug-in reported when it was activated hears, after a
+    burst, everything above -96 dB of the peak; with a "Room Level", where there is one, raised by
+    automation alone before, during or after the burst, as a host may at any moment. */
+void checkTail (CheckReport& report, PluginInstance& instance, const std::string& prefix)
+{
+    constexpr int32 frames = 1024;
+    constexpr double rate = 44100.0;
+    ParamID room = 0;
+    const bool withRoom = findRoomLevel (instance.controller, room);
+    const char* const whens[] = { "before", "during", "after" };
+    for (int when = 0; when < 3; ++when)
+    {
+        if (withRoom)
+        {
+            // The room off, where a host's project left it, before the host reads the tail.
+            instance.controller->setParamNormalized (room, 0.0);
+            instance.prepare (kSample32, rate, frames);
+            BlockRunner off (instance);
+            off.changes().add (room, 0, 0.0);
+            off.runZeros (frames);
+        }
+        const tresult prepared = instance.prepare (kSample32, rate, frames);
+        const uint32 tail = instance.processor->getTailSamples();
+        BlockRunner runner (instance);
+        double peak = 0.0, missed = 0.0;
+        if (prepared == kResultOk && tail != kInfiniteTail)
+        {
+            // Two blocks of burst: the room comes up, through the blocks alone, before the first,
+            // between them or after them.
+            for (int block = 0; block < 3; ++block)
+            {
+                if (withRoom && block == when)
+                    runner.changes().add (room, 0, 1.0);
+                if (block < 2)
+                {
+                    runner.run (frames);
+                    peak = std::max (peak, largestOf (runner.outputs()));
+                }
+            }
+            // Past the tail, a second more.
+            const int64 heard = int64 (tail);
+            for (int64 done = 0; done < heard + int64 (rate); done += frames)
+            {
+                runner.runZeros (frames);
+                const std::vector<double> samples = runner.outputs();
+                for (size_t k = 0; k < samples.size(); ++k)
+                    if (done + int64 (k % size_t (frames)) >= heard)
+                        missed = std::max (missed, std::fabs (samples[k]));
+                    else
+                        peak = std::max (peak, std::fabs (samples[k]));
+            }
+        }
+        instance.stop();
+        const bool covered = missed <= peak * std::pow (10.0, -96.0 / 20.0);
+        report.check (prefix + "the reported tail covers everything above -96 dB of the peak after a burst"
+                          + (withRoom ? std::string (", Room Level raised ") + whens[when] + " it" : std::string()),
+                      prepared == kResultOk && (tail == kInfiniteTail || covered),
+                      "nothing above -96 dB after the tail",
+                      prepared != kResultOk ? "setup " + resultText (prepared)
+                                            : format ("tail %u samples, %s", unsigned (tail),
+                                                      missed > 0.0 ? format ("then %.1f dB", 20.0 * std::log10 (missed / peak)).c_str()
+                                                                   : "then silence"));
+        if (!withRoom)
+            break;
+    }
+}
+
+/** Seconds of automation of every parameter in every block, mirrored to the controller as hosts
+    do: the plug-in asks for no restart that makes a host deactivate it. */
+void checkAutomationAsksNoRestart (CheckReport& report, PluginInstance& instance, const std::string& prefix)
+{
+    constexpr int32 frames = 1024;
+    const tresult prepared = instance.prepare (kSample32, 44100.0, frames);
+    BlockRunner runner (instance);
+    const std::vector<ParamID> ids = automatableIds (instance.controller);
+    const size_t before = instance.handler.restartFlags().size();
+    unsigned seed = 31u;
+    for (int block = 0; block < 3 * 44100 / frames && prepared == kResultOk; ++block)
+    {
+        for (ParamID id : ids)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const ParamValue value = double (seed >> 8) / double (1 << 24);
+            runner.changes().add (id, 0, value);
+            instance.controller->setParamNormalized (id, value);
+        }
+        runner.run (frames);
+    }
+    instance.stop();
+    const std::vector<int32> flags = instance.handler.restartFlags();
+    int restarts = 0;
+    for (size_t i = before; i < flags.size(); ++i)
+        restarts += (flags[i] & (kReloadComponent | kIoChanged | kLatencyChanged)) != 0 ? 1 : 0;
+    report.check (prefix + "3 s of automation of every parameter in every block asks no restart of latency, I/O or component",
+                  prepared == kResultOk && restarts == 0, "none", prepared != kResultOk ? "setup " + resultText (prepared)
+                                                                                       : format ("%d", restarts));
 }
 
 void runProcessingChecks (HostSession& session, PluginInstance& instance, int32 sampleSize)
@@ -158,6 +286,14 @@ void runProcessingChecks (HostSession& session, PluginInstance& instance, int32 
         finish ("a queue carrying ID 0xFFFFFFFF and no points", unknown);
     }
     instance.stop();
+    // Both once: what they check does not depend on the sample size.
+    if (sampleSize == kSample32)
+    {
+        report.running (prefix + "automation and restarts");
+        checkAutomationAsksNoRestart (report, instance, prefix);
+        report.running (prefix + "the tail");
+        checkTail (report, instance, prefix);
+    }
 }
 }
 

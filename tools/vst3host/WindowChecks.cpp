@@ -228,7 +228,22 @@ void checkAttachedView (CheckReport& report, const WindowPlan& plan, PluginInsta
     report.check ("Window: timer ticks fade the value label out", faded, "the picture at rest again",
                   format (faded ? "faded within %d ticks" : "still shown after %d ticks", frame.timerTicks() - ticks));
 
-    // A click on the button that adds a program.
+    // A value changed through the blocks alone, as some hosts automate, then a click on the
+    // button that adds a program: the program added plays that value, which the host's controller
+    // does not show yet, so the host is asked on a tick of its run loop to read the values again.
+    ParameterInfo automated {};
+    for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
+        if (instance.controller->getParameterInfo (i, automated) == kResultOk && (automated.flags & ParameterInfo::kCanAutomate) != 0
+            && (automated.flags & ParameterInfo::kIsBypass) == 0)
+            break;
+    const ParamValue shown = instance.controller->getParamNormalized (automated.id);
+    instance.prepare (kSample32, 44100.0, 512);
+    {
+        BlockRunner runner (instance);
+        runner.changes().add (automated.id, 0, shown < 0.5 ? 0.875 : 0.125);
+        runner.run (512);
+    }
+    instance.stop();
     const size_t restartsBefore = instance.handler.restartFlags().size();
     pointer.moveTo (plan.addX, plan.addY);
     frame.runFor (100, [] { return false; });
@@ -237,8 +252,8 @@ void checkAttachedView (CheckReport& report, const WindowPlan& plan, PluginInsta
     pointer.button (false);
     frame.runFor (1000, [&] { return hasFlag (instance.handler.restartFlags(), restartsBefore, kParamValuesChanged); });
     const bool restarted = hasFlag (instance.handler.restartFlags(), restartsBefore, kParamValuesChanged);
-    report.check ("Window: a click on the add button restarts the host with flag 4", restarted, "restart (4)",
-                  restarted ? "restart (4)" : "none");
+    report.check ("Window: after automation through the blocks alone, a click on the add button restarts the host with flag 4",
+                  restarted, "restart (4)", restarted ? "restart (4)" : "none");
 
     const tresult removed = view->removed();
     report.check ("Window: after removed, no handler remains and the window is gone",

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -30,6 +32,17 @@ const NamedGroup groups[] = {
     { "Processing 64-bit", runProcessing64Checks }, { "State", runStateChecks },
     { "Editor", runEditorChecks },
 };
+
+/** After a group: whether the plug-in asked for a restart inside one of the host's set-up calls. */
+void checkSetUpRestarts (CheckReport& report, PluginInstance& instance, const char* group)
+{
+    const std::vector<std::string> inside = instance.handler.takeRestartsInsideSetUp();
+    std::string list;
+    for (const std::string& call : inside)
+        list += (list.empty() ? "" : ", ") + call;
+    report.check (std::string (group) + ": no restart asked inside initialize, setBusArrangements, setupProcessing or setActive",
+                  inside.empty(), "none", inside.empty() ? "none" : format ("%zu: ", inside.size()) + list);
+}
 
 /** Every group in sequence on one shared instance, its component terminated and initialised
     between groups as the format's validator does, then again on fresh instances; quick: without
@@ -65,6 +78,7 @@ int check (const std::string& bundle, bool quick)
                         }
                         first = false;
                         group.run (session, *shared);
+                        checkSetUpRestarts (report, *shared, group.name);
                     }
             }
             report.setScope ("fresh instance");
@@ -75,6 +89,7 @@ int check (const std::string& bundle, bool quick)
                 {
                     report.running (group.name);
                     group.run (session, *fresh);
+                    checkSetUpRestarts (report, *fresh, group.name);
                 }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapters/vst2/Vst2Extensions.h"
 #include "pluginterfaces/fst/aeffectx.h"
 
 #include <atomic>
@@ -9,8 +10,8 @@
 #include <vector>
 
 /** A VST2 effect driven as a host would: made by an entry with a callback that answers the
-    version query and writes down the edits it is told of, resumed for 32-bit stereo blocks of
-    one size, and closed at the end. */
+    version query and writes down the edits and I/O changes it is told of, resumed for 32-bit
+    stereo blocks of one size, and closed at the end. */
 struct Vst2TestEffect
 {
     using Entry = AEffect* (*) (audioMasterCallback);
@@ -24,6 +25,7 @@ struct Vst2TestEffect
         bool operator== (const Edit&) const = default;
     };
     static inline std::atomic<int> automateCalls { 0 };
+    static inline std::atomic<int> ioChanges { 0 };
     static inline std::mutex editLock;
     static inline std::vector<Edit> edits;
 
@@ -31,6 +33,8 @@ struct Vst2TestEffect
     {
         if (opcode == audioMasterAutomate)
             ++automateCalls;
+        if (opcode == Vst2Extensions::audioMasterIOChanged)
+            ++ioChanges;
         if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
         {
             const std::lock_guard<std::mutex> guard (editLock);

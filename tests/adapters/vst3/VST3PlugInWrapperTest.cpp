@@ -6,16 +6,20 @@
 #include "platform/vst3/VST3Messages.h"
 #include "platform/vst3/VST3ParameterChanges.h"
 #include "support/AllocationCounter.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using wrapper::Instance;
+using wrapper::LendingHost;
 using wrapper::ScriptedStream;
 
 namespace
@@ -216,37 +220,95 @@ TEST (VST3PlugInWrapperConnectionTest, AWholeProgramUpdatesTheControllerAndResta
     instance.connect();
     instance.core->getBankEditor().addProgram (Program ("Loud", instance.core->getCurrentProgram()), false);
     instance.core->selectProgram (1, true);
-    instance.core->getProgramEditor();
-    instance.core->setParameter (3, true, 0.9f);
+    instance.controller->setParamNormalized (3, 0.9);
     instance.handler.calls.clear();
     instance.core->selectProgram (0, true);
-    EXPECT_NE (std::find (instance.handler.calls.begin(), instance.handler.calls.end(), "restart 4"), instance.handler.calls.end());
     for (ParamID id : { 0u, 1u, 3u })
         EXPECT_FLOAT_EQ (static_cast<float> (instance.controller->getParamNormalized (id)),
                          instance.core->getCurrentProgram().getParameterValue (static_cast<int> (id)));
+    instance.controller->makeAskedRestarts();
+    EXPECT_EQ (instance.restarts(), std::vector<std::string> { "restart 4" });
+
+    // The same values again: nothing for the host to read.
+    instance.handler.calls.clear();
+    instance.core->selectProgram (0, true);
+    instance.controller->makeAskedRestarts();
+    EXPECT_TRUE (instance.restarts().empty());
 }
 
-TEST (VST3PlugInWrapperConnectionTest, TailAndLatencyChangesRestartWithTheLatencyFlagAlsoAfterTerminateAndInitialize)
+TEST (VST3PlugInWrapperRestartTest, WhatAHostCallAsksForIsMadeOnceAtTheNextHostCallAlsoAfterTerminateAndInitialize)
 {
     Instance instance;
     instance.connect();
     for (int samples : { 4800, 9600 })
     {
         instance.handler.calls.clear();
+        // Inside one call of the host: the tail reported twice, the latency, a whole program.
         instance.core->setTailLength (samples);
-        EXPECT_EQ (instance.processor->getTailSamples(), uint32 (samples));
-        EXPECT_NE (std::find (instance.handler.calls.begin(), instance.handler.calls.end(), "restart 8"), instance.handler.calls.end())
-            << "tail " << samples;
-
-        instance.handler.calls.clear();
         instance.core->setLatency (samples / 100);
-        EXPECT_NE (std::find (instance.handler.calls.begin(), instance.handler.calls.end(), "restart 8"), instance.handler.calls.end())
-            << "latency " << samples / 100;
+        instance.core->setTailLength (samples + 1);
+        instance.core->setParameter (3, true, static_cast<float> (samples) / 10000.0f);
+        instance.core->applyCurrentProgram();
+        EXPECT_TRUE (instance.restarts().empty()) << "tail " << samples;
+        EXPECT_EQ (instance.processor->getTailSamples(), uint32 (samples + 1));
+
+        instance.controller->setParamNormalized (0, 0.5);
+        instance.controller->setParamNormalized (0, 0.5);
+        EXPECT_EQ (instance.restarts(), std::vector<std::string> { "restart 12" }) << "tail " << samples;
 
         // The validator's terminate and initialize leave no peer to send a message through.
         instance.processor->terminate();
         instance.processor->initialize (&instance.host);
     }
+}
+
+TEST (VST3PlugInWrapperRestartTest, ALatencyAndTailBackAtWhatTheHostKnowsAskNothing)
+{
+    Instance instance;
+    instance.connect();
+    instance.handler.calls.clear();
+    instance.core->setTailLength (4800);
+    instance.core->setLatency (64);
+    instance.core->setTailLength (0);
+    instance.core->setLatency (0);
+    instance.controller->setParamNormalized (0, 0.5);
+    EXPECT_TRUE (instance.restarts().empty());
+}
+
+TEST (VST3PlugInWrapperRestartTest, ChangesWhileTheHostSetsTheProcessorUpAreReadWhenItActivates)
+{
+    Instance instance;
+    instance.connect();
+    // Asked for before the host sets the processor up, then overtaken by it.
+    instance.core->setTailLength (100);
+    instance.handler.calls.clear();
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    ProcessSetup setup { kRealtime, kSample32, 512, 48000.0 };
+    EXPECT_EQ (instance.processor->setBusArrangements (&mono, 1, &mono, 1), kResultOk);
+    EXPECT_EQ (instance.processor->setupProcessing (setup), kResultOk);
+    EXPECT_EQ (instance.processor->setActive (true), kResultOk);
+    EXPECT_TRUE (instance.restarts().empty()) << "nothing inside the host's set-up calls";
+    EXPECT_EQ (instance.processor->getTailSamples(), 4800u);
+
+    instance.controller->setParamNormalized (0, 0.5);
+    EXPECT_TRUE (instance.restarts().empty()) << "the host read the new tail when it activated the processor";
+}
+
+TEST (VST3PlugInWrapperRestartTest, ARunLoopTheHostLendsMakesThemOnItsTickAndKeepsNoTimer)
+{
+    LendingHost context;
+    {
+        Instance instance (2, 2, nullptr, &context);
+        instance.connect();
+        instance.handler.calls.clear();
+        instance.core->setTailLength (4800);
+        instance.core->setTailLength (9600);
+        EXPECT_TRUE (instance.restarts().empty());
+        context.tick();
+        context.tick();
+        EXPECT_EQ (instance.restarts(), std::vector<std::string> { "restart 8" });
+    }
+    EXPECT_EQ (context.timerCount(), 0);
 }
 
 TEST (VST3PlugInWrapperProcessorTest, ArrangementsFollowTheTable)
@@ -325,6 +387,37 @@ TEST (VST3PlugInWrapperProcessorTest, PartlySilentBlocksAreProcessed)
     block.input.silenceFlags = 3;
     instance.processor->process (block.data);
     EXPECT_EQ (instance.core->blocks, 2);
+}
+
+TEST (VST3PlugInWrapperProcessorTest, SilentInputIsClearedOnlyOnceWhatSoundedLastHasRungOut)
+{
+    // The tail reported when the input last sounded, or a longer one reported since, whatever
+    // the main thread reports in between (a shorter response taking over from a longer one).
+    struct Case
+    {
+        const char* name;
+        int whenSounding, duringSilence, rings;
+    };
+    const Case cases[] = { { "shorter since", 1000, 100, 1000 }, { "longer since", 1000, 2000, 2000 } };
+    for (const Case& c : cases)
+    {
+        Instance instance;
+        Block block;
+        instance.core->setTailLength (c.whenSounding);
+        instance.processor->process (block.data);
+        block.input.silenceFlags = 3;
+        int silent = 0;
+        for (; silent < 4 * c.rings; silent += frames)
+        {
+            if (silent == 2 * frames)
+                instance.core->setTailLength (c.duringSilence);
+            instance.processor->process (block.data);
+            if (block.output.silenceFlags != 0)
+                break;
+        }
+        EXPECT_GE (silent, c.rings) << c.name;
+        EXPECT_LT (silent, c.rings + frames) << c.name;
+    }
 }
 
 TEST (VST3PlugInWrapperProcessorTest, MalformedBlocksGive2AfterTheirChanges)
@@ -527,6 +620,39 @@ TEST (VST3PlugInWrapperStateTest, HostileStatesChangeNothing)
     shortWrite.writeLimit = 10;
     EXPECT_EQ (instance.processor->getState (&shortWrite), kResultFalse);
     EXPECT_EQ (instance.processor->setState (nullptr), kInvalidArgument);
+}
+
+TEST (VST3PlugInWrapperControllerTest, TheBypassReadsBackItsOwnTextsUnderAnyLocale)
+{
+    struct Case
+    {
+        ParamValue value;
+        const char16_t* shown;
+        const char16_t* typed;
+    };
+    const Case cases[] = { { 0.0, u"Off", u"off" }, { 1.0, u"On", u"ON" } };
+    Instance instance;
+    CommaLocale comma;
+    ASSERT_TRUE (comma.isBuilt());
+    for (const char* locale : { "C", comma.name() })
+    {
+        ASSERT_NE (std::setlocale (LC_ALL, locale), nullptr) << locale;
+        for (const Case& c : cases)
+        {
+            String128 shown {};
+            ASSERT_EQ (instance.controller->getParamStringByValue (bypassId, c.value, shown), kResultOk);
+            EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (shown)), c.shown) << locale;
+            for (const char16_t* text : { c.shown, c.typed })
+            {
+                ParamValue read = -1.0;
+                std::u16string typed (text);
+                EXPECT_EQ (instance.controller->getParamValueByString (bypassId, reinterpret_cast<TChar*> (typed.data()), read), kResultOk)
+                    << locale;
+                EXPECT_EQ (read, c.value) << locale;
+            }
+        }
+    }
+    std::setlocale (LC_ALL, "C");
 }
 
 TEST (VST3PlugInWrapperHostHandlerTest, TransportAnswersFollowTheLastContext)

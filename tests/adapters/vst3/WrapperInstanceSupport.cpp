@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -88,6 +89,38 @@ tresult PLUGIN_API RecordingHandler::restartComponent (int32 flags)
     return kResultOk;
 }
 
+tresult PLUGIN_API LendingHost::registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval)
+{
+    if (handler == nullptr)
+        return kInvalidArgument;
+    timers.emplace_back (handler);
+    return kResultOk;
+}
+
+tresult PLUGIN_API LendingHost::unregisterTimer (Linux::ITimerHandler* handler)
+{
+    const auto kept = std::remove_if (timers.begin(), timers.end(), [handler] (const auto& timer) { return timer.get() == handler; });
+    const bool found = kept != timers.end();
+    timers.erase (kept, timers.end());
+    return found ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API LendingHost::queryInterface (const TUID interfaceId, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    QUERY_INTERFACE (interfaceId, obj, Linux::IRunLoop::iid, Linux::IRunLoop)
+    return application.queryInterface (interfaceId, obj);
+}
+
+void LendingHost::tick()
+{
+    // From a copy: a timer may go while it fires.
+    const std::vector<IPtr<Linux::ITimerHandler>> firing (timers);
+    for (const auto& timer : firing)
+        timer->onTimer();
+}
+
 ScriptedStream::ScriptedStream (std::string content, int readStep, long failAt)
     : bytes (std::move (content)), step (readStep), failAfter (failAt)
 {
@@ -122,7 +155,7 @@ tresult PLUGIN_API ScriptedStream::tell (int64* pos)
     return kResultOk;
 }
 
-Instance::Instance (int inputs, int outputs, std::unique_ptr<GUIEditorMaster> editor)
+Instance::Instance (int inputs, int outputs, std::unique_ptr<GUIEditorMaster> editor, FUnknown* context)
 {
     static Descriptor descriptors[3][3] = { { { 0, 0 }, { 0, 1 }, { 0, 2 } },
                                            { { 1, 0 }, { 1, 1 }, { 1, 2 } },
@@ -133,9 +166,17 @@ Instance::Instance (int inputs, int outputs, std::unique_ptr<GUIEditorMaster> ed
                                          : std::make_unique<AudioApplication> (std::move (ownedCore));
     processor = new VST3PlugInWrapper::Processor (std::move (application), productCode);
     controller = new VST3PlugInWrapper::Controller();
-    processor->initialize (&host);
-    controller->initialize (&host);
+    processor->initialize (context != nullptr ? context : &host);
+    controller->initialize (context != nullptr ? context : &host);
     controller->setComponentHandler (&handler);
+}
+
+std::vector<std::string> Instance::restarts() const
+{
+    std::vector<std::string> made;
+    std::copy_if (handler.calls.begin(), handler.calls.end(), std::back_inserter (made),
+                  [] (const std::string& call) { return call.rfind ("restart ", 0) == 0; });
+    return made;
 }
 
 void Instance::connect()

@@ -7,6 +7,7 @@
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CKnob.h"
 #include "support/BundleBitmaps.h"
+#include "support/EmptyDocuments.h"
 #include "support/FileBytes.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestRunLoop.h"
@@ -23,20 +24,7 @@
 
 namespace frametest
 {
-/** Points the documents folder at an empty temporary one, so that no user bank plays a part. */
-struct EmptyDocuments
-{
-    EmptyDocuments()
-    {
-        std::filesystem::create_directories (folder / "config");
-        std::filesystem::create_directories (folder / "docs");
-        writeFileBytes (folder / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (folder / "docs") + "\"\n");
-        setenv ("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    }
-    ~EmptyDocuments()   { unsetenv ("XDG_CONFIG_HOME"); }
-
-    TemporaryFolder folder;
-};
+using ::EmptyDocuments;
 
 /** One plug-in instance's core and frame, as the product builds them, with an empty clipboard. */
 struct Instance
