@@ -19,6 +19,7 @@
 
 #include "dsp/convolution/FFTConvolver.h"
 #include "dsp/convolution/OouraFFTProcessor.h"
+#include "platform/processor/ProcessorPaths.h"
 
 #include "UniformFftwReference.h"
 #include "ZitaReference.h"
@@ -874,6 +875,12 @@ int main (int argc, char** argv)
     const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
     if (! commandLine.valid)
         return 1;
+    // The rows are judged against the AVX2 reference, whose code this processor would not run.
+    if (! ProcessorPaths::canRun (ProcessorPath::avx2Fma))
+    {
+        std::printf ("This processor runs no AVX2 with FMA, which the reference is built for: nothing measured.\n");
+        return 0;
+    }
 
     Verdict verdict;
     // The yardstick's multiply-accumulate against a plain double-precision loop, both builds.

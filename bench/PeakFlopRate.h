@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/processor/ProcessorPaths.h"
+
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
@@ -71,11 +73,10 @@ namespace PeakFlopRate
     /** Peak single-precision FMA rate of this core, in flops per nanosecond. */
     inline double peakFlopsPerNanosecond()
     {
-        __builtin_cpu_init();
         double peak = 0;
-        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+        if (ProcessorPaths::canRun (ProcessorPath::avx2Fma))
             peak = avx2PeakFlops();
-        if (__builtin_cpu_supports ("avx512f"))
+        if (ProcessorPaths::canRun (ProcessorPath::avx512))
             peak = std::max (peak, avx512PeakFlops());
         return peak;
     }

@@ -1,5 +1,8 @@
 // Compiled twice: UNIFORM_FFTW_REFERENCE_MAKER and UNIFORM_FFTW_REFERENCE_CHECKER name the maker
-// and the checker of each build, whose flags choose the instruction set of the multiply-accumulate.
+// and the checker of each build, and UNIFORM_FFTW_REFERENCE_AVX2 chooses the instruction set of the
+// timed code. That code takes AVX2 and FMA from target attributes, not from flags for the whole
+// file: the inline functions the file shares with the rest of the program (the standard library's)
+// would then be emitted in AVX2 form too, and the linker may keep that copy for baseline callers.
 
 #include "UniformFftwReference.h"
 
@@ -57,11 +60,13 @@ namespace
         int firstResponse, firstInput, count;
     };
 
-#if defined(__AVX2__) && defined(__FMA__)
+#if UNIFORM_FFTW_REFERENCE_AVX2
+ #define TIMED_CODE_TARGET __attribute__ ((target ("avx2,fma")))
+
     /** A chunk of V vectors of bins, its real and imaginary sums in registers over the runs. */
     template <int V>
-    void sumChunk (float* sumReal, float* sumImaginary, const SplitSpectra& responses, const SplitSpectra& inputs,
-                   const Run* runs, int runCount, int firstBin)
+    TIMED_CODE_TARGET void sumChunk (float* sumReal, float* sumImaginary, const SplitSpectra& responses, const SplitSpectra& inputs,
+                                     const Run* runs, int runCount, int firstBin)
     {
         __m256 real[V], imaginary[V];
         for (int v = 0; v < V; ++v)
@@ -97,7 +102,7 @@ namespace
         }
     }
 
-    __attribute__ ((noinline))
+    TIMED_CODE_TARGET __attribute__ ((noinline))
     void multiplyAccumulate (float* sumReal, float* sumImaginary, const SplitSpectra& responses, const SplitSpectra& inputs,
                              const Run* runs, int runCount)
     {
@@ -108,6 +113,8 @@ namespace
             sumChunk<2> (sumReal, sumImaginary, responses, inputs, runs, runCount, bin);
     }
 #else
+ #define TIMED_CODE_TARGET
+
     __attribute__ ((noinline))
     void multiplyAccumulate (float* sumReal, float* sumImaginary, const SplitSpectra& responses, const SplitSpectra& inputs,
                              const Run* runs, int runCount)
@@ -184,7 +191,7 @@ namespace
             fftwf_free (spectrum);
         }
 
-        void process (const float* input, float* output) override
+        TIMED_CODE_TARGET void process (const float* input, float* output) override
         {
             std::memcpy (time, input, sizeof (float) * static_cast<std::size_t> (size));
             std::fill (time + size, time + 2 * size, 0.0f);

@@ -2,6 +2,7 @@
 
 #include "dsp/delay/SampleCount.h"
 #include "engine/PlateTuning.h"
+#include "platform/processor/ProcessorPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,12 +148,11 @@ void PlateReverberator::reset()
 
 bool PlateReverberator::isSupported (Path which) noexcept
 {
-    __builtin_cpu_init();
     switch (which)
     {
         case Path::baseline: return true;
-        case Path::avx2: return __builtin_cpu_supports ("avx2");
-        case Path::avx512: return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq");
+        case Path::avx2: return ProcessorPaths::canRun (ProcessorPath::avx2);
+        case Path::avx512: return ProcessorPaths::canRun (ProcessorPath::avx512Dq);
     }
     return false;
 }

@@ -91,10 +91,21 @@ render_editor() {
   (source tools/xvfb.sh && start_private_xvfb && "$build/tools/editorrender/velto-editor-render" --pictures "$out")
 }
 
+# LSP Impulse Responses, the plug-in the comparison benchmark measures Velto against: installed
+# with the test command's dependencies, not with a musician's.
+benchmark_peer_installed() {
+  dpkg-query -W -f='${Status}' lsp-plugins-lv2 2>/dev/null | grep -q "install ok installed"
+}
+
 run_benchmarks() {
   step "Benchmarks, briefly"
+  local skipped=""
+  if [ ! -x "$build/bench/bench_PluginComparisonBenchmark" ] || ! benchmark_peer_installed; then
+    skipped=bench_PluginComparisonBenchmark
+    echo "== $skipped skipped: LSP Impulse Responses and lilv are not installed (tools/install-dependencies.sh --benchmark-peer)"
+  fi
   for bench in "$build"/bench/bench_*; do
-    [ -x "$bench" ] || continue
+    [ -x "$bench" ] && [ "${bench##*/}" != "$skipped" ] || continue
     echo "== ${bench##*/}"
     # A brief run on a machine that may be busy: a missed speed target is reported, a wrong output still fails.
     "$bench" --benchmark_min_time=0.05 --report-target-misses

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, test and benchmark Velto.
+# Installs what a fresh Debian 12 machine lacks to build, test and benchmark Velto. With
+# --benchmark-peer, also the plug-in the comparison benchmark measures Velto against (LSP Impulse
+# Responses) and lilv to host it: the test command asks for them, a musician's install does not.
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
@@ -7,7 +9,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libzita-convolver-dev liblilv-dev lsp-plugins-lv2
+  libfftw3-dev libzita-convolver-dev
   zlib1g-dev
   libsndfile1-dev sox zip unzip
   python3 python3-numpy python3-scipy python3-cairo
@@ -20,6 +22,12 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-wqy-microhei fonts-symbola fonts-noto-core
   xvfb xauth x11-utils
 )
+
+case "${1:-}" in
+  --benchmark-peer) packages+=(liblilv-dev lsp-plugins-lv2) ;;
+  "") ;;
+  *) echo "usage: $0 [--benchmark-peer]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

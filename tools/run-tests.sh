@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# A developer's machine: the benchmarks' peer plug-in too, which a musician's install leaves out.
+bash tools/install-dependencies.sh --benchmark-peer
 # The window tests need an X server; they are never skipped.
 source tools/xvfb.sh
 start_private_xvfb

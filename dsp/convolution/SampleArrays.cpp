@@ -1,6 +1,6 @@
 #include "dsp/convolution/SampleArrays.h"
 
-#include "dsp/convolution/ProcessorFeatures.h"
+#include "platform/processor/ProcessorPaths.h"
 
 #include <immintrin.h>
 
@@ -41,7 +41,7 @@ namespace
 
 bool SampleArrays::hasAvx512() noexcept
 {
-    return ProcessorFeatures::hasAvx512();
+    return ProcessorPaths::canRun (ProcessorPath::avx512);
 }
 
 void SampleArrays::add (const float* a, const float* b, float* output, int count, bool avx512) noexcept

@@ -6,14 +6,16 @@
 /**
     Large blocks of spectra kept once freed, up to a bound, for the next convolvers to take: the
     first load of a long response builds and frees the partition planner's timing convolvers, then
-    builds its own, and on a virtual machine the first touches of new memory took about as long as
-    all the rest of that. Blocks are taken and given back on any thread but the audio thread,
-    which builds and frees no convolver.
+    builds its own, which then take memory already touched instead of new pages, whose first
+    touches are a large part of a first load. Memory kept is also memory not given back while the
+    audio thread runs: taking pages from a process makes every core that runs one of its threads
+    flush its address translations. Blocks are taken and given back on any thread but the audio
+    thread, which builds and frees no convolver.
 
     New large blocks are cut from regions of huge pages where the system offers them: a fault
-    then maps 2 MB instead of 4 KB, and a first load's new memory costs a fraction of the time.
-    Those blocks are kept, not freed; the regions stop growing at a bound, past which blocks come
-    from the allocator as before. All of it goes back to the system when the library is unloaded.
+    then maps 2 MB instead of 4 KB. Those blocks are kept, not freed; the regions stop growing at
+    a bound, past which blocks come from the allocator as before. All of it goes back to the
+    system when the library is unloaded.
 */
 struct SpectrumMemoryPool
 {

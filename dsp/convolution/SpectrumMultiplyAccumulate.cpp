@@ -1,7 +1,7 @@
 #include "dsp/convolution/SpectrumMultiplyAccumulate.h"
 
-#include "dsp/convolution/ProcessorFeatures.h"
 #include "dsp/convolution/SumsAheadAvx2.h"
+#include "platform/processor/ProcessorPaths.h"
 
 #include <immintrin.h>
 
@@ -916,17 +916,17 @@ bool SpectrumMultiplyAccumulate::isSupported (Path path) noexcept
     switch (path)
     {
         case Path::baseline: return true;
-        case Path::avx2: return ProcessorFeatures::hasAvx2();
-        case Path::avx512: return ProcessorFeatures::hasAvx512();
+        case Path::avx2: return ProcessorPaths::canRun (ProcessorPath::avx2Fma);
+        case Path::avx512: return ProcessorPaths::canRun (ProcessorPath::avx512);
     }
     return false;
 }
 
 SpectrumMultiplyAccumulate::Path SpectrumMultiplyAccumulate::fastestPath() noexcept
 {
-    return ProcessorFeatures::hasAvx512() ? Path::avx512
-         : ProcessorFeatures::hasAvx2() ? Path::avx2
-                                        : Path::baseline;
+    return isSupported (Path::avx512) ? Path::avx512
+         : isSupported (Path::avx2) ? Path::avx2
+                                    : Path::baseline;
 }
 
 void SpectrumMultiplyAccumulate::pack (SplitComplexBuffer& spectrum, int bins) noexcept

@@ -12,8 +12,8 @@
     number of vectors, which matters most where short blocks meet long responses. pack() and
     unpack() convert from and to the ordinary n + 1 bins.
 
-    The fastest path this processor runs (AVX-512, else AVX2 with FMA) is chosen as the library loads,
-    with the SSE2 path every x86-64 has as the fallback; the paths differ only by float rounding.
+    The fastest path this processor runs (AVX-512, else AVX2 with FMA, as ProcessorPaths answers) is
+    taken, with the SSE2 path every x86-64 has as the fallback; the paths differ only by float rounding.
     Each keeps a chunk of bins in registers over all partitions and stores it once.
 */
 class SpectrumMultiplyAccumulate

@@ -1,6 +1,7 @@
 #include "dsp/filters/CascadeLanes.h"
 
 #include "dsp/filters/LaneColumns.h"
+#include "platform/processor/ProcessorPaths.h"
 
 #include <utility>
 
@@ -236,11 +237,6 @@ namespace
         runKernel<sectionCount, secondOrders>(run);
     }
 
-    const bool hasWideRegisters = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    }();
-
     /** The kernel for every pattern of section orders of one section count. */
     template <int sectionCount, typename Section, typename Vector, unsigned... patterns>
     void runPattern(unsigned secondOrders, const Run<Section, Vector>& run, std::integer_sequence<unsigned, patterns...>) noexcept
@@ -248,7 +244,7 @@ namespace
         using Runner = void (*)(const Run<Section, Vector>&) noexcept;
         static constexpr Runner runners[] = { &runWith<sectionCount, patterns, Section, Vector>... };
         static constexpr Runner wideRunners[] = { &runWithWideRegisters<sectionCount, patterns, Section, Vector>... };
-        (hasWideRegisters ? wideRunners : runners)[secondOrders](run);
+        (ProcessorPaths::canRun(ProcessorPath::avx512Vl) ? wideRunners : runners)[secondOrders](run);
     }
 
     template <int sectionCount, typename Section, typename Vector>

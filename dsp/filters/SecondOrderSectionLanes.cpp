@@ -1,21 +1,12 @@
 #include "dsp/filters/SecondOrderSectionLanes.h"
 
 #include "dsp/filters/LaneColumns.h"
+#include "platform/processor/ProcessorPaths.h"
 
 #include <immintrin.h>
 
 namespace
 {
-    // Decided when the library is loaded, before any audio thread runs.
-    const SecondOrderSectionLanes::Instructions bestAvailable = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
-            return SecondOrderSectionLanes::avx512;
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            return SecondOrderSectionLanes::avx2;
-        return SecondOrderSectionLanes::sse2;
-    }();
-
     /** How a section's output is formed: every lane's mix 0 (the input passes), every lane's mix
         1 (the filtered value), or any other mixes (the whole formula, which gives the same for
         0 and 1). */
@@ -384,12 +375,15 @@ void SecondOrderSectionLanes::store(int lane, RunningSection* chain) const noexc
 
 SecondOrderSectionLanes::Instructions SecondOrderSectionLanes::bestInstructions() noexcept
 {
-    return bestAvailable;
+    // runAvx512's target is "avx2,fma,avx512f,avx512vl", runAvx2's "avx2,fma".
+    return ProcessorPaths::canRun(ProcessorPath::avx512Vl) ? avx512
+         : ProcessorPaths::canRun(ProcessorPath::avx2Fma)  ? avx2
+                                                           : sse2;
 }
 
 void SecondOrderSectionLanes::process(float* const* samples, int laneCount, int frames) noexcept
 {
-    process(samples, laneCount, frames, bestAvailable);
+    process(samples, laneCount, frames, bestInstructions());
 }
 
 void SecondOrderSectionLanes::process(float* const* samples, int laneCount, int frames, Instructions instructions) noexcept

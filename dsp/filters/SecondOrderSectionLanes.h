@@ -56,7 +56,7 @@ public:
     /** process() on the instructions asked for, so that tests can hold each; only up to
         bestInstructions(). */
     void process(float* const* samples, int laneCount, int frames, Instructions instructions) noexcept;
-    /** The best this processor has, decided when the program is loaded. */
+    /** The best this processor runs, as ProcessorPaths answers. */
     static Instructions bestInstructions() noexcept;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/fft/Avx512RealFFT.h"
 
 #include "platform/fft/SpectrumPairPass.h"
+#include "platform/processor/ProcessorPaths.h"
 
 #include <immintrin.h>
 
@@ -39,16 +40,6 @@ namespace
 
     // Pairs of samples a group of the gathering pass takes to the split buffers.
     constexpr std::size_t gatheredValues = 4 * lanes;
-
-    bool cpuHasAvx512() noexcept
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx512f");
-    }
-
-    // Decided as the library loads: a function-local static would take its first-use guard, a
-    // lock, on whichever thread asked first.
-    const bool avx512Available = cpuHasAvx512();
 
     /** e^(-2 pi i t / m) for t = 0 .. m - 1, exact at the quarter turns. */
     struct Roots
@@ -1361,7 +1352,7 @@ namespace
 
 bool Avx512RealFFT::isSupported() noexcept
 {
-    return avx512Available;
+    return ProcessorPaths::canRun (ProcessorPath::avx512);
 }
 
 /** The tables of one length, which depend on nothing else: built once per process and length,

@@ -32,7 +32,7 @@ public:
     static constexpr std::size_t inRegistersSize = 64;   // held whole in registers
     static constexpr std::size_t largestSize = 16384;
 
-    /** True when the processor runs AVX-512F. */
+    /** True where this processor runs our AVX-512 path. */
     static bool isSupported() noexcept;
 
     /** Prepares for length n, a power of two from smallestSize to largestSize. False when it cannot. */

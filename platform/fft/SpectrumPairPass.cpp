@@ -1,18 +1,12 @@
 #include "platform/fft/SpectrumPairPass.h"
 
+#include "platform/processor/ProcessorPaths.h"
+
 #include <immintrin.h>
 
 namespace
 {
     // ---- the same with AVX2, eight bins per step ----
-
-    bool cpuHasAvx2() noexcept
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2");
-    }
-
-    const bool avx2Available = cpuHasAvx2();
 
     __attribute__ ((target ("avx2"))) inline __m256 reversed (__m256 values) noexcept
     {
@@ -84,13 +78,15 @@ namespace
 void SpectrumPairPass::separate (const fftwf_complex* z, const float* cosines, const float* sines,
                                  float* real, float* imaginary, std::size_t m, std::size_t first, std::size_t end) noexcept
 {
-    const std::size_t done = avx2Available ? separateAvx2 (z, cosines, sines, real, imaginary, m, first, end) : first;
+    const std::size_t done = ProcessorPaths::canRun (ProcessorPath::avx2) ? separateAvx2 (z, cosines, sines, real, imaginary, m, first, end)
+                                                                          : first;
     separate<float, fftwf_complex> (z, cosines, sines, real, imaginary, m, done, end);
 }
 
 void SpectrumPairPass::combine (const float* real, const float* imaginary, const float* cosines, const float* sines,
                                 fftwf_complex* z, float scale, std::size_t m, std::size_t first, std::size_t end) noexcept
 {
-    const std::size_t done = avx2Available ? combineAvx2 (real, imaginary, cosines, sines, z, scale, m, first, end) : first;
+    const std::size_t done = ProcessorPaths::canRun (ProcessorPath::avx2) ? combineAvx2 (real, imaginary, cosines, sines, z, scale, m, first, end)
+                                                                          : first;
     combine<float, fftwf_complex> (real, imaginary, cosines, sines, z, scale, m, done, end);
 }

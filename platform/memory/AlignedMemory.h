@@ -37,10 +37,9 @@ constexpr std::size_t alignedCapacity (std::size_t count) noexcept
     return bytes / sizeof (T);
 }
 
-/** Maps the whole pages of a large block in one call where the system can: touched one by one,
-    each new page costs a fault, which on a virtual machine takes twice as long as mapping them
-    all at once. Loading a long response allocates megabytes of new memory, which then costs a
-    good part of the load. */
+/** Maps the whole pages of a large block in one call where the system can, rather than one fault
+    per page as each is first touched: loading a long response allocates megabytes of new memory,
+    whose faults would otherwise be a good part of the load. */
 inline void mapPagesAtOnce (void* memory, std::size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
