@@ -10,10 +10,14 @@
 // must agree with the files' first channels (LSP plays them as they are, Velto normalised to an
 // absolute sum of 4 with its polarity rule), within -80 dB of relative RMS error.
 //
-// Then, per block size, the contenders take turns over batches of blocks: ns of CPU per stereo
-// frame over the whole run, and the 99th percentile over the median block time by the clock. The
-// turns last about --benchmark_min_time per contender and block size (0.5 s without it). Last, the
-// load times: a state naming two files to the first Velto block that plays them, the first in
+// Then, per block size, LSP and each Velto take turns block by block, as a host runs two plug-ins
+// on one thread, so that each finds in the caches what the other left, not its own last block: ns
+// of CPU per stereo frame over the whole run, and the 99th percentile over the median block time
+// by the clock. LSP is hosted as its own hosts host it: its URIDs mapped once, an empty sequence
+// on its control port each block, 64-byte aligned buffers, the floating-point mode left to it (it
+// sets its own); bench_PlainLv2HostCheck runs it alone in a plain lilv host as a yardstick for
+// this column. The turns last about --benchmark_min_time per plug-in, pair and block size (0.5 s
+// without it); --block-sizes=32,64 runs only those rows. Also the load times: a state naming two files to the first Velto block that plays them, the first in
 // the process and the median of later ones stepping between two pairs of files, and LSP's load of
 // two files into a fresh instance to the first block that plays them.
 //
@@ -47,7 +51,7 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t responseFrames = 20000;
-    const int blockSizes[] = { 32, 64, 128, 256, 1024 };
+    const std::vector<int> allBlockSizes = { 32, 64, 128, 256, 1024 };
     constexpr int largestBlock = 1024;
     constexpr int checkBlock = 256, loadBlock = 64, laterLoads = 5, lspLoadBlocks = 4096;
     constexpr double largestRelativeError = 1.0e-4;
@@ -83,6 +87,24 @@ namespace
             if (std::strncmp (argv[i], flag, std::strlen (flag)) == 0)
                 return std::max (0.01, std::strtod (argv[i] + std::strlen (flag), nullptr));
         return 0.5;
+    }
+
+    /** The rows of --block-sizes=32,64; every row when it is not given, none when it does not read. */
+    std::vector<int> readBlockSizes (const std::string& list)
+    {
+        if (list.empty())
+            return allBlockSizes;
+        std::vector<int> sizes;
+        for (const char* at = list.c_str(); *at != 0;)
+        {
+            char* end = nullptr;
+            const long size = std::strtol (at, &end, 10);
+            if (end == at || size < 1 || size > largestBlock || (*end != ',' && *end != 0))
+                return {};
+            sizes.push_back (static_cast<int> (size));
+            at = *end == ',' ? end + 1 : end;
+        }
+        return sizes;
     }
 
     using Process = std::function<void (const float*, const float*, float*, float*, int)>;
@@ -189,47 +211,55 @@ namespace
         double nanosecondsPerFrame = 0, slowOverMedian = 0;
     };
 
-    /** Batches of blocks in turns, each batch's CPU time summed and each block timed by the clock. */
-    std::vector<Speed> timeInTurns (const std::vector<Contender>& contenders, int blockSize, double seconds)
+    /** LSP and one Velto block by block, as a host runs two plug-ins on one thread, for about the
+        given CPU time each. Each block is timed by the clock, each batch of blocks by the thread's
+        CPU time, which the two share as their blocks' clock times do. */
+    std::pair<Speed, Speed> timeInPair (const Process& lsp, const Process& velto, int blockSize, double seconds)
     {
-        constexpr int blocksPerBatch = 128, fewestRounds = 4, warmUpBlocks = 64;
-        const auto input = makeNoise (1 << 16, 9, 0.5f);
-        std::vector<float> outLeft (static_cast<std::size_t> (blockSize)), outRight (outLeft);
-        std::vector<std::size_t> positions (contenders.size(), 0);
-        auto runBlock = [&] (std::size_t c)
+        constexpr int pairsPerBatch = 64, fewestBatches = 8, warmUpBlocks = 64;
+        const AlignedSamples input (makeNoise (1 << 16, 9, 0.5f));
+        const AlignedSamples outLeft (static_cast<std::size_t> (blockSize)), outRight (static_cast<std::size_t> (blockSize));
+        const std::size_t step = 2 * static_cast<std::size_t> (blockSize), end = input.count() - step;
+        std::size_t lspAt = 0, veltoAt = end / 2;
+        auto runBlock = [&] (const Process& process, std::size_t& at)
         {
-            const float* in = input.data() + positions[c];
-            positions[c] = (positions[c] + 2 * static_cast<std::size_t> (blockSize)) % (input.size() - 2 * static_cast<std::size_t> (blockSize));
-            contenders[c].process (in, in + blockSize, outLeft.data(), outRight.data(), blockSize);
+            const float* in = input.data() + at;
+            at = (at + step) % end;
+            process (in, in + blockSize, outLeft.data(), outRight.data(), blockSize);
             benchmark::DoNotOptimize (outLeft.data());
         };
-
-        for (std::size_t c = 0; c < contenders.size(); ++c)
-            for (int b = 0; b < warmUpBlocks; ++b)
-                runBlock (c);
-
-        std::vector<double> cpu (contenders.size(), 0.0);
-        std::vector<std::vector<double>> blocks (contenders.size());
-        for (int round = 0; round < fewestRounds || *std::min_element (cpu.begin(), cpu.end()) < seconds * 1.0e9; ++round)
+        for (int b = 0; b < warmUpBlocks; ++b)
         {
-            for (std::size_t c = 0; c < contenders.size(); ++c)
-            {
-                const double start = threadCpuNanoseconds();
-                for (int b = 0; b < blocksPerBatch; ++b)
-                {
-                    const auto begin = Clock::now();
-                    runBlock (c);
-                    blocks[c].push_back (std::chrono::duration<double, std::nano> (Clock::now() - begin).count());
-                }
-                cpu[c] += threadCpuNanoseconds() - start;
-            }
+            runBlock (lsp, lspAt);
+            runBlock (velto, veltoAt);
         }
 
-        std::vector<Speed> speeds;
-        for (std::size_t c = 0; c < contenders.size(); ++c)
-            speeds.push_back ({ cpu[c] / (static_cast<double> (blocks[c].size()) * blockSize),
-                                percentile (blocks[c], 0.99) / percentile (blocks[c], 0.5) });
-        return speeds;
+        double lspCpu = 0, veltoCpu = 0;
+        std::vector<double> lspBlocks, veltoBlocks;
+        for (int batch = 0; batch < fewestBatches || std::min (lspCpu, veltoCpu) < seconds * 1.0e9; ++batch)
+        {
+            double lspClock = 0, veltoClock = 0;
+            const double start = threadCpuNanoseconds();
+            for (int b = 0; b < pairsPerBatch; ++b)
+            {
+                const auto begin = Clock::now();
+                runBlock (lsp, lspAt);
+                const auto between = Clock::now();
+                runBlock (velto, veltoAt);
+                const auto after = Clock::now();
+                lspBlocks.push_back (std::chrono::duration<double, std::nano> (between - begin).count());
+                veltoBlocks.push_back (std::chrono::duration<double, std::nano> (after - between).count());
+                lspClock += lspBlocks.back();
+                veltoClock += veltoBlocks.back();
+            }
+            const double cpu = threadCpuNanoseconds() - start;
+            lspCpu += cpu * lspClock / (lspClock + veltoClock);
+            veltoCpu += cpu * veltoClock / (lspClock + veltoClock);
+        }
+
+        const auto frames = static_cast<double> (lspBlocks.size()) * blockSize;
+        return { { lspCpu / frames, percentile (lspBlocks, 0.99) / percentile (lspBlocks, 0.5) },
+                 { veltoCpu / frames, percentile (veltoBlocks, 0.99) / percentile (veltoBlocks, 0.5) } };
     }
 
     // ---- the bench ----
@@ -357,30 +387,37 @@ namespace
                 fail ("WRONG OUTPUT: a plug-in's impulse response is not the file's");
         }
 
-        void printTable (double seconds)
+        void printTable (double seconds, const std::vector<int>& blockSizes)
         {
-            std::printf ("\nns of CPU per stereo frame over interleaved turns (about %.2f s each), 48 kHz, Stereo, two 20000-frame\n"
-                         "responses; v/LSP = Velto over LSP; room/LSP = Velto with Room Level 0.5 over LSP; p99/p50 = 99th\n"
+            std::printf ("\nns of CPU per stereo frame, 48 kHz, Stereo, two 20000-frame responses: LSP and one Velto block by block\n"
+                         "(about %.2f s each), once for each Velto (two responses, both slots empty, Room Level 0.5); LSP = the\n"
+                         "least of its three; v/LSP = Velto over LSP; room/LSP = Velto with the room over LSP; p99/p50 = 99th\n"
                          "percentile over median block time by the clock.\n"
                          "Targets: v/LSP <= 0.3 at B = 32 and <= 0.25 above; room/LSP <= 0.5\n\n", seconds);
-            std::printf ("%5s | %8s %8s %6s %8s %8s %8s | %8s %8s | %s\n", "B", "LSP", "Velto", "v/LSP", "empty", "room", "room/LSP",
-                         "LSP p99", "Velto", "misses");
+            std::printf ("%5s | %8s %8s %6s %8s %8s %8s | %17s | %8s %8s | %s\n", "B", "LSP", "Velto", "v/LSP", "empty", "room", "room/LSP",
+                         "LSP beside each", "LSP p99", "Velto", "misses");
+            const auto all = contenders();
             for (int blockSize : blockSizes)
             {
                 if (! prepare (blockSize))
                     return;
-                const auto speeds = timeInTurns (contenders(), blockSize, seconds);
-                const double toLsp = speeds[1].nanosecondsPerFrame / speeds[0].nanosecondsPerFrame;
-                const double roomToLsp = speeds[3].nanosecondsPerFrame / speeds[0].nanosecondsPerFrame;
+                std::vector<std::pair<Speed, Speed>> pairs;
+                for (std::size_t v = 1; v < all.size(); ++v)
+                    pairs.push_back (timeInPair (all[0].process, all[v].process, blockSize, seconds));
+                double lspSpeed = pairs[0].first.nanosecondsPerFrame;
+                for (const auto& pair : pairs)
+                    lspSpeed = std::min (lspSpeed, pair.first.nanosecondsPerFrame);
+                const double veltoSpeed = pairs[0].second.nanosecondsPerFrame, roomSpeed = pairs[2].second.nanosecondsPerFrame;
                 std::string missed;
-                if (toLsp > (blockSize == 32 ? 0.3 : 0.25))
+                if (veltoSpeed / lspSpeed > (blockSize == 32 ? 0.3 : 0.25))
                     missed += " v/LSP";
-                if (roomToLsp > 0.5)
+                if (roomSpeed / lspSpeed > 0.5)
                     missed += " room";
                 misses += missed.empty() ? 0 : 1;
-                std::printf ("%5d | %8.1f %8.1f %6.2f %8.1f %8.1f %8.2f | %8.2f %8.2f |%s\n", blockSize, speeds[0].nanosecondsPerFrame,
-                             speeds[1].nanosecondsPerFrame, toLsp, speeds[2].nanosecondsPerFrame, speeds[3].nanosecondsPerFrame, roomToLsp,
-                             speeds[0].slowOverMedian, speeds[1].slowOverMedian, missed.c_str());
+                std::printf ("%5d | %8.1f %8.1f %6.3f %8.1f %8.1f %8.3f | %5.0f %5.0f %5.0f | %8.2f %8.2f |%s\n", blockSize, lspSpeed, veltoSpeed,
+                             veltoSpeed / lspSpeed, pairs[1].second.nanosecondsPerFrame, roomSpeed, roomSpeed / lspSpeed, pairs[0].first.nanosecondsPerFrame,
+                             pairs[1].first.nanosecondsPerFrame, pairs[2].first.nanosecondsPerFrame, pairs[0].first.slowOverMedian,
+                             pairs[0].second.slowOverMedian, missed.c_str());
                 std::fflush (stdout);
             }
         }
@@ -390,6 +427,12 @@ namespace
 int main (int argc, char** argv)
 {
     const double seconds = minimumTime (argc, argv);
+    const auto blockSizes = readBlockSizes (takeBenchmarkValue (argc, argv, "--block-sizes"));
+    if (blockSizes.empty())
+    {
+        std::printf ("--block-sizes takes block sizes from 1 to %d, separated by commas\n", largestBlock);
+        return 1;
+    }
     const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
     if (! commandLine.valid)
         return 1;
@@ -427,7 +470,7 @@ int main (int argc, char** argv)
         if (bench.right && bench.prepare (checkBlock))
             bench.checkOutputs();
         if (bench.right)
-            bench.printTable (seconds);
+            bench.printTable (seconds, blockSizes);
     }
 
     return finishBenchmark (bench.right, bench.misses, "block sizes missed their targets", commandLine);
