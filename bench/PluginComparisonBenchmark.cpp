@@ -10,14 +10,16 @@
 // must agree with the files' first channels (LSP plays them as they are, Velto normalised to an
 // absolute sum of 4 with its polarity rule), within -80 dB of relative RMS error.
 //
-// Then, per block size, LSP and each Velto take turns block by block, as a host runs two plug-ins
-// on one thread, so that each finds in the caches what the other left, not its own last block: ns
-// of CPU per stereo frame over the whole run, and the 99th percentile over the median block time
-// by the clock. LSP is hosted as its own hosts host it: its URIDs mapped once, an empty sequence
-// on its control port each block, 64-byte aligned buffers, the floating-point mode left to it (it
-// sets its own); bench_PlainLv2HostCheck runs it alone in a plain lilv host as a yardstick for
-// this column. The turns last about --benchmark_min_time per plug-in, pair and block size (0.5 s
-// without it); --block-sizes=32,64 runs only those rows. Also the load times: a state naming two files to the first Velto block that plays them, the first in
+// Then, per block size, in rounds: LSP alone in batches of blocks, as the plainest host runs it,
+// then LSP and each Velto in turns block by block, as a host runs two plug-ins on one thread, so
+// that each finds in the caches what the other left, not its own last block; each ratio is taken
+// between the two of one pair. ns of CPU per stereo frame over the whole run, and the 99th
+// percentile over the median block time by the clock. LSP is hosted as its own hosts host it: its URIDs
+// mapped once, an empty sequence on its control port each block, 64-byte aligned buffers, the
+// floating-point mode left to it (it sets its own); bench_PlainLv2HostCheck runs it in a plain
+// lilv host of its own, to check the figure of LSP alone against. The rounds take about --benchmark_min_time
+// per plug-in, pair and block size (0.5 s without it); --block-sizes=32,64 runs only those rows.
+// Also the load times: a state naming two files to the first Velto block that plays them, the first in
 // the process and the median of later ones stepping between two pairs of files, and LSP's load of
 // two files into a fresh instance to the first block that plays them.
 //
@@ -211,55 +213,131 @@ namespace
         double nanosecondsPerFrame = 0, slowOverMedian = 0;
     };
 
-    /** LSP and one Velto block by block, as a host runs two plug-ins on one thread, for about the
-        given CPU time each. Each block is timed by the clock, each batch of blocks by the thread's
-        CPU time, which the two share as their blocks' clock times do. */
-    std::pair<Speed, Speed> timeInPair (const Process& lsp, const Process& velto, int blockSize, double seconds)
+    /** What a plug-in took over the blocks it ran: CPU ns, frames, and each block by the clock
+        where it was timed so. */
+    struct Tally
     {
-        constexpr int pairsPerBatch = 64, fewestBatches = 8, warmUpBlocks = 64;
-        const AlignedSamples input (makeNoise (1 << 16, 9, 0.5f));
-        const AlignedSamples outLeft (static_cast<std::size_t> (blockSize)), outRight (static_cast<std::size_t> (blockSize));
-        const std::size_t step = 2 * static_cast<std::size_t> (blockSize), end = input.count() - step;
-        std::size_t lspAt = 0, veltoAt = end / 2;
-        auto runBlock = [&] (const Process& process, std::size_t& at)
+        double cpu = 0, frames = 0;
+        std::vector<double> blocks;
+
+        Speed speed() const
+        {
+            return { cpu / frames, blocks.empty() ? 0.0 : percentile (blocks, 0.99) / percentile (blocks, 0.5) };
+        }
+    };
+
+    /** The same noise for every plug-in, each walking through it on its own, and the blocks' outputs. */
+    class Blocks
+    {
+    public:
+        explicit Blocks (int frames)
+            : blockSize (frames), step (2 * static_cast<std::size_t> (frames)), end (input.count() - step),
+              outLeft (static_cast<std::size_t> (frames)), outRight (static_cast<std::size_t> (frames))
+        {
+        }
+
+        void run (const Process& process, std::size_t& at) const
         {
             const float* in = input.data() + at;
             at = (at + step) % end;
             process (in, in + blockSize, outLeft.data(), outRight.data(), blockSize);
             benchmark::DoNotOptimize (outLeft.data());
-        };
-        for (int b = 0; b < warmUpBlocks; ++b)
-        {
-            runBlock (lsp, lspAt);
-            runBlock (velto, veltoAt);
         }
 
-        double lspCpu = 0, veltoCpu = 0;
-        std::vector<double> lspBlocks, veltoBlocks;
-        for (int batch = 0; batch < fewestBatches || std::min (lspCpu, veltoCpu) < seconds * 1.0e9; ++batch)
+        const int blockSize;
+
+    private:
+        const AlignedSamples input { makeNoise (1 << 16, 9, 0.5f) };
+        const std::size_t step, end;
+        const AlignedSamples outLeft, outRight;
+    };
+
+    constexpr int blocksPerBatch = 128, warmUpBlocks = 64;
+
+    /** LSP alone, as the plainest host runs it: batches of blocks, each batch's CPU time. */
+    void runAlone (const Blocks& blocks, const Process& lsp, std::size_t& at, double seconds, Tally& tally)
+    {
+        for (double spent = 0; spent < seconds * 1.0e9;)
+        {
+            const double start = threadCpuNanoseconds();
+            for (int b = 0; b < blocksPerBatch; ++b)
+                blocks.run (lsp, at);
+            const double cpu = threadCpuNanoseconds() - start;
+            spent += cpu;
+            tally.cpu += cpu;
+            tally.frames += blocksPerBatch * blocks.blockSize;
+        }
+    }
+
+    /** LSP and one Velto block by block, as a host runs two plug-ins on one thread, each finding in
+        the caches what the other left, for about the given CPU time each. Each block is timed by
+        the clock, each batch of blocks by the thread's CPU time, which the two share as their
+        blocks' clock times do. */
+    void runPair (const Blocks& blocks, const Process& lsp, std::size_t& lspAt, Tally& lspTally, const Process& velto,
+                  std::size_t& veltoAt, Tally& veltoTally, double seconds)
+    {
+        for (double spent = 0; spent < 2 * seconds * 1.0e9;)
         {
             double lspClock = 0, veltoClock = 0;
             const double start = threadCpuNanoseconds();
-            for (int b = 0; b < pairsPerBatch; ++b)
+            for (int b = 0; b < blocksPerBatch / 2; ++b)
             {
                 const auto begin = Clock::now();
-                runBlock (lsp, lspAt);
+                blocks.run (lsp, lspAt);
                 const auto between = Clock::now();
-                runBlock (velto, veltoAt);
+                blocks.run (velto, veltoAt);
                 const auto after = Clock::now();
-                lspBlocks.push_back (std::chrono::duration<double, std::nano> (between - begin).count());
-                veltoBlocks.push_back (std::chrono::duration<double, std::nano> (after - between).count());
-                lspClock += lspBlocks.back();
-                veltoClock += veltoBlocks.back();
+                lspTally.blocks.push_back (std::chrono::duration<double, std::nano> (between - begin).count());
+                veltoTally.blocks.push_back (std::chrono::duration<double, std::nano> (after - between).count());
+                lspClock += lspTally.blocks.back();
+                veltoClock += veltoTally.blocks.back();
             }
             const double cpu = threadCpuNanoseconds() - start;
-            lspCpu += cpu * lspClock / (lspClock + veltoClock);
-            veltoCpu += cpu * veltoClock / (lspClock + veltoClock);
+            spent += cpu;
+            lspTally.cpu += cpu * lspClock / (lspClock + veltoClock);
+            veltoTally.cpu += cpu * veltoClock / (lspClock + veltoClock);
+            lspTally.frames += blocksPerBatch / 2 * blocks.blockSize;
+            veltoTally.frames += blocksPerBatch / 2 * blocks.blockSize;
+        }
+    }
+
+    struct Speeds
+    {
+        Speed lspAlone;
+        std::vector<Speed> lspBeside, veltos;
+    };
+
+    /** In rounds, so that what the machine does meanwhile falls on all of them: LSP alone, then LSP
+        beside each Velto in turn. */
+    Speeds timeInRounds (const Process& lsp, const std::vector<Process>& veltos, int blockSize, double seconds)
+    {
+        constexpr int rounds = 4;
+        const Blocks blocks (blockSize);
+        std::size_t lspAt = 0;
+        std::vector<std::size_t> veltoAt (veltos.size(), 0);
+        for (int b = 0; b < warmUpBlocks; ++b)
+        {
+            blocks.run (lsp, lspAt);
+            for (std::size_t v = 0; v < veltos.size(); ++v)
+                blocks.run (veltos[v], veltoAt[v]);
         }
 
-        const auto frames = static_cast<double> (lspBlocks.size()) * blockSize;
-        return { { lspCpu / frames, percentile (lspBlocks, 0.99) / percentile (lspBlocks, 0.5) },
-                 { veltoCpu / frames, percentile (veltoBlocks, 0.99) / percentile (veltoBlocks, 0.5) } };
+        Tally alone;
+        std::vector<Tally> beside (veltos.size()), veltoTallies (veltos.size());
+        for (int round = 0; round < rounds; ++round)
+        {
+            runAlone (blocks, lsp, lspAt, seconds / rounds, alone);
+            for (std::size_t v = 0; v < veltos.size(); ++v)
+                runPair (blocks, lsp, lspAt, beside[v], veltos[v], veltoAt[v], veltoTallies[v], seconds / rounds);
+        }
+
+        Speeds speeds { alone.speed(), {}, {} };
+        for (std::size_t v = 0; v < veltos.size(); ++v)
+        {
+            speeds.lspBeside.push_back (beside[v].speed());
+            speeds.veltos.push_back (veltoTallies[v].speed());
+        }
+        return speeds;
     }
 
     // ---- the bench ----
@@ -389,35 +467,37 @@ namespace
 
         void printTable (double seconds, const std::vector<int>& blockSizes)
         {
-            std::printf ("\nns of CPU per stereo frame, 48 kHz, Stereo, two 20000-frame responses: LSP and one Velto block by block\n"
-                         "(about %.2f s each), once for each Velto (two responses, both slots empty, Room Level 0.5); LSP = the\n"
-                         "least of its three; v/LSP = Velto over LSP; room/LSP = Velto with the room over LSP; p99/p50 = 99th\n"
-                         "percentile over median block time by the clock.\n"
+            std::printf ("\nns of CPU per stereo frame, 48 kHz, Stereo, two 20000-frame responses, in rounds of about %.2f s in all\n"
+                         "for each: LSP alone, as the plainest host runs it (to check against bench_PlainLv2HostCheck), then\n"
+                         "LSP and each Velto block by block (two responses, both slots empty, Room Level 0.5), each finding the\n"
+                         "caches as the other left them. LSP beside: LSP's figure beside each Velto; v/LSP = Velto over LSP\n"
+                         "beside it; room/LSP = Velto with the room over LSP beside it; p99/p50 = 99th percentile over median\n"
+                         "block time by the clock, of LSP and Velto beside each other.\n"
                          "Targets: v/LSP <= 0.3 at B = 32 and <= 0.25 above; room/LSP <= 0.5\n\n", seconds);
-            std::printf ("%5s | %8s %8s %6s %8s %8s %8s | %17s | %8s %8s | %s\n", "B", "LSP", "Velto", "v/LSP", "empty", "room", "room/LSP",
-                         "LSP beside each", "LSP p99", "Velto", "misses");
+            std::printf ("%5s | %8s | %17s | %8s %6s %8s %8s %8s | %8s %8s | %s\n", "B", "LSP", "LSP beside", "Velto", "v/LSP", "empty", "room",
+                         "room/LSP", "LSP p99", "Velto", "misses");
             const auto all = contenders();
+            std::vector<Process> veltos;
+            for (std::size_t v = 1; v < all.size(); ++v)
+                veltos.push_back (all[v].process);
             for (int blockSize : blockSizes)
             {
                 if (! prepare (blockSize))
                     return;
-                std::vector<std::pair<Speed, Speed>> pairs;
-                for (std::size_t v = 1; v < all.size(); ++v)
-                    pairs.push_back (timeInPair (all[0].process, all[v].process, blockSize, seconds));
-                double lspSpeed = pairs[0].first.nanosecondsPerFrame;
-                for (const auto& pair : pairs)
-                    lspSpeed = std::min (lspSpeed, pair.first.nanosecondsPerFrame);
-                const double veltoSpeed = pairs[0].second.nanosecondsPerFrame, roomSpeed = pairs[2].second.nanosecondsPerFrame;
+                const Speeds speeds = timeInRounds (all[0].process, veltos, blockSize, seconds);
+                const double toLsp = speeds.veltos[0].nanosecondsPerFrame / speeds.lspBeside[0].nanosecondsPerFrame;
+                const double roomToLsp = speeds.veltos[2].nanosecondsPerFrame / speeds.lspBeside[2].nanosecondsPerFrame;
                 std::string missed;
-                if (veltoSpeed / lspSpeed > (blockSize == 32 ? 0.3 : 0.25))
+                if (toLsp > (blockSize == 32 ? 0.3 : 0.25))
                     missed += " v/LSP";
-                if (roomSpeed / lspSpeed > 0.5)
+                if (roomToLsp > 0.5)
                     missed += " room";
                 misses += missed.empty() ? 0 : 1;
-                std::printf ("%5d | %8.1f %8.1f %6.3f %8.1f %8.1f %8.3f | %5.0f %5.0f %5.0f | %8.2f %8.2f |%s\n", blockSize, lspSpeed, veltoSpeed,
-                             veltoSpeed / lspSpeed, pairs[1].second.nanosecondsPerFrame, roomSpeed, roomSpeed / lspSpeed, pairs[0].first.nanosecondsPerFrame,
-                             pairs[1].first.nanosecondsPerFrame, pairs[2].first.nanosecondsPerFrame, pairs[0].first.slowOverMedian,
-                             pairs[0].second.slowOverMedian, missed.c_str());
+                std::printf ("%5d | %8.1f | %5.0f %5.0f %5.0f | %8.1f %6.3f %8.1f %8.1f %8.3f | %8.2f %8.2f |%s\n", blockSize,
+                             speeds.lspAlone.nanosecondsPerFrame, speeds.lspBeside[0].nanosecondsPerFrame, speeds.lspBeside[1].nanosecondsPerFrame,
+                             speeds.lspBeside[2].nanosecondsPerFrame, speeds.veltos[0].nanosecondsPerFrame, toLsp, speeds.veltos[1].nanosecondsPerFrame,
+                             speeds.veltos[2].nanosecondsPerFrame, roomToLsp, speeds.lspBeside[0].slowOverMedian, speeds.veltos[0].slowOverMedian,
+                             missed.c_str());
                 std::fflush (stdout);
             }
         }
