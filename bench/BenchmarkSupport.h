@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,14 @@ inline std::string takeBenchmarkValue (int& argc, char** argv, const char* optio
         }
     }
     return {};
+}
+
+/** This thread's CPU time: what a timed run took, whatever else the machine ran meanwhile. */
+inline double threadCpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
 }
 
 /** Uniform noise in [-amplitude, amplitude), the same for the same seed. */

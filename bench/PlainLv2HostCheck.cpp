@@ -1,7 +1,7 @@
 // LSP Impulse Responses Stereo run by the plainest LV2 host, as jalv runs a plug-in on a JACK
-// period: a yardstick for the LSP column of bench_PluginComparisonBenchmark, which must not read
-// LSP slower than a host that does nothing but run it. Written straight on lilv, sharing no
-// hosting code with the benchmark.
+// period: the yardstick for the figure of LSP alone in bench_PluginComparisonBenchmark, which must
+// not read LSP slower than a host that does nothing but run it. Written straight on lilv, sharing
+// no hosting code with the benchmark.
 //
 // Per block size, a fresh instance: URIDs mapped once, options giving the block size as the
 // minimum, maximum and nominal length, every buffer connected before the run and 64-byte aligned,
@@ -25,8 +25,6 @@
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
-
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,32 +59,22 @@ namespace
     LV2_URID_Map uridMap { nullptr, mapUri };
     LV2_URID_Unmap uridUnmap { nullptr, unmapUrid };
 
-    struct Job
-    {
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Job> jobs, responses;
+    // The worker's jobs and their answers, run on the thread that runs the plug-in.
+    std::vector<std::vector<uint8_t>> jobs, responses;
 
     LV2_Worker_Status schedule (LV2_Worker_Schedule_Handle, uint32_t size, const void* data)
     {
-        jobs.push_back ({ std::vector<uint8_t> (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size) });
+        jobs.emplace_back (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
         return LV2_WORKER_SUCCESS;
     }
 
     LV2_Worker_Status respond (LV2_Worker_Respond_Handle, uint32_t size, const void* data)
     {
-        responses.push_back ({ std::vector<uint8_t> (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size) });
+        responses.emplace_back (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
         return LV2_WORKER_SUCCESS;
     }
 
     LV2_Worker_Schedule workerSchedule { nullptr, schedule };
-
-    double threadCpuNanoseconds()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-        return double (now.tv_sec) * 1.0e9 + double (now.tv_nsec);
-    }
 
     /** One instance of the plug-in at one block size, every port connected. */
     struct Plugin
@@ -101,6 +89,7 @@ namespace
         std::vector<float> controls;
         std::vector<int> audioIn, audioOut;
         uint32_t atomIn = UINT32_MAX, atomOut = UINT32_MAX;
+        LV2_URID atomSequence = 0, atomChunk = 0;
         AlignedSamples atomInMemory { atomBytes / sizeof (float) }, atomOutMemory { atomBytes / sizeof (float) }, outLeft, outRight;
         LV2_Atom_Sequence* atomInBuffer = reinterpret_cast<LV2_Atom_Sequence*> (atomInMemory.data());
         LV2_Atom_Sequence* atomOutBuffer = reinterpret_cast<LV2_Atom_Sequence*> (atomOutMemory.data());
@@ -108,7 +97,6 @@ namespace
         explicit Plugin (int blockSize) : outLeft (std::size_t (blockSize)), outRight (std::size_t (blockSize)) {}
         Plugin (const Plugin&) = delete;
         Plugin& operator= (const Plugin&) = delete;
-        LV2_URID atomSequence = 0, atomChunk = 0;
 
         bool open (LilvWorld* allBundles, int blockSize)
         {
@@ -223,10 +211,10 @@ namespace
                 auto pending = std::move (jobs);
                 jobs.clear();
                 for (const auto& job : pending)
-                    worker->work (lilv_instance_get_handle (instance), respond, nullptr, uint32_t (job.bytes.size()), job.bytes.data());
+                    worker->work (lilv_instance_get_handle (instance), respond, nullptr, uint32_t (job.size()), job.data());
             }
             for (const auto& response : responses)
-                worker->work_response (lilv_instance_get_handle (instance), uint32_t (response.bytes.size()), response.bytes.data());
+                worker->work_response (lilv_instance_get_handle (instance), uint32_t (response.size()), response.data());
             responses.clear();
             if (worker->end_run != nullptr)
                 worker->end_run (lilv_instance_get_handle (instance));

@@ -14,14 +14,14 @@
 // then LSP and each Velto in turns block by block, as a host runs two plug-ins on one thread, so
 // that each finds in the caches what the other left, not its own last block; each ratio is taken
 // between the two of one pair. ns of CPU per stereo frame over the whole run, and the 99th
-// percentile over the median block time by the clock. LSP is hosted as its own hosts host it: its URIDs
-// mapped once, an empty sequence on its control port each block, 64-byte aligned buffers, the
-// floating-point mode left to it (it sets its own); bench_PlainLv2HostCheck runs it in a plain
-// lilv host of its own, to check the figure of LSP alone against. The rounds take about --benchmark_min_time
-// per plug-in, pair and block size (0.5 s without it); --block-sizes=32,64 runs only those rows.
-// Also the load times: a state naming two files to the first Velto block that plays them, the first in
-// the process and the median of later ones stepping between two pairs of files, and LSP's load of
-// two files into a fresh instance to the first block that plays them.
+// percentile over the median block time by the clock. LSP is hosted as its own hosts host it: its
+// URIDs mapped once, an empty sequence on its control port each block, 64-byte aligned buffers, the
+// floating-point mode left to it (it sets its own); bench_PlainLv2HostCheck runs it in a plain lilv
+// host of its own, to check the figure of LSP alone against. The rounds take about
+// --benchmark_min_time per plug-in, pair and block size (0.5 s without it); --block-sizes=32,64
+// runs only those rows. Also the load times: a state naming two files to the first Velto block that
+// plays them, the first in the process and the median of later ones stepping between two pairs of
+// files, and LSP's load of two files into a fresh instance to the first block that plays them.
 //
 // The run exits non-zero on wrong output, and on a missed target (Velto / LSP <= 0.3 at B = 32 and
 // <= 0.25 above, Room Level 0.5 <= 0.5) unless --report-target-misses is given.
@@ -64,13 +64,6 @@ namespace
     double milliseconds (Clock::time_point start)
     {
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-    }
-
-    double threadCpuNanoseconds()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
     }
 
     double percentile (std::vector<double> values, double fraction)
