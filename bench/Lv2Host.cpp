@@ -214,9 +214,9 @@ void Lv2Host::writeMessages()
                 lv2_atom_forge_pop (&forge, &object);
             }
             lv2_atom_forge_pop (&forge, &frame);
-            pendingPaths.clear();
         }
     }
+    pendingPaths.clear();
 
     // The output sequence announces the room it has.
     if (controlOut != SIZE_MAX)
