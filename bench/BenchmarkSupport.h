@@ -3,9 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <time.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +29,32 @@ inline bool takeBenchmarkOption (int& argc, char** argv, const char* option)
     return false;
 }
 
+/** Removes "--name=value" of our own from the command line before Google Benchmark reads it: the
+    value, or empty when the option was not given. */
+inline std::string takeBenchmarkValue (int& argc, char** argv, const char* option)
+{
+    const std::size_t length = std::strlen (option);
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp (argv[i], option, length) == 0 && argv[i][length] == '=')
+        {
+            std::string value = argv[i] + length + 1;
+            std::memmove (argv + i, argv + i + 1, static_cast<std::size_t> (argc - i - 1) * sizeof (char*));
+            --argc;
+            return value;
+        }
+    }
+    return {};
+}
+
+/** This thread's CPU time: what a timed run took, whatever else the machine ran meanwhile. */
+inline double threadCpuNanoseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
+}
+
 /** Uniform noise in [-amplitude, amplitude), the same for the same seed. */
 inline std::vector<float> makeNoise (std::size_t count, unsigned seed, float amplitude = 1.0f)
 {
@@ -35,6 +65,29 @@ inline std::vector<float> makeNoise (std::size_t count, unsigned seed, float amp
         value = distribution (generator);
     return values;
 }
+
+/** Zeroed samples on a cache line of their own, as hosts hand audio buffers to plug-ins. */
+class AlignedSamples
+{
+public:
+    explicit AlignedSamples (std::size_t count)
+        : samples (static_cast<float*> (std::aligned_alloc (64, (count * sizeof (float) + 63) / 64 * 64)), std::free), size (count)
+    {
+        std::memset (samples.get(), 0, count * sizeof (float));
+    }
+
+    AlignedSamples (const std::vector<float>& values) : AlignedSamples (values.size())
+    {
+        std::memcpy (samples.get(), values.data(), values.size() * sizeof (float));
+    }
+
+    float* data() const noexcept { return samples.get(); }
+    std::size_t count() const noexcept { return size; }
+
+private:
+    std::unique_ptr<float, decltype (&std::free)> samples;
+    std::size_t size;
+};
 
 /** Google Benchmark's flags plus our own --report-target-misses, which turns missed targets into a
     report for machines too busy to hold a measurement still. */

@@ -308,13 +308,6 @@ namespace
         std::vector<long> blocksDone;
     };
 
-    double threadCpuNanoseconds()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
-    }
-
     /** Speed: the contenders take turns, so that the load of a busy machine falls on all alike. Each
         round, every contender runs a batch of blocks timed whole in the thread's CPU time, which the
         system's taking the processor away does not count, and sums to the CPU time per output sample

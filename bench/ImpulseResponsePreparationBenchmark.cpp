@@ -1,8 +1,9 @@
 // Loading cabinet impulse responses as a host does, first: a state naming two response files set
 // on the product core while its audio thread plays Stereo blocks of 64 frames back to back, timed
 // to the end of the first block that plays them. The very first load of a process (48 kHz files
-// at 48 kHz; then, each in a fresh process of its own, at other block sizes and the 44.1 kHz files
-// at 192 kHz), then rounds over pairs of files: 20000-frame files at 48 kHz and at 44.1 kHz
+// at 48 kHz; then, each in a fresh process of its own, at other block sizes, and the 44.1 kHz files
+// at 192 kHz in five processes one after the other, judged by their median), then rounds over pairs
+// of files: 20000-frame files at 48 kHz and at 44.1 kHz
 // (resampled) for a 48 kHz engine, the 44.1 kHz ones for a 192 kHz engine, and files of several
 // lengths as a folder holds them; the median and slowest load, and against the audio thread's
 // median block the first blocks that play each state, the slowest during the loads and the
@@ -15,8 +16,9 @@
 // benchmark lines a table shows the stages, their sum and the whole.
 //
 // The run exits non-zero when the prepared response is wrong (length, absolute sum), when a load
-// misses its target (first load <= 25 ms; median <= 5 ms at 48 kHz, <= 10 ms resampled, <= 40 ms at
-// 192 kHz; no block that a load slows beyond twice the median block) or when the whole
+// misses its target (first load <= 25 ms, <= 40 ms at 192 kHz as the median of the five; median
+// <= 5 ms at 48 kHz, <= 10 ms resampled, <= 40 ms at 192 kHz; no block that a load slows beyond twice
+// the median block) or when the whole
 // preparation takes more than 1.15 times its stages, unless --report-target-misses is given (for
 // machines too busy to hold a measurement still). Needs two cores for the block check.
 
@@ -161,6 +163,7 @@ namespace
     constexpr int loadRounds = 3;   // each pair of files loaded this often in a row of the table
     constexpr int folderFiles = 8;
     constexpr double firstLoadTarget = 25.0, slowBlockLimit = 2.0;
+    constexpr int firstLoadsAt192 = 5;   // processes whose first loads at 192 kHz give the median
 
     /** Files loaded in pairs: 0 and 1, 2 and 3, ... */
     using Paths = std::vector<std::string>;
@@ -261,27 +264,63 @@ namespace
     };
 
     /** A first load in a process of its own, forked before this one has built any convolver, so
-        that nothing it keeps for the process is there yet; whether it met its target. */
-    bool printFirstLoad (const FirstLoadRow& row, const Paths& files, bool& right)
+        that nothing it keeps for the process is there yet: whether it met its target, and its ms
+        by the clock (0 where the process failed). */
+    bool printFirstLoad (const FirstLoadRow& row, const Paths& files, bool& right, double& milliseconds)
     {
+        milliseconds = 0;
+        int results[2] = { -1, -1 };
+        if (pipe (results) != 0)
+        {
+            right = false;
+            return false;
+        }
         std::fflush (stdout);
         const pid_t child = fork();
         if (child == 0)
         {
+            close (results[0]);
             bool childRight = true;
-            const bool met = printLoad (row.name, timeLoads (row.engineRate, files, 1, 1, row.blockFrames), row.targetMilliseconds, childRight);
+            const LoadTimes times = timeLoads (row.engineRate, files, 1, 1, row.blockFrames);
+            const bool met = printLoad (row.name, times, row.targetMilliseconds, childRight);
             std::fflush (stdout);
-            _exit ((met ? 0 : 1) | (childRight ? 0 : 2));
+            const double load = times.loads.empty() ? 0.0 : times.loads.front();
+            const bool sent = ::write (results[1], &load, sizeof load) == ssize_t (sizeof load);
+            _exit ((met ? 0 : 1) | (childRight && sent ? 0 : 2));
         }
+        close (results[1]);
+        double load = 0;
+        const bool received = child > 0 && ::read (results[0], &load, sizeof load) == ssize_t (sizeof load);
+        close (results[0]);
         int status = 0;
-        if (child < 0 || waitpid (child, &status, 0) != child || ! WIFEXITED (status))
+        if (child < 0 || waitpid (child, &status, 0) != child || ! WIFEXITED (status) || ! received)
         {
             std::printf ("%s: the process that loads it failed\n", row.name);
             right = false;
             return false;
         }
+        milliseconds = load;
         right = right && (WEXITSTATUS (status) & 2) == 0;
         return (WEXITSTATUS (status) & 1) == 0;
+    }
+
+    /** First loads, each in a process of its own, one after the other: the target is the
+        median's, as single first loads on a shared machine fall far on either side of it. */
+    bool printFirstLoads (const FirstLoadRow& row, int processes, const Paths& files, bool& right)
+    {
+        std::vector<double> loads;
+        for (int i = 0; i < processes; ++i)
+        {
+            double load = 0;
+            printFirstLoad (row, files, right, load);
+            loads.push_back (load);
+        }
+        const double median = medianOf (loads);
+        const bool met = median <= row.targetMilliseconds;
+        std::printf ("%-28s %7.2f %7.2f %7.2f %6.0f   the median of %d processes%s\n", row.name, median,
+                     *std::min_element (loads.begin(), loads.end()), *std::max_element (loads.begin(), loads.end()),
+                     row.targetMilliseconds, processes, met ? "" : "  (missed)");
+        return met;
     }
 
     /** The first loads, each in a process of its own, then the rounds; the number of rows that
@@ -309,8 +348,11 @@ namespace
             { "first, block size 1024", 48000.0, 1024, firstLoadTarget },
         };
         for (const auto& row : firstRows)
-            misses += printFirstLoad (row, at48, right) ? 0 : 1;
-        misses += printFirstLoad ({ "first, 44.1 kHz at 192 kHz", 192000.0, loadBlockSize, 40.0 }, at44, right) ? 0 : 1;
+        {
+            double load = 0;
+            misses += printFirstLoad (row, at48, right, load) ? 0 : 1;
+        }
+        misses += printFirstLoads ({ "first, 44.1 kHz at 192 kHz", 192000.0, loadBlockSize, 40.0 }, firstLoadsAt192, at44, right) ? 0 : 1;
         // This process's own first load, as before the rounds that follow: they time later loads.
         timeLoads (48000.0, at48, 1, 1);
 

@@ -81,6 +81,14 @@ std::string Lv2Host::open (LilvWorld* allBundles, const char* pluginUri, double 
         featureList.push_back (&feature);
     featureList.push_back (nullptr);
 
+    // Every URID the blocks need is mapped here: a host maps nothing while it runs a plug-in.
+    lv2_atom_forge_init (&forge, &uridMap);
+    uridSequence = map (LV2_ATOM__Sequence);
+    uridChunk = map (LV2_ATOM__Chunk);
+    uridPatchSet = map (LV2_PATCH__Set);
+    uridPatchProperty = map (LV2_PATCH__property);
+    uridPatchValue = map (LV2_PATCH__value);
+
     instance = lilv_plugin_instantiate (plugin, sampleRate, featureList.data());
     if (instance == nullptr)
         return "the plug-in did not instantiate";
@@ -178,25 +186,35 @@ bool Lv2Host::setPath (const std::string& suffix, const std::string& path)
 
 void Lv2Host::writeMessages()
 {
+    // Most blocks carry no message: an empty sequence is a header, as hosts write it each period.
     if (controlIn != SIZE_MAX)
     {
-        LV2_Atom_Forge forge;
-        lv2_atom_forge_init (&forge, &uridMap);
-        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomBuffers[controlIn].data()), atomBufferBytes);
-        LV2_Atom_Forge_Frame sequence;
-        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-        for (const auto& [property, path] : pendingPaths)
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atomBuffers[controlIn].data());
+        if (pendingPaths.empty())
         {
-            lv2_atom_forge_frame_time (&forge, 0);
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, property);
-            lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-            lv2_atom_forge_path (&forge, path.c_str(), static_cast<uint32_t> (path.size()));
-            lv2_atom_forge_pop (&forge, &object);
+            sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
+            sequence->atom.type = uridSequence;
+            sequence->body.unit = 0;
+            sequence->body.pad = 0;
         }
-        lv2_atom_forge_pop (&forge, &sequence);
+        else
+        {
+            lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (sequence), atomBufferBytes);
+            LV2_Atom_Forge_Frame frame;
+            lv2_atom_forge_sequence_head (&forge, &frame, 0);
+            for (const auto& [property, path] : pendingPaths)
+            {
+                lv2_atom_forge_frame_time (&forge, 0);
+                LV2_Atom_Forge_Frame object;
+                lv2_atom_forge_object (&forge, &object, 0, uridPatchSet);
+                lv2_atom_forge_key (&forge, uridPatchProperty);
+                lv2_atom_forge_urid (&forge, property);
+                lv2_atom_forge_key (&forge, uridPatchValue);
+                lv2_atom_forge_path (&forge, path.c_str(), static_cast<uint32_t> (path.size()));
+                lv2_atom_forge_pop (&forge, &object);
+            }
+            lv2_atom_forge_pop (&forge, &frame);
+        }
     }
     pendingPaths.clear();
 
@@ -204,7 +222,7 @@ void Lv2Host::writeMessages()
     if (controlOut != SIZE_MAX)
     {
         auto* atom = reinterpret_cast<LV2_Atom*> (atomBuffers[controlOut].data());
-        atom->type = map (LV2_ATOM__Chunk);
+        atom->type = uridChunk;
         atom->size = static_cast<uint32_t> (atomBufferBytes - sizeof (LV2_Atom));
     }
 }

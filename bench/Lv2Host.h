@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
@@ -67,6 +68,8 @@ private:
     std::map<std::string, LV2_URID> urids;
     LV2_URID_Map uridMap { this, mapUri };
     LV2_Worker_Schedule schedule { this, scheduleWork };
+    LV2_Atom_Forge forge {};
+    LV2_URID uridSequence = 0, uridChunk = 0, uridPatchSet = 0, uridPatchProperty = 0, uridPatchValue = 0;
     int32_t blockLength = 0;
     float rate = 0;
     std::vector<LV2_Options_Option> options;

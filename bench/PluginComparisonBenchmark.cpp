@@ -10,12 +10,18 @@
 // must agree with the files' first channels (LSP plays them as they are, Velto normalised to an
 // absolute sum of 4 with its polarity rule), within -80 dB of relative RMS error.
 //
-// Then, per block size, the contenders take turns over batches of blocks: ns of CPU per stereo
-// frame over the whole run, and the 99th percentile over the median block time by the clock. The
-// turns last about --benchmark_min_time per contender and block size (0.5 s without it). Last, the
-// load times: a state naming two files to the first Velto block that plays them, the first in
-// the process and the median of later ones stepping between two pairs of files, and LSP's load of
-// two files into a fresh instance to the first block that plays them.
+// Then, per block size, in rounds: LSP alone in batches of blocks, as the plainest host runs it,
+// then LSP and each Velto in turns block by block, as a host runs two plug-ins on one thread, so
+// that each finds in the caches what the other left, not its own last block; each ratio is taken
+// between the two of one pair. ns of CPU per stereo frame over the whole run, and the 99th
+// percentile over the median block time by the clock. LSP is hosted as its own hosts host it: its
+// URIDs mapped once, an empty sequence on its control port each block, 64-byte aligned buffers, the
+// floating-point mode left to it (it sets its own); bench_PlainLv2HostCheck runs it in a plain lilv
+// host of its own, to check the figure of LSP alone against. The rounds take about
+// --benchmark_min_time per plug-in, pair and block size (0.5 s without it); --block-sizes=32,64
+// runs only those rows. Also the load times: a state naming two files to the first Velto block that
+// plays them, the first in the process and the median of later ones stepping between two pairs of
+// files, and LSP's load of two files into a fresh instance to the first block that plays them.
 //
 // The run exits non-zero on wrong output, and on a missed target (Velto / LSP <= 0.3 at B = 32 and
 // <= 0.25 above, Room Level 0.5 <= 0.5) unless --report-target-misses is given.
@@ -47,7 +53,7 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t responseFrames = 20000;
-    const int blockSizes[] = { 32, 64, 128, 256, 1024 };
+    const std::vector<int> allBlockSizes = { 32, 64, 128, 256, 1024 };
     constexpr int largestBlock = 1024;
     constexpr int checkBlock = 256, loadBlock = 64, laterLoads = 5, lspLoadBlocks = 4096;
     constexpr double largestRelativeError = 1.0e-4;
@@ -58,13 +64,6 @@ namespace
     double milliseconds (Clock::time_point start)
     {
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-    }
-
-    double threadCpuNanoseconds()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
     }
 
     double percentile (std::vector<double> values, double fraction)
@@ -83,6 +82,24 @@ namespace
             if (std::strncmp (argv[i], flag, std::strlen (flag)) == 0)
                 return std::max (0.01, std::strtod (argv[i] + std::strlen (flag), nullptr));
         return 0.5;
+    }
+
+    /** The rows of --block-sizes=32,64; every row when it is not given, none when it does not read. */
+    std::vector<int> readBlockSizes (const std::string& list)
+    {
+        if (list.empty())
+            return allBlockSizes;
+        std::vector<int> sizes;
+        for (const char* at = list.c_str(); *at != 0;)
+        {
+            char* end = nullptr;
+            const long size = std::strtol (at, &end, 10);
+            if (end == at || size < 1 || size > largestBlock || (*end != ',' && *end != 0))
+                return {};
+            sizes.push_back (static_cast<int> (size));
+            at = *end == ',' ? end + 1 : end;
+        }
+        return sizes;
     }
 
     using Process = std::function<void (const float*, const float*, float*, float*, int)>;
@@ -189,46 +206,130 @@ namespace
         double nanosecondsPerFrame = 0, slowOverMedian = 0;
     };
 
-    /** Batches of blocks in turns, each batch's CPU time summed and each block timed by the clock. */
-    std::vector<Speed> timeInTurns (const std::vector<Contender>& contenders, int blockSize, double seconds)
+    /** What a plug-in took over the blocks it ran: CPU ns, frames, and each block by the clock
+        where it was timed so. */
+    struct Tally
     {
-        constexpr int blocksPerBatch = 128, fewestRounds = 4, warmUpBlocks = 64;
-        const auto input = makeNoise (1 << 16, 9, 0.5f);
-        std::vector<float> outLeft (static_cast<std::size_t> (blockSize)), outRight (outLeft);
-        std::vector<std::size_t> positions (contenders.size(), 0);
-        auto runBlock = [&] (std::size_t c)
-        {
-            const float* in = input.data() + positions[c];
-            positions[c] = (positions[c] + 2 * static_cast<std::size_t> (blockSize)) % (input.size() - 2 * static_cast<std::size_t> (blockSize));
-            contenders[c].process (in, in + blockSize, outLeft.data(), outRight.data(), blockSize);
-            benchmark::DoNotOptimize (outLeft.data());
-        };
+        double cpu = 0, frames = 0;
+        std::vector<double> blocks;
 
-        for (std::size_t c = 0; c < contenders.size(); ++c)
-            for (int b = 0; b < warmUpBlocks; ++b)
-                runBlock (c);
-
-        std::vector<double> cpu (contenders.size(), 0.0);
-        std::vector<std::vector<double>> blocks (contenders.size());
-        for (int round = 0; round < fewestRounds || *std::min_element (cpu.begin(), cpu.end()) < seconds * 1.0e9; ++round)
+        Speed speed() const
         {
-            for (std::size_t c = 0; c < contenders.size(); ++c)
-            {
-                const double start = threadCpuNanoseconds();
-                for (int b = 0; b < blocksPerBatch; ++b)
-                {
-                    const auto begin = Clock::now();
-                    runBlock (c);
-                    blocks[c].push_back (std::chrono::duration<double, std::nano> (Clock::now() - begin).count());
-                }
-                cpu[c] += threadCpuNanoseconds() - start;
-            }
+            return { cpu / frames, blocks.empty() ? 0.0 : percentile (blocks, 0.99) / percentile (blocks, 0.5) };
+        }
+    };
+
+    /** The same noise for every plug-in, each walking through it on its own, and the blocks' outputs. */
+    class Blocks
+    {
+    public:
+        explicit Blocks (int frames)
+            : blockSize (frames), step (2 * static_cast<std::size_t> (frames)), end (input.count() - step),
+              outLeft (static_cast<std::size_t> (frames)), outRight (static_cast<std::size_t> (frames))
+        {
         }
 
-        std::vector<Speed> speeds;
-        for (std::size_t c = 0; c < contenders.size(); ++c)
-            speeds.push_back ({ cpu[c] / (static_cast<double> (blocks[c].size()) * blockSize),
-                                percentile (blocks[c], 0.99) / percentile (blocks[c], 0.5) });
+        void run (const Process& process, std::size_t& at) const
+        {
+            const float* in = input.data() + at;
+            at = (at + step) % end;
+            process (in, in + blockSize, outLeft.data(), outRight.data(), blockSize);
+            benchmark::DoNotOptimize (outLeft.data());
+        }
+
+        const int blockSize;
+
+    private:
+        const AlignedSamples input { makeNoise (1 << 16, 9, 0.5f) };
+        const std::size_t step, end;
+        const AlignedSamples outLeft, outRight;
+    };
+
+    constexpr int blocksPerBatch = 128, warmUpBlocks = 64;
+
+    /** LSP alone, as the plainest host runs it: batches of blocks, each batch's CPU time. */
+    void runAlone (const Blocks& blocks, const Process& lsp, std::size_t& at, double seconds, Tally& tally)
+    {
+        for (double spent = 0; spent < seconds * 1.0e9;)
+        {
+            const double start = threadCpuNanoseconds();
+            for (int b = 0; b < blocksPerBatch; ++b)
+                blocks.run (lsp, at);
+            const double cpu = threadCpuNanoseconds() - start;
+            spent += cpu;
+            tally.cpu += cpu;
+            tally.frames += blocksPerBatch * blocks.blockSize;
+        }
+    }
+
+    /** LSP and one Velto block by block, as a host runs two plug-ins on one thread, each finding in
+        the caches what the other left, for about the given CPU time each. Each block is timed by
+        the clock, each batch of blocks by the thread's CPU time, which the two share as their
+        blocks' clock times do. */
+    void runPair (const Blocks& blocks, const Process& lsp, std::size_t& lspAt, Tally& lspTally, const Process& velto,
+                  std::size_t& veltoAt, Tally& veltoTally, double seconds)
+    {
+        for (double spent = 0; spent < 2 * seconds * 1.0e9;)
+        {
+            double lspClock = 0, veltoClock = 0;
+            const double start = threadCpuNanoseconds();
+            for (int b = 0; b < blocksPerBatch / 2; ++b)
+            {
+                const auto begin = Clock::now();
+                blocks.run (lsp, lspAt);
+                const auto between = Clock::now();
+                blocks.run (velto, veltoAt);
+                const auto after = Clock::now();
+                lspTally.blocks.push_back (std::chrono::duration<double, std::nano> (between - begin).count());
+                veltoTally.blocks.push_back (std::chrono::duration<double, std::nano> (after - between).count());
+                lspClock += lspTally.blocks.back();
+                veltoClock += veltoTally.blocks.back();
+            }
+            const double cpu = threadCpuNanoseconds() - start;
+            spent += cpu;
+            lspTally.cpu += cpu * lspClock / (lspClock + veltoClock);
+            veltoTally.cpu += cpu * veltoClock / (lspClock + veltoClock);
+            lspTally.frames += blocksPerBatch / 2 * blocks.blockSize;
+            veltoTally.frames += blocksPerBatch / 2 * blocks.blockSize;
+        }
+    }
+
+    struct Speeds
+    {
+        Speed lspAlone;
+        std::vector<Speed> lspBeside, veltos;
+    };
+
+    /** In rounds, so that what the machine does meanwhile falls on all of them: LSP alone, then LSP
+        beside each Velto in turn. */
+    Speeds timeInRounds (const Process& lsp, const std::vector<Process>& veltos, int blockSize, double seconds)
+    {
+        constexpr int rounds = 4;
+        const Blocks blocks (blockSize);
+        std::size_t lspAt = 0;
+        std::vector<std::size_t> veltoAt (veltos.size(), 0);
+        for (int b = 0; b < warmUpBlocks; ++b)
+        {
+            blocks.run (lsp, lspAt);
+            for (std::size_t v = 0; v < veltos.size(); ++v)
+                blocks.run (veltos[v], veltoAt[v]);
+        }
+
+        Tally alone;
+        std::vector<Tally> beside (veltos.size()), veltoTallies (veltos.size());
+        for (int round = 0; round < rounds; ++round)
+        {
+            runAlone (blocks, lsp, lspAt, seconds / rounds, alone);
+            for (std::size_t v = 0; v < veltos.size(); ++v)
+                runPair (blocks, lsp, lspAt, beside[v], veltos[v], veltoAt[v], veltoTallies[v], seconds / rounds);
+        }
+
+        Speeds speeds { alone.speed(), {}, {} };
+        for (std::size_t v = 0; v < veltos.size(); ++v)
+        {
+            speeds.lspBeside.push_back (beside[v].speed());
+            speeds.veltos.push_back (veltoTallies[v].speed());
+        }
         return speeds;
     }
 
@@ -357,30 +458,39 @@ namespace
                 fail ("WRONG OUTPUT: a plug-in's impulse response is not the file's");
         }
 
-        void printTable (double seconds)
+        void printTable (double seconds, const std::vector<int>& blockSizes)
         {
-            std::printf ("\nns of CPU per stereo frame over interleaved turns (about %.2f s each), 48 kHz, Stereo, two 20000-frame\n"
-                         "responses; v/LSP = Velto over LSP; room/LSP = Velto with Room Level 0.5 over LSP; p99/p50 = 99th\n"
-                         "percentile over median block time by the clock.\n"
+            std::printf ("\nns of CPU per stereo frame, 48 kHz, Stereo, two 20000-frame responses, in rounds of about %.2f s in all\n"
+                         "for each: LSP alone, as the plainest host runs it (to check against bench_PlainLv2HostCheck), then\n"
+                         "LSP and each Velto block by block (two responses, both slots empty, Room Level 0.5), each finding the\n"
+                         "caches as the other left them. LSP beside: LSP's figure beside each Velto; v/LSP = Velto over LSP\n"
+                         "beside it; room/LSP = Velto with the room over LSP beside it; p99/p50 = 99th percentile over median\n"
+                         "block time by the clock, of LSP and Velto beside each other.\n"
                          "Targets: v/LSP <= 0.3 at B = 32 and <= 0.25 above; room/LSP <= 0.5\n\n", seconds);
-            std::printf ("%5s | %8s %8s %6s %8s %8s %8s | %8s %8s | %s\n", "B", "LSP", "Velto", "v/LSP", "empty", "room", "room/LSP",
-                         "LSP p99", "Velto", "misses");
+            std::printf ("%5s | %8s | %17s | %8s %6s %8s %8s %8s | %8s %8s | %s\n", "B", "LSP", "LSP beside", "Velto", "v/LSP", "empty", "room",
+                         "room/LSP", "LSP p99", "Velto", "misses");
+            const auto all = contenders();
+            std::vector<Process> veltos;
+            for (std::size_t v = 1; v < all.size(); ++v)
+                veltos.push_back (all[v].process);
             for (int blockSize : blockSizes)
             {
                 if (! prepare (blockSize))
                     return;
-                const auto speeds = timeInTurns (contenders(), blockSize, seconds);
-                const double toLsp = speeds[1].nanosecondsPerFrame / speeds[0].nanosecondsPerFrame;
-                const double roomToLsp = speeds[3].nanosecondsPerFrame / speeds[0].nanosecondsPerFrame;
+                const Speeds speeds = timeInRounds (all[0].process, veltos, blockSize, seconds);
+                const double toLsp = speeds.veltos[0].nanosecondsPerFrame / speeds.lspBeside[0].nanosecondsPerFrame;
+                const double roomToLsp = speeds.veltos[2].nanosecondsPerFrame / speeds.lspBeside[2].nanosecondsPerFrame;
                 std::string missed;
                 if (toLsp > (blockSize == 32 ? 0.3 : 0.25))
                     missed += " v/LSP";
                 if (roomToLsp > 0.5)
                     missed += " room";
                 misses += missed.empty() ? 0 : 1;
-                std::printf ("%5d | %8.1f %8.1f %6.2f %8.1f %8.1f %8.2f | %8.2f %8.2f |%s\n", blockSize, speeds[0].nanosecondsPerFrame,
-                             speeds[1].nanosecondsPerFrame, toLsp, speeds[2].nanosecondsPerFrame, speeds[3].nanosecondsPerFrame, roomToLsp,
-                             speeds[0].slowOverMedian, speeds[1].slowOverMedian, missed.c_str());
+                std::printf ("%5d | %8.1f | %5.0f %5.0f %5.0f | %8.1f %6.3f %8.1f %8.1f %8.3f | %8.2f %8.2f |%s\n", blockSize,
+                             speeds.lspAlone.nanosecondsPerFrame, speeds.lspBeside[0].nanosecondsPerFrame, speeds.lspBeside[1].nanosecondsPerFrame,
+                             speeds.lspBeside[2].nanosecondsPerFrame, speeds.veltos[0].nanosecondsPerFrame, toLsp, speeds.veltos[1].nanosecondsPerFrame,
+                             speeds.veltos[2].nanosecondsPerFrame, roomToLsp, speeds.lspBeside[0].slowOverMedian, speeds.veltos[0].slowOverMedian,
+                             missed.c_str());
                 std::fflush (stdout);
             }
         }
@@ -390,6 +500,12 @@ namespace
 int main (int argc, char** argv)
 {
     const double seconds = minimumTime (argc, argv);
+    const auto blockSizes = readBlockSizes (takeBenchmarkValue (argc, argv, "--block-sizes"));
+    if (blockSizes.empty())
+    {
+        std::printf ("--block-sizes takes block sizes from 1 to %d, separated by commas\n", largestBlock);
+        return 1;
+    }
     const BenchmarkCommandLine commandLine = readBenchmarkCommandLine (argc, argv);
     if (! commandLine.valid)
         return 1;
@@ -427,7 +543,7 @@ int main (int argc, char** argv)
         if (bench.right && bench.prepare (checkBlock))
             bench.checkOutputs();
         if (bench.right)
-            bench.printTable (seconds);
+            bench.printTable (seconds, blockSizes);
     }
 
     return finishBenchmark (bench.right, bench.misses, "block sizes missed their targets", commandLine);
