@@ -7,23 +7,33 @@
 //   OpenLists/n  what opening the panel spends on its two lists, both slots' responses in the
 //                folder, for a panel that has listed nothing yet: each slot reads the folder, one
 //                look at each entry, and sorts it;
-//   Open/n       the whole panel opened (its bitmaps decoded, every view built, both lists), for
-//                2 and 10,000 files: what the folder adds, against the part that is the same
-//                for every folder.
+//   Open/n       the whole editor opened as a host opens it, for 2 and 10,000 files: the frame
+//                and the panel built, both lists, and the whole window drawn once, as its first
+//                paint does (everything but making the X window, which draws nothing). It is a
+//                new instance's editor, so its panel lists the folder; another instance's editor
+//                was opened before in the process. That first open, which decodes the bitmaps,
+//                is printed apart;
+//   Reopen/n     the same, for an editor closed and opened again on the unchanged folder.
 //
-// Targets: a step and the open's lists on 10,000 files take 50 ms at most, and their cost grows
-// no faster than n log n: each size's time divided by n log2 n is at most 2x that of the
-// smallest. Every step and open is checked (the response set, the list and its selected row):
-// a wrong result exits non-zero, and so does a missed target unless --report-target-misses is
+// Targets: a step, the open's lists and the whole opens on 10,000 files take 50 ms at most, and
+// the step's and the lists' cost grows no faster than n log n: each size's time divided by
+// n log2 n is at most 2x that of the smallest. Every step and open is checked (the response set,
+// the list and its selected row, and each open's picture against the first's, to the byte): a
+// wrong result exits non-zero, and so does a missed target unless --report-target-misses is
 // given.
 
 #include "PanelTestSupport.h"
 
 #include "bench/BenchmarkSupport.h"
+#include "editors/frame/DefaultGUIWrapper.h"
+#include "engine/GUIWrapperParameterBinder.h"
 #include "platform/gui/CDataBrowser.h"
+#include "platform/gui/COffscreenContext.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cairo.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -32,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -45,6 +56,8 @@ namespace
     constexpr int targetFileCount = 10000;
     constexpr double targetMilliseconds = 50.0;
     constexpr double growthLimit = 2.0;
+    // The frame's margin around the panel, as the product builds its editor.
+    constexpr double frameMargin = 1;
 
     bool allRight = true;
 
@@ -73,13 +86,58 @@ namespace
         std::string path;
     };
 
-    /** The product core, its binder and the editor's bitmaps, shared by every benchmark. */
+    /** An instance's editor as the product builds it, the panel attached to the frame, opened
+        without a window: a window adds an X window and the painting of its back buffer onto it. */
+    class OffscreenEditor : public DefaultGUIWrapper
+    {
+    public:
+        OffscreenEditor (VeltoApplicationCore& core, ParameterBinder& frameBinder, ParameterBinder& panelBinder)
+            : DefaultGUIWrapper (&core, &frameBinder, VeltoEditor::panelWidth, VeltoEditor::panelHeight, frameMargin)
+        {
+            setZoomEnabled (true);
+            addSlave (panel, &panelBinder);
+        }
+
+        /** Every view built as open builds them, then the whole window drawn as its first paint draws it. */
+        void openAndDraw()
+        {
+            frame = new VSTGUI::CFrame (VSTGUI::CRect (0, 0, getWidth(), getHeight()), this);
+            createContents (frame);
+            frame->setZoom (1.0);
+            opened = true;
+            picture.reset (VSTGUI::COffscreenContext::create (VSTGUI::CPoint (getWidth(), getHeight())));
+            frame->platformDrawRect (picture.get(), frame->getViewSize());
+        }
+
+        /** The picture's pixels, to compare one open's with another's. */
+        std::string_view pixels() const
+        {
+            cairo_surface_t* image = picture->getSurface();
+            cairo_surface_flush (image);
+            return { reinterpret_cast<const char*> (cairo_image_surface_get_data (image)),
+                     size_t (cairo_image_surface_get_stride (image)) * size_t (cairo_image_surface_get_height (image)) };
+        }
+
+        VeltoEditor* panel = new VeltoEditor;   // the frame's
+        std::unique_ptr<VSTGUI::COffscreenContext> picture;
+    };
+
+    /** The product core, its binders, the editor's bitmaps and one instance's whole editor, shared by every benchmark. */
     struct Scene
     {
         TestRunLoop runLoop;
         BundleBitmaps bitmaps;
         VeltoApplicationCore core;
         VeltoParameterBinder binder;
+        GUIWrapperParameterBinder frameBinder;
+        OffscreenEditor editor { core, frameBinder, binder };
+        /** Per folder size, the picture every open of the editor on that folder must draw to the byte. */
+        std::map<int, std::string> pictures;
+        double firstOpenMilliseconds = 0.0;
+
+        /** The process's first open, on both slots' responses in the folder, which finds no bitmap
+            decoded yet: its picture is the one later opens on that folder must draw. */
+        bool openFirst (const FolderOfResponses& folder);
 
         bool setResponse (int slot, const std::string& path)
         {
@@ -158,24 +216,67 @@ namespace
         }
     }
 
-    void openPanel (benchmark::State& state, Scene* scene, const FolderOfResponses* folder)
+    /** Opens the editor and checks its lists and picture; false when either is wrong. */
+    bool opensRight (benchmark::State& state, Scene& scene, OffscreenEditor& editor, const FolderOfResponses& folder)
     {
-        const int first = folder->count / 2, second = (first + 1) % folder->count;
-        check (scene->setResponse (0, folder->at (first)) && scene->setResponse (1, folder->at (second)), state,
-               "the core refused the responses");
-        std::unique_ptr<OpenPanel> panel;
+        const int first = folder.count / 2, second = (first + 1) % folder.count;
+        editor.openAndDraw();
+        state.PauseTiming();
+        const bool lists = editor.panel->getRowTexts (0).size() == size_t (folder.count + 1)
+                        && editor.panel->getRowTexts (1)[size_t (second + 1)] == responseName (second)
+                        && editor.panel->getListView (0)->getSelectedRow() == first + 1;
+        // Compared in place: a copy would change what the heap holds for the next open.
+        const auto [reference, firstOfFolder] = scene.pictures.try_emplace (folder.count, editor.pixels());
+        const bool picture = firstOfFolder || reference->second == editor.pixels();
+        editor.close();
+        state.ResumeTiming();
+        return lists && picture;
+    }
+
+    bool setResponses (Scene& scene, const FolderOfResponses& folder)
+    {
+        const int first = folder.count / 2, second = (first + 1) % folder.count;
+        return scene.setResponse (0, folder.at (first)) && scene.setResponse (1, folder.at (second));
+    }
+
+    bool Scene::openFirst (const FolderOfResponses& folder)
+    {
+        if (! setResponses (*this, folder))
+            return false;
+        const auto start = std::chrono::steady_clock::now();
+        editor.openAndDraw();
+        firstOpenMilliseconds = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        pictures[folder.count] = editor.pixels();
+        editor.close();
+        return true;
+    }
+
+    /** Another instance's editor opened for the first time: its panel lists the folder. */
+    void openEditor (benchmark::State& state, Scene* scene, const FolderOfResponses* folder)
+    {
+        check (setResponses (*scene, *folder), state, "the core refused the responses");
         for (auto _ : state)
         {
-            panel = std::make_unique<OpenPanel> (*scene);
             state.PauseTiming();
-            check (panel->shows (0, *folder, first) && panel->shows (1, *folder, second), state, "the opened panel lists wrong");
-            panel.reset();
+            auto editor = std::make_unique<OffscreenEditor> (scene->core, scene->frameBinder, scene->binder);
+            state.ResumeTiming();
+            check (opensRight (state, *scene, *editor, *folder), state, "the opened editor lists or draws wrong");
+            state.PauseTiming();
+            editor.reset();
             state.ResumeTiming();
         }
     }
 
-    /** Misses of the 50 ms target on 10,000 files and of the growth limit, with a table of both. */
-    int printTargets (const RecordingReporter& reporter)
+    /** The same editor closed and opened again on the unchanged folder. */
+    void reopenEditor (benchmark::State& state, Scene* scene, const FolderOfResponses* folder)
+    {
+        check (setResponses (*scene, *folder), state, "the core refused the responses");
+        for (auto _ : state)
+            check (opensRight (state, *scene, scene->editor, *folder), state, "the reopened editor lists or draws wrong");
+    }
+
+    /** Misses of the 50 ms targets on 10,000 files and of the growth limit, with a table of both. */
+    int printTargets (const RecordingReporter& reporter, double firstOpenMilliseconds)
     {
         int misses = 0;
         std::printf ("\n%-16s %12s %18s %12s\n", "", "ms", "ns per n log2 n", "x smallest");
@@ -198,12 +299,18 @@ namespace
                              slow ? "  over 50 ms" : growing ? "  grows faster than n log n" : "");
             }
         }
-        for (const int count : wholeOpenCounts)
-        {
-            const std::string name = "Open/" + std::to_string (count);
-            if (const auto found = reporter.times.find (name); found != reporter.times.end())
-                std::printf ("%-16s %12.2f\n", name.c_str(), found->second);
-        }
+        for (const char* kind : { "Open", "Reopen" })
+            for (const int count : wholeOpenCounts)
+            {
+                const std::string name = std::string (kind) + "/" + std::to_string (count);
+                const auto found = reporter.times.find (name);
+                if (found == reporter.times.end())
+                    continue;
+                const bool slow = count == targetFileCount && found->second > targetMilliseconds;
+                misses += slow ? 1 : 0;
+                std::printf ("%-16s %12.2f%s\n", name.c_str(), found->second, slow ? "  over 50 ms" : "");
+            }
+        std::printf ("%-16s %12.2f  (the process's first, decoding the bitmaps; no target)\n", "first Open/2", firstOpenMilliseconds);
         return misses;
     }
 }
@@ -223,6 +330,11 @@ int main (int argc, char** argv)
             folders[count] = std::make_unique<FolderOfResponses> (root, count);
 
     Scene scene;
+    if (! scene.openFirst (*folders[wholeOpenCounts[0]]))
+    {
+        std::printf ("FAILED: the core refused the responses\n");
+        return 1;
+    }
     for (const int count : fileCounts)
         benchmark::RegisterBenchmark (("Step/" + std::to_string (count)).c_str(), step, &scene, folders[count].get())
             ->Unit (benchmark::kMillisecond);
@@ -230,13 +342,16 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark (("OpenLists/" + std::to_string (count)).c_str(), openLists, folders[count].get())
             ->Unit (benchmark::kMillisecond);
     for (const int count : wholeOpenCounts)
-        benchmark::RegisterBenchmark (("Open/" + std::to_string (count)).c_str(), openPanel, &scene, folders[count].get())
+        benchmark::RegisterBenchmark (("Open/" + std::to_string (count)).c_str(), openEditor, &scene, folders[count].get())
+            ->Unit (benchmark::kMillisecond);
+    for (const int count : wholeOpenCounts)
+        benchmark::RegisterBenchmark (("Reopen/" + std::to_string (count)).c_str(), reopenEditor, &scene, folders[count].get())
             ->Unit (benchmark::kMillisecond);
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    const int misses = printTargets (reporter);
+    const int misses = printTargets (reporter, scene.firstOpenMilliseconds);
     return finishBenchmark (allRight, misses, "targets missed", commandLine);
 }

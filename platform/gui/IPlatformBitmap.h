@@ -10,12 +10,13 @@ namespace VSTGUI
 {
 /**
     The pixels of a bitmap as a cairo image surface, with the scale factor that says how many
-    pixels make one point (2 for double-resolution pictures).
+    pixels make one point (2 for double-resolution pictures). The pixels may be shared with other
+    bitmaps of the same file (DecodedBitmaps) and are only read; the scale factor is this one's.
 */
 class IPlatformBitmap : public CBaseObject
 {
 public:
-    /** Reads a PNG file; null when it is missing or not a readable PNG. */
+    /** The picture of a PNG file; null when it is missing or not a readable PNG. */
     static IPlatformBitmap* createFromPNG (const std::string& path);
     ~IPlatformBitmap() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/DecodedBitmaps.h"
 #include "platform/gui/GUITypes.h"
 
 namespace VSTGUI
@@ -24,6 +25,10 @@ public:
 
 protected:
     CFrame* frame = nullptr;
+
+private:
+    // The bitmaps its frames load stay decoded for its next opening and for the process's other editors.
+    DecodedBitmaps::User bitmapUser;
 };
 
 } // namespace VSTGUI

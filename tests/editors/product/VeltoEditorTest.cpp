@@ -3,6 +3,7 @@
 #include "platform/gui/CTextLabel.h"
 #include "platform/gui/CVerticalSlider.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "PanelTestSupport.h"
@@ -166,6 +167,20 @@ TEST_F (PanelTest, AKnobFrameIsTheStripsWidthByAHundredthOfItsHeightAtScaleTwo)
     const CPoint solo = pixelSize ("SoloButton.png");
     EXPECT_EQ (editor->getControl (7)->getWidth(), solo.x / 2);
     EXPECT_EQ (editor->getControl (7)->getHeight(), solo.y / 4);
+}
+
+TEST_F (PanelTest, TheKnobStripIsDecodedOnceForAllItsKnobsAndNotAgainWhenTheEditorOpensAgain)
+{
+    const auto pixels = [this] (int tag) { return editor->getControl (tag)->getBackground()->getPlatformBitmap()->getSurface(); };
+    ASSERT_TRUE (open());
+    // Held, so that a picture decoded again cannot take its place in memory.
+    cairo_surface_t* strip = cairo_surface_reference (pixels (16));
+    for (const int tag : { 1, 9, 17 })
+        EXPECT_EQ (pixels (tag), strip) << tag;
+    host.close();
+    ASSERT_TRUE (open());
+    EXPECT_EQ (pixels (16), strip);
+    cairo_surface_destroy (strip);
 }
 
 TEST_F (PanelTest, TheFaderHandleTravelsTheFullHeight)
