@@ -18,8 +18,15 @@ namespace
 {
     constexpr int shortestTrimmedLength = 64;
     constexpr int largestBlockSize = 1 << 30;
-    constexpr int timedPeriods = 16;   // periods of the longest tail timed when scheduling the tails
     constexpr int correctionRounds = 4;   // of timing whole blocks and regrouping the tails' units
+
+    // Periods of the longest tail timed per grouping when scheduling the tails: as many as fit in
+    // this many blocks, within these bounds. A long period (a long response at a high rate, or a
+    // small block) gives each position fewer times but has more positions to group, and its
+    // groupings came out as even with eight periods as with sixteen, which took a quarter of a first
+    // load at 192 kHz.
+    constexpr int blocksTimedPerGrouping = 512;
+    constexpr int fewestTimedPeriods = 8, mostTimedPeriods = 16;
 
     // A ring in slots takes each transform in place, but the sum then reads two streams per
     // partition, more than the prefetchers follow once the ring has left the first-level cache:
@@ -281,6 +288,7 @@ void FFTConvolver<Sample>::scheduleTails()
     int longestPeriod = 1;
     for (int t = 0; t < tailCount; ++t)
         longestPeriod = std::max (longestPeriod, tails[t].getSize() / blockSize);
+    const int timedPeriods = std::clamp (blocksTimedPerGrouping / longestPeriod, fewestTimedPeriods, mostTimedPeriods);
 
     auto silence = allocateAligned<Sample> (static_cast<std::size_t> (blockSize));
     for (int t = 0; t < tailCount; ++t)
