@@ -66,6 +66,15 @@ public:
 
     const char* path (int index) const { return paths[size_t (index)].c_str(); }
 
+    /** The first channel of a response file as written, for checking what a plug-in plays. */
+    static std::vector<double> firstChannel (const char* path, uint32_t frames)
+    {
+        AudioFile file;
+        file.read (path, 0, frames, false);
+        const float* samples = file.channelData (0, false);
+        return samples != nullptr ? std::vector<double> (samples, samples + file.frameCount()) : std::vector<double> {};
+    }
+
 private:
     std::string folder;
     std::vector<std::string> paths;

@@ -11,6 +11,9 @@
 // loaded through patch:Set, the worker run on the calling thread. Then blocks of the same noise
 // input back to back in batches of 128, CPU time per stereo frame over the whole run.
 //
+// Before timing, an impulse through it must give the two files' first channels (exits non-zero
+// otherwise).
+//
 // Usage: bench_PlainLv2HostCheck [seconds per block size, default 1; or --benchmark_min_time=S]
 //        [block sizes..., default 32 64]
 
@@ -27,6 +30,7 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +42,7 @@ namespace
     constexpr const char* lspUri = "http://lsp-plug.in/plugins/lv2/impulse_responses_stereo";
     constexpr float sampleRate = 48000.0f;
     constexpr uint32_t responseFrames = 20000;
+    constexpr double largestImpulseError = 1.0e-4;   // -80 dB, as the comparison's own check
     constexpr uint32_t atomBytes = 1 << 16;
     constexpr int blocksPerBatch = 128, warmUpBlocks = 64, loadBlocks = 4096;
 
@@ -260,6 +265,32 @@ namespace
         }
     };
 
+    /** The RMS of the difference from the two files' first channels, which LSP plays as they are,
+        over their RMS, for an impulse on both inputs after a second of silence. */
+    double impulseError (Plugin& lsp, const std::vector<double>& left, const std::vector<double>& right, int blockSize)
+    {
+        const std::size_t block = std::size_t (blockSize);
+        std::vector<float> silence (block, 0.0f), impulse (silence);
+        impulse[0] = 1.0f;
+        for (int done = 0; done < int (sampleRate); done += blockSize)
+            lsp.run (silence.data(), silence.data(), blockSize);
+
+        double difference = 0, energy = 0;
+        for (std::size_t done = 0; done < left.size() + block; done += block)
+        {
+            const float* in = done == 0 ? impulse.data() : silence.data();
+            lsp.run (in, in, blockSize);
+            for (std::size_t i = 0; i < block; ++i)
+            {
+                const std::size_t at = done + i;
+                const double expectedLeft = at < left.size() ? left[at] : 0.0, expectedRight = at < right.size() ? right[at] : 0.0;
+                difference += std::pow (lsp.outLeft.data()[i] - expectedLeft, 2) + std::pow (lsp.outRight.data()[i] - expectedRight, 2);
+                energy += expectedLeft * expectedLeft + expectedRight * expectedRight;
+            }
+        }
+        return energy > 0.0 ? std::sqrt (difference / energy) : 1.0;
+    }
+
     /** ns of CPU per stereo frame over batches of blocks for about the given time. */
     double timeBlocks (Plugin& lsp, const float* input, std::size_t inputFrames, int blockSize, double seconds)
     {
@@ -359,6 +390,14 @@ int main (int argc, char** argv)
             std::printf ("FAILED: LSP did not load the files\n");
             ++failures;
             break;
+        }
+        const double error = impulseError (lsp, NoiseResponseFiles::firstChannel (files.path (0), responseFrames),
+                                           NoiseResponseFiles::firstChannel (files.path (1), responseFrames), blockSize);
+        if (error > largestImpulseError)
+        {
+            std::printf ("WRONG OUTPUT: LSP's impulse responses are off the files by %.3g (relative RMS) at B = %d\n", error, blockSize);
+            ++failures;
+            continue;
         }
         std::printf ("%5d | %8.1f\n", blockSize, timeBlocks (lsp, input.data(), input.count(), blockSize, seconds));
         std::fflush (stdout);

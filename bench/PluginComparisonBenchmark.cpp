@@ -153,14 +153,6 @@ namespace
 
     // ---- the check ----
 
-    std::vector<double> firstChannel (const std::string& path)
-    {
-        AudioFile file;
-        file.read (path.c_str(), 0, responseFrames, false);
-        const float* samples = file.channelData (0, false);
-        return samples != nullptr ? std::vector<double> (samples, samples + file.frameCount()) : std::vector<double> {};
-    }
-
     /** An absolute sum of 4, negated where the first minimum comes before the first maximum. */
     std::vector<double> normalised (std::vector<double> response)
     {
@@ -441,7 +433,8 @@ namespace
 
         void checkOutputs()
         {
-            const auto h1 = firstChannel (first), h2 = firstChannel (second);
+            const auto h1 = NoiseResponseFiles::firstChannel (first.c_str(), responseFrames);
+            const auto h2 = NoiseResponseFiles::firstChannel (second.c_str(), responseFrames);
             if (h1.size() != responseFrames || h2.size() != responseFrames)
             {
                 fail ("the response files do not read back");
