@@ -91,10 +91,12 @@ namespace
 
     /** Our convolver as a contender: its period is that of its head's ring and its tails' work
         together (the largest tail's alone where that would leave too few blocks per position),
-        its data per block the head's spectra and buffers plus each tail's share of its own. */
+        its data per block the head's spectra and buffers plus each tail's share of its own (per
+        partition block, which behind a direct head spans several calls). */
     Contender veltoContender (std::string name, FFTConvolver<float>& convolver)
     {
-        const auto blockSize = static_cast<std::size_t> (convolver.getBlockSize());
+        const auto blockSize = static_cast<std::size_t> (convolver.getPartitionSize());
+        const int callsPerBlock = convolver.getPartitionSize() / convolver.getBlockSize();
         const auto chunked = [] (std::size_t bins) { return (bins + 15) / 16 * 16; };
         std::size_t bytes = (2 * static_cast<std::size_t> (convolver.getHeadPartitionCount()) * chunked (blockSize) * 2 + 8 * blockSize) * sizeof (float);
         int period = 1;
@@ -111,6 +113,8 @@ namespace
         constexpr int longestPeriod = 1024;
         if (std::lcm (period, ring) <= longestPeriod)
             period = std::lcm (period, ring);
+        period *= callsPerBlock;
+        bytes /= static_cast<std::size_t> (callsPerBlock);
 
         return { std::move (name), [&convolver] (const float* in, float* out) { convolver.process (in, out, convolver.getBlockSize()); }, period, bytes };
     }
@@ -587,7 +591,8 @@ namespace
 
     std::string describePartitioning (const FFTConvolver<float>& convolver)
     {
-        std::string text = std::to_string (convolver.getHeadPartitionCount()) + "x" + std::to_string (convolver.getBlockSize());
+        std::string text = convolver.getDirectHeadLength() > 0 ? std::to_string (convolver.getDirectHeadLength()) + " direct + " : std::string();
+        text += std::to_string (convolver.getHeadPartitionCount()) + "x" + std::to_string (convolver.getPartitionSize());
         for (int t = 0; t < convolver.getTailCount(); ++t)
             text += " + " + std::to_string (convolver.getTail (t).getPartitionCount()) + "x" + std::to_string (convolver.getTail (t).getSize());
         return text;

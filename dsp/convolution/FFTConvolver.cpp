@@ -50,6 +50,14 @@ namespace
     // kernels unrolled for their count, of 128 bins level.
     constexpr int fewestPartitionsSummedBySlot = 3;
 
+    // Blocks this small run the response's first samples as a direct-form filter and partition
+    // the rest in blocks of that length: their own partitions would cost every call two
+    // transforms and a head of many partitions or tails of many periods. A longer filter, with
+    // the rest in larger blocks, ran a little faster at 16 samples a call but put all of a larger
+    // block's work into every fourth call; at 32 samples a call the filter saved nothing.
+    constexpr int largestBlockWithDirectHead = 16;
+    constexpr int directHeadLength = 32;
+
     template <typename Sample>
     void clear (Sample* values, int count) noexcept
     {
@@ -136,7 +144,7 @@ FFTConvolver<Sample>& FFTConvolver<Sample>::operator= (const FFTConvolver& other
 {
     if (this != &other)
     {
-        setBlockSize (other.blockSize, false);
+        setBlockSize (other.callBlockSize, false);
         partitioning = other.partitioning;
         copyResponse (other.response.get(), other.length);
         partition();
@@ -172,28 +180,65 @@ template <typename Sample>
 void FFTConvolver<Sample>::setBlockSize (int requestedSize, bool rePartition)
 {
     const auto requested = static_cast<unsigned> (std::clamp (requestedSize, 1, largestBlockSize));
-    blockSize = static_cast<int> (std::bit_ceil (requested));
-
-    lastTransform = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
-    inputBuffer = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
-    fill = 0;
+    callBlockSize = static_cast<int> (std::bit_ceil (requested));
+    setPartitionSize (callBlockSize);
     historyClear = false;   // the spectra still hold what came in at the old size, until partition()
+
+    // The spectra of a direct head's rest would play without the head: silence until partition().
+    if (directLength > 0)
+    {
+        directLength = 0;
+        fftSize = 0;
+    }
 
     if (rePartition)
         partition();
 }
 
 template <typename Sample>
+void FFTConvolver<Sample>::setPartitionSize (int size)
+{
+    blockSize = size;
+    lastTransform = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
+    inputBuffer = allocateAligned<Sample> (2 * static_cast<std::size_t> (blockSize));
+    fill = 0;
+}
+
+template <typename Sample>
 void FFTConvolver<Sample>::partition()
 {
-    partition (PartitionPlan::choose (length, blockSize, partitioning));
+    const bool direct = partitioning == PartitionPlan::Choice::automatic && callBlockSize <= largestBlockWithDirectHead
+                     && length > directHeadLength;
+    const int taps = direct ? directHeadLength : 0;
+    if (blockSize != (direct ? taps : callBlockSize))
+        setPartitionSize (direct ? taps : callBlockSize);
+    if (direct)
+    {
+        directHead.prepare (response.get(), length, taps);
+        restOutput = allocateAligned<Sample> (static_cast<std::size_t> (taps));
+        directFill = 0;
+    }
+    directLength = taps;
+    partitionRest (PartitionPlan::choose (length - taps, blockSize, partitioning), true);
 }
 
 template <typename Sample>
 void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
 {
+    directLength = 0;
+    if (blockSize != callBlockSize)
+        setPartitionSize (callBlockSize);
+    partitionRest (plan, timeTails);
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::partitionRest (const PartitionPlan& plan, bool timeTails)
+{
+    // A direct head runs the response's first samples itself: the spectra and tails take the rest.
+    const Sample* const rest = response.get() + directLength;
+    const int restLength = length - directLength;
     fftSize = 2 * blockSize;
-    partitionCount = static_cast<int> ((static_cast<long long> (length) + blockSize - 1) / blockSize);
+    partitionCount = static_cast<int> ((static_cast<long long> (restLength) + blockSize - 1) / blockSize);
     complexSize = blockSize + 1;
 
     headPartitions = plan.headPartitions;
@@ -226,10 +271,10 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
     for (int j = headPartitions - 1; j >= 0; --j)
     {
         const int start = j * blockSize;
-        const int count = std::min (blockSize, length - start);
-        if (j > 1 && std::all_of (response.get() + start, response.get() + start + count, [] (Sample sample) { return sample == Sample (0); }))
+        const int count = std::min (blockSize, restLength - start);
+        if (j > 1 && std::all_of (rest + start, rest + start + count, [] (Sample sample) { return sample == Sample (0); }))
             continue;   // the spectra start as zeros: a plan timer's silent response leaves them so
-        copy (fftBuffer.get(), response.get() + start, count);
+        copy (fftBuffer.get(), rest + start, count);
         clear (fftBuffer.get() + count, fftSize - count);
 
         fftProcessor.forwardSplit (fftBuffer.get(), headResponse.real(), headResponse.imaginary());
@@ -249,7 +294,7 @@ void FFTConvolver<Sample>::partition (const PartitionPlan& plan, bool timeTails)
     const auto known = tailCount > 0 ? TailSchedules::find (plan, blockSize) : std::vector<TailSegment::Schedule> {};
     for (int t = 0; t < tailCount; ++t)
     {
-        tails[t].prepare (response.get(), length, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize,
+        tails[t].prepare (rest, restLength, plan.tails[t].offset, plan.tails[t].size, plan.tails[t].partitions, blockSize,
                           known.empty() ? nullptr : &known[static_cast<std::size_t> (t)], false);
     }
 
@@ -296,7 +341,7 @@ void FFTConvolver<Sample>::scheduleTails()
     for (int block = 0; block < (1 + timedPeriods) * longestPeriod; ++block)
     {
         clear (silence.get(), blockSize);
-        process (silence.get(), silence.get(), blockSize);
+        processPartitioned (silence.get(), silence.get(), blockSize);
     }
     // Only the last grouping is searched for the cut nearest to even: the ones before it serve
     // to time the blocks again, which a quick cut does as well.
@@ -328,7 +373,7 @@ void FFTConvolver<Sample>::correctTailSchedules (Sample* silence, int blocks, bo
 
         clear (silence, blockSize);
         const auto start = std::chrono::steady_clock::now();
-        process (silence, silence, blockSize);
+        processPartitioned (silence, silence, blockSize);
         const double elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
         for (int t = 0; t < tailCount; ++t)
             times[static_cast<std::size_t> (t)][static_cast<std::size_t> (positions[static_cast<std::size_t> (t)])].push_back (elapsed);
@@ -372,6 +417,12 @@ void FFTConvolver<Sample>::reset() noexcept
         tails[t].reset();
     current = 0;
     fill = 0;
+    if (directLength > 0)
+    {
+        directHead.reset();
+        clear (restOutput.get(), directLength);
+        directFill = 0;
+    }
     historyClear = true;
 }
 
@@ -451,6 +502,33 @@ void FFTConvolver<Sample>::finishBlockAhead (bool shareSummed) noexcept
 
 template <typename Sample>
 void FFTConvolver<Sample>::process (const Sample* input, Sample* output, int count) noexcept
+{
+    if (directLength == 0)
+    {
+        processPartitioned (input, output, count);
+        return;
+    }
+    if (count > 0)
+        historyClear = false;
+
+    // The rest's output for a block is made once the block before it is whole.
+    for (int done = 0; done < count;)
+    {
+        const int piece = std::min (directLength - directFill, count - done);
+        directHead.process (input + done, restOutput.get() + directFill, output + done, directFill, piece);
+        directFill += piece;
+        done += piece;
+        if (directFill == directLength)
+        {
+            processPartitioned (directHead.block(), restOutput.get(), directLength);
+            directHead.blockDone();
+            directFill = 0;
+        }
+    }
+}
+
+template <typename Sample>
+void FFTConvolver<Sample>::processPartitioned (const Sample* input, Sample* output, int count) noexcept
 {
     // A block size set without partitioning leaves the spectra sized for the old one: stay
     // silent until partition() instead of reading past them.

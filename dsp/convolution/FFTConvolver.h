@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/convolution/DirectHeadFilter.h"
 #include "dsp/convolution/OouraFFTProcessor.h"
 #include "dsp/convolution/PartitionPlan.h"
 #include "dsp/convolution/PartitionedSpectra.h"
@@ -21,7 +22,10 @@
     block at once, so B only trades the cost per call against the cost per block. The older
     partitions are summed once per block; each call adds the newest one. Where a long response
     meets a small B, the rest of the response goes to tail segments of larger partitions whose
-    work is spread evenly over the blocks (PartitionPlan, TailSegment).
+    work is spread evenly over the blocks (PartitionPlan, TailSegment). At block sizes of 16
+    and below, where every call's transforms and head sum would weigh most, the response's first
+    32 samples run as a direct-form filter and the rest is partitioned in blocks of 32
+    (DirectHeadFilter); the output is the same convolution.
 
     A convolver serves one thread at a time. Building, re-blocking and assignment allocate and
     belong on the main thread; process() allocates nothing. ConvolverHandOver passes finished
@@ -92,14 +96,19 @@ public:
     static constexpr int unitImpulseLength = 64;
     static const Sample* getUnitImpulse() noexcept;
 
-    int getBlockSize() const noexcept { return blockSize; }
+    /** The block size asked for, rounded up to a power of two. */
+    int getBlockSize() const noexcept { return callBlockSize; }
+    /** The head's partition size: the block size, or the direct head's length behind one. */
+    int getPartitionSize() const noexcept { return blockSize; }
+    /** The response's first samples run as a direct-form filter, 0 where none are. */
+    int getDirectHeadLength() const noexcept { return directLength; }
     int getPartitionCount() const noexcept { return partitionCount; }
     int getLength() const noexcept { return length; }
     /** The index of the response's last sample that is not zero, 0 when none is: for how many
         samples after it an input sample is still heard. */
     int getLastSoundingIndex() const noexcept;
 
-    /** The partitions at the block size, then the larger tail segments of a non-uniform plan. */
+    /** The partitions at the partition size, then the larger tail segments of a non-uniform plan. */
     int getHeadPartitionCount() const noexcept { return headPartitions; }
     int getTailCount() const noexcept { return tailCount; }
     const TailSegment& getTail (int index) const noexcept { return tails[index]; }
@@ -107,6 +116,9 @@ public:
 
 private:
     void copyResponse (const Sample* samples, int count);
+    void setPartitionSize (int size);
+    void partitionRest (const PartitionPlan& plan, bool timeTails);
+    void processPartitioned (const Sample* input, Sample* output, int count) noexcept;
     void copyTrimmed (const Sample* samples, int count, Sample threshold);
     void scheduleTails();
     void correctTailSchedules (Sample* silence, int blocks, bool lastRound);
@@ -121,7 +133,8 @@ private:
 
     SpectrumMemoryPool::Block response;   // from the pool: planners' and earlier convolvers' copies are reused
     int length = 0;
-    int blockSize = 0;
+    int callBlockSize = 0;   // as asked for, rounded
+    int blockSize = 0;       // of the head's partitions
     int fftSize = 0;
     int partitionCount = 0;   // ceil(length / B): the partitions of a uniform plan
     int headPartitions = 0;   // those the head convolves at B; the tails take the rest
@@ -157,6 +170,13 @@ private:
     PartitionPlan::Choice partitioning = PartitionPlan::Choice::automatic;
     std::unique_ptr<TailSegment[]> tails;
     int tailCount = 0;
+
+    // The response's first directLength samples, where they run as a direct-form filter; the
+    // partitions and tails above take the rest, whose output for the current block is restOutput.
+    int directLength = 0;
+    int directFill = 0;   // samples of the current block received so far
+    DirectHeadFilter directHead;
+    AlignedArray<Sample> restOutput;
 };
 
 extern template class FFTConvolver<float>;

@@ -46,9 +46,12 @@ TEST (FFTConvolver, BlockSizeIsRoundedUpToAPowerOfTwo)
     const auto response = makeNoise (300, 2);
     for (const auto& c : cases)
     {
+        // The smallest blocks partition what their direct head leaves in blocks of its length.
         FFTConvolver<float> convolver (response.data(), 300, c.requested, 0.0f);
+        const int partitioned = 300 - convolver.getDirectHeadLength(), size = convolver.getPartitionSize();
         EXPECT_EQ (convolver.getBlockSize(), c.used) << c.requested;
-        EXPECT_EQ (convolver.getPartitionCount(), (300 + c.used - 1) / c.used) << c.requested;
+        EXPECT_EQ (size, c.used <= 16 ? 32 : c.used) << c.requested;
+        EXPECT_EQ (convolver.getPartitionCount(), (partitioned + size - 1) / size) << c.requested;
     }
 }
 
