@@ -123,6 +123,17 @@ void PlateReverberator::deriveForRate()
             chunkFrames = std::min (chunkFrames, static_cast<int> (taps.getTapDelay (j)));
     // Rounded down to a length built fixed (see processAnyChunk).
     chunkFrames = chunkFrames >= maxChunk ? maxChunk : chunkFrames >= maxChunk / 2 ? maxChunk / 2 : std::max (chunkFrames, 1);
+    // A sum made ahead reads each output tap that much nearer the line's newest sample (at least
+    // one behind it) and each reflection tap that much nearer the chunk it precedes; a quarter of
+    // a chunk left to take new input makes whole chunks of blocks of any length.
+    aheadFrames = chunkFrames - chunkFrames / 4;
+    for (const auto& side : outputTaps)
+        for (float tap : side)
+            aheadFrames = std::min (aheadFrames, static_cast<int> (tap) - 1);
+    for (const auto& taps : reflections)
+        for (int j = 0; j < taps.getTapCount(); ++j)
+            aheadFrames = std::min (aheadFrames, static_cast<int> (taps.getTapDelay (j)) - chunkFrames);
+    aheadFrames = std::max (aheadFrames, 0);
     // The pre-delay, shorter than a chunk, takes the chunk in before it gives it back delayed.
     preDelay.reserveRun (maxChunk);
     // A slot holds a chunk's run of a line, or a modulated all-pass's window.
@@ -144,6 +155,11 @@ void PlateReverberator::reset()
         allPass.reset();
     for (auto& pole : onePoles)
         pole.state = 0.0f;
+    // A silent plate's first sums are zeros.
+    pendingCount = 0;
+    readyStart = 0;
+    readyCount = aheadFrames;
+    std::fill (std::begin (readySums), std::end (readySums), 0.0f);
 }
 
 bool PlateReverberator::isSupported (Path which) noexcept

@@ -23,7 +23,10 @@
 
     Processing runs in chunks of up to maxChunk samples, each stage over a whole chunk in vector
     arithmetic (built for AVX-512, AVX2 and the baseline, the widest the processor has taken at
-    construction); the samples are those of the plate run sample by sample, to the bit.
+    construction); the samples are those of the plate run sample by sample, to the bit. Every line
+    the output reads lies further behind it than the plate's pre-delay: the wet output is made up
+    to getAheadFrames() samples before it plays, so blocks shorter than a chunk still run the
+    plate in whole chunks, every second or fourth block, rather than in short ones every block.
 
     Dry and wet levels are atomic values, read once per block; the rest is touched only by the
     thread that processes, or by the main thread while nothing processes.
@@ -102,6 +105,8 @@ public:
 
     //==============================================================================
     float getSampleRate() const { return sampleRate; }
+    /** How far ahead of its input's arrival a wet sample may be made at this rate. */
+    int getAheadFrames() const { return aheadFrames; }
     const DelayLine<float>& getPreDelay() const { return preDelay; }
     /** D1 .. D4 as 0 .. 3. */
     const DelayLine<float>& getTankDelay (int index) const { return tankDelays[index]; }
@@ -123,11 +128,11 @@ private:
         float state;
     };
 
-    void processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept;
-    void processChunkAvx2 (const float* input, float* output, int frames, float wet, float dry) noexcept;
-    void processChunkAvx512 (const float* input, float* output, int frames, float wet, float dry) noexcept;
-    void processAnyChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
-    void processChunk (const float* input, float* output, int frames, float wet, float dry) noexcept;
+    void processChunkBaseline (const float* input, float* sums, int frames) noexcept;
+    void processChunkAvx2 (const float* input, float* sums, int frames) noexcept;
+    void processChunkAvx512 (const float* input, float* sums, int frames) noexcept;
+    void processAnyChunk (const float* input, float* sums, int frames) noexcept;
+    void processChunk (const float* input, float* sums, int frames) noexcept;
     void allPassChunk (AllPass which, const float* input, float* output, int frames) noexcept;
     void modulatedAllPassChunk (AllPass which, Side side, const float* diffused, const float* feedback, const float* swing,
                                 float* output, int frames) noexcept;
@@ -153,6 +158,14 @@ private:
     HeapBlock<float> scratch { 0 };      // slots for the runs of lines copied out where they wrap
     int scratchSlotSize = 0;
     Path path = Path::baseline;
+
+    // The wet sums made ahead and not yet played, and the input that has arrived but not yet gone
+    // through the plate: between two calls there are aheadFrames of them together.
+    int aheadFrames = 0;
+    float pendingInput[maxChunk] {};
+    int pendingCount = 0;
+    float readySums[maxChunk] {};
+    int readyStart = 0, readyCount = 0;
 
     std::atomic<float> dryLevel { 1.0f };
     std::atomic<float> wetLevel { 0.0f };

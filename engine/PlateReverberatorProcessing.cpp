@@ -85,10 +85,36 @@ void PlateReverberator::process (const float* input, float* output, int frames) 
     const auto chunk = path == Path::avx512 ? &PlateReverberator::processChunkAvx512
                      : path == Path::avx2   ? &PlateReverberator::processChunkAvx2
                                             : &PlateReverberator::processChunkBaseline;
+    // The output may be the input: each sample is read before its output is written.
+    const auto play = [&] (const float* sums, int at, int count)
+    {
+        for (int n = 0; n < count; ++n)
+            output[at + n] = wet * sums[n] + dry * input[at + n];
+    };
     for (int done = 0; done < frames;)
     {
-        const int count = std::min (chunkFrames, frames - done);
-        (this->*chunk) (input + done, output + done, count, wet, dry);
+        if (readyCount > 0)
+        {
+            // Sums made ahead play; their input waits for the next chunk.
+            const int count = std::min (readyCount, frames - done);
+            std::copy (input + done, input + done + count, pendingInput + pendingCount);
+            pendingCount += count;
+            play (readySums + readyStart, done, count);
+            readyStart += count;
+            readyCount -= count;
+            done += count;
+            continue;
+        }
+
+        // Every sum made has played: the waiting input and new samples up to a chunk go through
+        // the plate, which makes their sums aheadFrames samples on, the first for this sample.
+        const int count = std::min (chunkFrames - pendingCount, frames - done);
+        std::copy (input + done, input + done + count, pendingInput + pendingCount);
+        (this->*chunk) (pendingInput, readySums, pendingCount + count);
+        readyStart = count;
+        readyCount = pendingCount;
+        pendingCount = 0;
+        play (readySums, done, count);
         done += count;
     }
 }
@@ -172,11 +198,10 @@ __attribute__ ((always_inline)) inline void PlateReverberator::tankHalfChunk (Si
     second.advance (frames);
 }
 
-__attribute__ ((always_inline)) inline void PlateReverberator::processChunk (const float* input, float* output, int frames, float wet,
-                                                                              float dry) noexcept
+__attribute__ ((always_inline)) inline void PlateReverberator::processChunk (const float* x, float* sums, int frames) noexcept
 {
-    // The output may be the input: every stage reads the input before the last loop writes it.
-    const float* x = input;
+    // The chunk's wet sums are those of the samples aheadFrames on: every tap reads that much nearer.
+    const auto ahead = static_cast<float> (aheadFrames);
 
     // Early reflections: taps read before the chunk enters the lines (every tap reaches past it).
     float early[2][maxChunk];
@@ -185,7 +210,7 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
         DelayLine<float>& line = reflections[side].getLine();
         TapRun taps[reflectionsPerSide];
         for (int j = 0; j < reflectionsPerSide; ++j)
-            taps[j] = tapRun (line, reflections[side].getTapDelay (j), reflections[side].getTapGain (j), -1, frames, scratchSlot (j));
+            taps[j] = tapRun (line, reflections[side].getTapDelay (j) - ahead, reflections[side].getTapGain (j), -1, frames, scratchSlot (j));
         sumTaps (taps, early[side], frames);
         line.writeBlock (x, frames);
         line.advance (frames);
@@ -254,7 +279,7 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
     {
         TapRun taps[tapsPerOutput];
         for (int j = 0; j < tapsPerOutput; ++j)
-            taps[j] = tapRun (*outputTapLines[side][j], outputTaps[side][j], outputTapTable[side][j].sign, -frames, frames,
+            taps[j] = tapRun (*outputTapLines[side][j], outputTaps[side][j] - ahead, outputTapTable[side][j].sign, -frames, frames,
                               scratchSlot (j));
         sumOutputTaps (taps, sum[side], frames);
     }
@@ -262,35 +287,34 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
     {
         const float outLeft = outputGain * sum[left][n];
         const float outRight = outputGain * sum[right][n];
-        output[n] = wet * (reflectionLevel * early[left][n] + reflectionLevel * early[right][n] + outLeft + outRight) + dry * x[n];
+        sums[n] = reflectionLevel * early[left][n] + reflectionLevel * early[right][n] + outLeft + outRight;
     }
 }
 
 // The full chunk lengths are built with their length fixed, so that no loop keeps a remainder;
 // other lengths (a block's last samples, very low rates) take the general build.
-__attribute__ ((always_inline)) inline void PlateReverberator::processAnyChunk (const float* input, float* output, int frames, float wet,
-                                                                                 float dry) noexcept
+__attribute__ ((always_inline)) inline void PlateReverberator::processAnyChunk (const float* input, float* sums, int frames) noexcept
 {
     static_assert (maxChunk == 64);
     if (frames == 64)
-        processChunk (input, output, 64, wet, dry);
+        processChunk (input, sums, 64);
     else if (frames == 32)
-        processChunk (input, output, 32, wet, dry);
+        processChunk (input, sums, 32);
     else
-        processChunk (input, output, frames, wet, dry);
+        processChunk (input, sums, frames);
 }
 
 // The chunk built for each path, every stage inlined into each build. The file is built without
 // fused multiply-adds, so every product and sum rounds as written: all paths give the same samples.
-void PlateReverberator::processChunkBaseline (const float* input, float* output, int frames, float wet, float dry) noexcept
+void PlateReverberator::processChunkBaseline (const float* input, float* sums, int frames) noexcept
 {
-    processAnyChunk (input, output, frames, wet, dry);
+    processAnyChunk (input, sums, frames);
 }
 
 __attribute__ ((target ("avx2")))
-void PlateReverberator::processChunkAvx2 (const float* input, float* output, int frames, float wet, float dry) noexcept
+void PlateReverberator::processChunkAvx2 (const float* input, float* sums, int frames) noexcept
 {
-    processAnyChunk (input, output, frames, wet, dry);
+    processAnyChunk (input, sums, frames);
 }
 
 // GCC otherwise keeps to 256-bit vectors; Clang takes no width in a target attribute.
@@ -299,7 +323,7 @@ __attribute__ ((target ("avx512f,avx512dq")))
 #else
 __attribute__ ((target ("avx512f,avx512dq,prefer-vector-width=512")))
 #endif
-void PlateReverberator::processChunkAvx512 (const float* input, float* output, int frames, float wet, float dry) noexcept
+void PlateReverberator::processChunkAvx512 (const float* input, float* sums, int frames) noexcept
 {
-    processAnyChunk (input, output, frames, wet, dry);
+    processAnyChunk (input, sums, frames);
 }

@@ -188,3 +188,45 @@ TEST (PlateReverberatorTest, RatesBelowTheLowestAreTakenAsIt)
     expectSameAsFresh (PlateReverberator (1.0f), PlateReverberator (PlateReverberator::lowestRate));
     EXPECT_EQ (2, moved.getAllPass (PlateReverberator::diffuser2).getLine().getDelay());
 }
+
+// The wet output is made ahead of its input in whole chunks where the rate allows: however a
+// stream is cut into calls, in place or not, after a reset or not, it gives the same samples.
+TEST (PlateReverberatorTest, CallsOfAnyLengthGiveTheSameSamples)
+{
+    struct Case
+    {
+        float rate;
+        int aheadFrames;
+    };
+    const Case cases[] = { { 48000.0f, 48 }, { 22050.0f, 24 }, { 8000.0f, 12 }, { PlateReverberator::lowestRate, 1 } };
+    const std::vector<std::vector<int>> cuts = { { 1 }, { 16 }, { 32 }, { 5, 60, 7, 1, 200 } };
+
+    for (auto path : { PlateReverberator::Path::baseline, PlateReverberator::Path::avx2, PlateReverberator::Path::avx512 })
+    for (const auto& c : cases)
+    {
+        if (! PlateReverberator::isSupported (path))
+            continue;
+        SCOPED_TRACE (testing::Message() << "rate " << c.rate << " path " << static_cast<int> (path));
+        auto plate = std::make_unique<PlateReverberator> (c.rate);
+        plate->setPath (path);
+        plate->setDryLevel (0.5f);
+        plate->setWetLevel (0.8f);
+        EXPECT_EQ (plate->getAheadFrames(), c.aheadFrames);
+        const std::vector<float> input = noise (static_cast<int> (c.rate / 4));
+        const auto expected = run (*plate, input);
+
+        for (const auto& cut : cuts)
+        {
+            plate->reset();
+            auto output = input;   // in place
+            for (std::size_t at = 0, i = 0; at < output.size(); ++i)
+            {
+                const auto count = std::min<std::size_t> (static_cast<std::size_t> (cut[i % cut.size()]), output.size() - at);
+                plate->process (output.data() + at, output.data() + at, static_cast<int> (count));
+                at += count;
+            }
+            for (std::size_t n = 0; n < output.size(); ++n)
+                ASSERT_EQ (output[n], expected[n]) << "calls of " << cut.front() << ", sample " << n;
+        }
+    }
+}
