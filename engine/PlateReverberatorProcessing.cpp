@@ -292,7 +292,7 @@ __attribute__ ((always_inline)) inline void PlateReverberator::processChunk (con
 }
 
 // The full chunk lengths are built with their length fixed, so that no loop keeps a remainder;
-// other lengths (a block's last samples, very low rates) take the general build.
+// other lengths (chunks cut short by a call's end, very low rates) take the general build.
 __attribute__ ((always_inline)) inline void PlateReverberator::processAnyChunk (const float* input, float* sums, int frames) noexcept
 {
     static_assert (maxChunk == 64);

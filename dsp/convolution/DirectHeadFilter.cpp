@@ -129,7 +129,7 @@ bool DirectHeadFilter::canRun (Path path) noexcept
 
 void DirectHeadFilter::prepare (const float* response, int length, int tapCount)
 {
-    taps = (tapCount + 3) / 4 * 4;
+    taps = tapCount;
     reversed = allocateAligned<float> (static_cast<std::size_t> (taps));
     for (int k = 0; k < std::min (length, taps); ++k)
         reversed[static_cast<std::size_t> (taps - 1 - k)] = response[k];

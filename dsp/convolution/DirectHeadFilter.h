@@ -13,7 +13,7 @@
     that a whole block lies in one piece for the convolver to transform.
 
     @code
-        filter.prepare (response, length, 64);                    // main thread
+        filter.prepare (response, length, 32);                    // main thread
         filter.process (input, played + fill, output, fill, n);   // audio thread
         if (fill + n == filter.getLength())
         {
@@ -26,7 +26,7 @@ class DirectHeadFilter
 {
 public:
     /** Takes the response's first taps samples (zeros past its length) with an empty history;
-        taps is the block length too. Allocates. */
+        taps, a multiple of four, is the block length too. Allocates. */
     void prepare (const float* response, int length, int taps);
 
     /** The taps, which is also the length of a block; 0 before prepare(). */

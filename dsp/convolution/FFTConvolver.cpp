@@ -209,17 +209,17 @@ void FFTConvolver<Sample>::partition()
 {
     const bool direct = partitioning == PartitionPlan::Choice::automatic && callBlockSize <= largestBlockWithDirectHead
                      && length > directHeadLength;
-    const int taps = direct ? directHeadLength : 0;
-    if (blockSize != (direct ? taps : callBlockSize))
-        setPartitionSize (direct ? taps : callBlockSize);
+    directLength = direct ? directHeadLength : 0;
+    const int partitionSize = direct ? directHeadLength : callBlockSize;
+    if (blockSize != partitionSize)
+        setPartitionSize (partitionSize);
     if (direct)
     {
-        directHead.prepare (response.get(), length, taps);
-        restOutput = allocateAligned<Sample> (static_cast<std::size_t> (taps));
+        directHead.prepare (response.get(), length, directLength);
+        restOutput = allocateAligned<Sample> (static_cast<std::size_t> (directLength));
         directFill = 0;
     }
-    directLength = taps;
-    partitionRest (PartitionPlan::choose (length - taps, blockSize, partitioning), true);
+    partitionRest (PartitionPlan::choose (length - directLength, blockSize, partitioning), true);
 }
 
 template <typename Sample>

@@ -136,7 +136,7 @@ private:
     int callBlockSize = 0;   // as asked for, rounded
     int blockSize = 0;       // of the head's partitions
     int fftSize = 0;
-    int partitionCount = 0;   // ceil(length / B): the partitions of a uniform plan
+    int partitionCount = 0;   // ceil(length / B), of what a direct head leaves: the partitions of a uniform plan
     int headPartitions = 0;   // those the head convolves at B; the tails take the rest
     int complexSize = 0;
     int current = 0;   // ring slot of the newest input spectrum
