@@ -225,16 +225,15 @@ void IRCabinetProcessor<float>::runKernels (const Lane* lanes, int count, int fr
         inLanes[laneCount++] = &cabinet;
     }
     // A resonance mixed in at 0 gives the input itself: its cascade only follows the input, which
-    // goes on to the delay as it is.
+    // goes on to the delay as it is. Nothing then waits for the cascade, so it runs last, where its
+    // chain of dependent operations overlaps the work after it instead of holding up the
+    // convolvers; unless an output overwrites an input it still has to read.
+    const bool followLast = onlyFollow && ! outputOverwritesInput (lanes, count);
     if (! onlyFollow)
         for (int j = 0; j < laneCount; ++j)
             cascades.setMix (j, 1.0f - wets[j], wets[j]);
-    cascades.process (inputs, onlyFollow ? nullptr : outputs, laneCount, frames);
-    for (int j = 0; j < laneCount; ++j)
-    {
-        cascades.store (j, inLanes[j]->resonance.getActiveCascade(), inLanes[j]->resonance.getActiveSectionCount());
-        cascades.store (j, inLanes[j]->resonanceSnapshot);
-    }
+    if (! followLast)
+        runCascades (cascades, inputs, onlyFollow ? nullptr : outputs, inLanes, laneCount, frames);
 
     for (int i = 0; i < count; ++i)
     {
@@ -255,6 +254,29 @@ void IRCabinetProcessor<float>::runKernels (const Lane* lanes, int count, int fr
     chains.process (outputs, count, frames);
     for (int i = 0; i < count; ++i)
         chains.store (i, lanes[i].cabinet->sections);
+
+    if (followLast)
+        runCascades (cascades, inputs, nullptr, inLanes, laneCount, frames);
+}
+
+void IRCabinetProcessor<float>::runCascades (CascadeLanes& cascades, const float* const* inputs, float* const* outputs,
+                                             IRCabinetProcessor<float>* const* cabinets, int laneCount, int frames)
+{
+    cascades.process (inputs, outputs, laneCount, frames);
+    for (int j = 0; j < laneCount; ++j)
+    {
+        cascades.store (j, cabinets[j]->resonance.getActiveCascade(), cabinets[j]->resonance.getActiveSectionCount());
+        cascades.store (j, cabinets[j]->resonanceSnapshot);
+    }
+}
+
+bool IRCabinetProcessor<float>::outputOverwritesInput (const Lane* lanes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j)
+            if (lanes[i].output == lanes[j].input)
+                return true;
+    return false;
 }
 
 bool IRCabinetProcessor<float>::prepareBlock()

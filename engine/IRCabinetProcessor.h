@@ -133,6 +133,11 @@ private:
 
     /** The kernels of several cabinets, each in its active state. */
     static void runKernels (const Lane* lanes, int count, int frames);
+    /** The cascades in lanes, then their histories back to each cabinet. */
+    static void runCascades (CascadeLanes& cascades, const float* const* inputs, float* const* outputs,
+                             IRCabinetProcessor<float>* const* cabinets, int laneCount, int frames);
+    /** True where some lane writes over a lane's input, which must then be read first. */
+    static bool outputOverwritesInput (const Lane* lanes, int count);
 
     /** Start of a block: adoptions and a pending reset. True when the resonance's cascade can
         run in lanes; otherwise runResonanceAlone() runs it. */

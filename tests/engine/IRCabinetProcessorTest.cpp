@@ -360,6 +360,39 @@ TEST (IRCabinetProcessor, CabinetsRunTogetherComputeWhatEachComputesAlone)
         EXPECT_EQ (outputs[k], expected[k]) << "cabinet " << k;
 }
 
+TEST (IRCabinetProcessor, AResonanceThatOnlyFollowsComesInFromTheSameStateHoweverItRan)
+{
+    // At mix 0 the cascades follow their inputs after the rest of the block, unless an output
+    // overwrites an input; either way, raising the mix later must give the same samples.
+    const std::vector<float> response = noise (300, 40, 0.01f);
+    const std::vector<float> input = noise (1024, 41);
+    std::unique_ptr<Cabinet> cabinets[5];
+    for (auto& cabinet : cabinets)
+    {
+        cabinet = makeCabinet();
+        cabinet->setImpulseResponse (response.data(), int (response.size()));
+    }
+    std::vector<float> outputs[5];
+    for (int k = 0; k < 5; ++k)
+        outputs[k] = k == 1 || k == 4 ? input : std::vector<float> (input.size());
+
+    for (size_t at = 0; at < input.size(); at += blockSize)
+    {
+        if (at == input.size() / 2)
+            for (auto& cabinet : cabinets)
+                cabinet->setResonanceMix (0.8f);
+        cabinets[0]->processRoutedMono (input.data() + at, outputs[0].data() + at, blockSize);
+        cabinets[1]->processRoutedMono (outputs[1].data() + at, outputs[1].data() + at, blockSize);
+        const Cabinet::Lane apart[] = { { cabinets[2].get(), input.data() + at, outputs[2].data() + at },
+                                        { cabinets[3].get(), input.data() + at, outputs[3].data() + at } };
+        Cabinet::processTogether (apart, 2, blockSize);
+        const Cabinet::Lane inPlace { cabinets[4].get(), outputs[4].data() + at, outputs[4].data() + at };
+        Cabinet::processTogether (&inPlace, 1, blockSize);
+    }
+    for (int k = 1; k < 5; ++k)
+        EXPECT_EQ (outputs[k], outputs[0]) << "cabinet " << k;
+}
+
 TEST (IRCabinetProcessor, ACabinetThatIsNotActiveRunsItsOwnEntryBesideTheOthers)
 {
     auto active = makeCabinet(), silenced = makeCabinet(), twin = makeCabinet();
