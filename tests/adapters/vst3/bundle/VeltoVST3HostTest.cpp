@@ -248,7 +248,8 @@ TEST_F (VeltoVST3Host, ARestoredStateIsToldOnceAfterTheRestore)
     source.core().setMetadataWithUndo ("IRPath0", response (12000));
     AudioApplicationCore::ByteBlock state (0);
     source.core().getState (state, false);
-    const std::string stream = "0" + std::string (reinterpret_cast<const char*> (state.data), size_t (state.capacity));
+    std::string stream = "0";   // not bypassed
+    stream.append (reinterpret_cast<const char*> (state.data), size_t (state.capacity));
 
     Velto velto;
     MemoryStream bytes (const_cast<char*> (stream.data()), TSize (stream.size()));
