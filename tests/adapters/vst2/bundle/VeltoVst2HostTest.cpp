@@ -33,8 +33,8 @@ std::string withDefaultProgram (std::string chunk, int program)
 {
     const size_t at = chunk.find ("\"Default Program\"");
     const size_t digits = chunk.find_first_of ("0123456789", at);
-    chunk.replace (digits, chunk.find_first_not_of ("0123456789", digits) - digits, std::to_string (program));
-    return chunk;
+    const size_t end = chunk.find_first_not_of ("0123456789", digits);
+    return chunk.substr (0, digits) + std::to_string (program) + chunk.substr (end);
 }
 }
 
