@@ -23,6 +23,11 @@
 // plays them, the first in the process and the median of later ones stepping between two pairs of
 // files, and LSP's load of two files into a fresh instance to the first block that plays them.
 //
+// --against=path/to/another/Velto.vst3 then compares that build with this one beside LSP: LSP's
+// block, then one build's, then LSP's and the other build's, in turn, timed block by block by the
+// clock, the builds' places swapped from run to run so that what the place itself costs falls
+// out of the geometric mean of the runs' ratios. Its outputs are checked as this build's are.
+//
 // The run exits non-zero on wrong output, and on a missed target (Velto / LSP <= 0.3 at B = 32 and
 // <= 0.25 above, Room Level 0.5 <= 0.5) unless --report-target-misses is given.
 
@@ -325,6 +330,55 @@ namespace
         return speeds;
     }
 
+    /** One build's blocks and the other's after LSP's in turn, each build's time by the clock:
+        the second build's over the first's. */
+    double pairedRatio (const Blocks& blocks, const Process& lsp, const Process& first, const Process& second, double seconds)
+    {
+        std::size_t at[3] = {};
+        const Process* turns[2] = { &first, &second };
+        for (int b = 0; b < warmUpBlocks; ++b)
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                blocks.run (lsp, at[0]);
+                blocks.run (*turns[turn], at[1 + turn]);
+            }
+        double spent[2] = {};
+        for (double cpu = 0; cpu < 3 * seconds * 1.0e9;)
+        {
+            const double start = threadCpuNanoseconds();
+            for (int b = 0; b < blocksPerBatch; ++b)
+            {
+                const int turn = b & 1;
+                blocks.run (lsp, at[0]);
+                const auto begin = Clock::now();
+                blocks.run (*turns[turn], at[1 + turn]);
+                spent[turn] += std::chrono::duration<double, std::nano> (Clock::now() - begin).count();
+            }
+            cpu += threadCpuNanoseconds() - start;
+        }
+        return spent[1] / spent[0];
+    }
+
+    /** The other build over this one, each place's ratio cancelled by the swapped one's. */
+    struct BuildRatio
+    {
+        std::vector<double> runs;   // a geometric mean of two runs in swapped places each
+    };
+
+    BuildRatio compareBuilds (const Process& lsp, const Process& ours, const Process& other, int blockSize, double seconds)
+    {
+        constexpr int pairsOfRuns = 3;
+        const Blocks blocks (blockSize);
+        BuildRatio ratio;
+        for (int run = 0; run < pairsOfRuns; ++run)
+        {
+            const double otherSecond = pairedRatio (blocks, lsp, ours, other, seconds);
+            const double oursSecond = pairedRatio (blocks, lsp, other, ours, seconds);
+            ratio.runs.push_back (std::sqrt (otherSecond / oursSecond));
+        }
+        return ratio;
+    }
+
     // ---- the bench ----
 
     /** Every LV2 bundle's description, kept as long as the plug-ins made from it. */
@@ -346,6 +400,9 @@ namespace
         LilvWorld* world = lv2.world;
         Lv2Host lsp;
         Vst3EffectHost twoResponses, empty, room;
+        std::string againstPath;   // another build of Velto to compare with, or none
+        PluginModule otherModule;
+        Vst3EffectHost otherTwoResponses, otherRoom;
         bool right = true;
         int misses = 0;
 
@@ -365,7 +422,27 @@ namespace
                     return fail (problem);
             if (auto problem = setUpLsp (world, lsp); ! problem.empty())
                 return fail (problem);
+            if (againstPath.empty())
+                return true;
+            if (auto problem = otherModule.open (againstPath.c_str()); ! problem.empty())
+                return fail (problem);
+            for (auto* velto : { &otherTwoResponses, &otherRoom })
+                if (auto problem = velto->open (otherModule, sampleRate); ! problem.empty())
+                    return fail (problem);
             return true;
+        }
+
+        std::vector<Vst3EffectHost*> allVeltos()
+        {
+            std::vector<Vst3EffectHost*> veltos { &twoResponses, &empty, &room };
+            if (! againstPath.empty())
+                veltos.insert (veltos.end(), { &otherTwoResponses, &otherRoom });
+            return veltos;
+        }
+
+        Process processOf (Vst3EffectHost& velto)
+        {
+            return [&velto] (const float* l, const float* r, float* ol, float* orr, int n) { velto.process (l, r, ol, orr, n); };
         }
 
         std::vector<Contender> contenders()
@@ -380,7 +457,7 @@ namespace
 
         bool prepare (int blockSize)
         {
-            for (auto* velto : { &twoResponses, &empty, &room })
+            for (auto* velto : allVeltos())
                 if (auto problem = velto->prepare (blockSize); ! problem.empty())
                     return fail (problem);
             return true;
@@ -449,6 +526,13 @@ namespace
                          "Velto %.2g (normalised)\n", lspError, veltoError);
             if (! (lspError <= largestRelativeError) || ! (veltoError <= largestRelativeError))
                 fail ("WRONG OUTPUT: a plug-in's impulse response is not the file's");
+            if (! againstPath.empty())
+            {
+                const double otherError = impulseError (processOf (otherTwoResponses), normalised (h1), normalised (h2));
+                std::printf ("The other build's impulse responses, relative RMS error: %.2g\n", otherError);
+                if (! (otherError <= largestRelativeError))
+                    fail ("WRONG OUTPUT: the other build's impulse response is not the file's");
+            }
         }
 
         void printTable (double seconds, const std::vector<int>& blockSizes)
@@ -487,6 +571,30 @@ namespace
                 std::fflush (stdout);
             }
         }
+
+        void printBuildComparison (double seconds, const std::vector<int>& blockSizes)
+        {
+            std::printf ("\nThe build at %s over this one, time by the clock beside LSP, block by block, places swapped\n"
+                         "(below 1: that build is faster); three pairs of runs of about %.2f s of CPU each:\n\n", againstPath.c_str(), 6 * seconds);
+            std::printf ("%5s | %-26s | %-26s\n", "B", "two responses", "Room Level 0.5");
+            const Process lspProcess = contenders()[0].process;
+            for (int blockSize : blockSizes)
+            {
+                if (! prepare (blockSize))
+                    return;
+                std::string columns[2];
+                const std::pair<Vst3EffectHost*, Vst3EffectHost*> pairs[] = { { &twoResponses, &otherTwoResponses }, { &room, &otherRoom } };
+                for (int c = 0; c < 2; ++c)
+                {
+                    const BuildRatio ratio = compareBuilds (lspProcess, processOf (*pairs[c].first), processOf (*pairs[c].second), blockSize, seconds);
+                    for (double run : ratio.runs)
+                        columns[c] += std::to_string (run).substr (0, 6) + " ";
+                    columns[c] += "(" + std::to_string (percentile (ratio.runs, 0.5)).substr (0, 6) + ")";
+                }
+                std::printf ("%5d | %-26s | %-26s\n", blockSize, columns[0].c_str(), columns[1].c_str());
+                std::fflush (stdout);
+            }
+        }
     };
 }
 
@@ -494,6 +602,7 @@ int main (int argc, char** argv)
 {
     const double seconds = minimumTime (argc, argv);
     const auto blockSizes = readBlockSizes (takeBenchmarkValue (argc, argv, "--block-sizes"));
+    const std::string againstPath = takeBenchmarkValue (argc, argv, "--against");
     if (blockSizes.empty())
     {
         std::printf ("--block-sizes takes block sizes from 1 to %d, separated by commas\n", largestBlock);
@@ -512,6 +621,7 @@ int main (int argc, char** argv)
     }
 
     Bench bench;
+    bench.againstPath = againstPath;
     bench.first = files.path (0);
     bench.second = files.path (1);
     bench.third = files.path (2);
@@ -524,20 +634,26 @@ int main (int argc, char** argv)
         loadLsp (bench.lsp, bench.first, bench.second, loaded);
         if (! loaded)
             bench.fail ("LSP did not load the files");
-        // The loads stepped between the pairs: all three play the first pair from here on.
-        const std::pair<Vst3EffectHost*, std::string> states[] = {
+        // The loads stepped between the pairs: every Velto plays the first pair from here on.
+        std::vector<std::pair<Vst3EffectHost*, std::string>> states {
             { &bench.twoResponses, veltoState (bench.first, bench.second, 0.0f) },
             { &bench.empty, veltoState ("", "", 0.0f) },
             { &bench.room, veltoState (bench.first, bench.second, 0.5f) },
         };
+        if (! againstPath.empty())
+            states.insert (states.end(), { { &bench.otherTwoResponses, states[0].second }, { &bench.otherRoom, states[2].second } });
         for (const auto& [velto, state] : states)
             if (auto problem = velto->setState (state); ! problem.empty())
                 bench.fail (problem);
         if (bench.right && bench.prepare (checkBlock))
             bench.checkOutputs();
-        if (bench.right)
+        if (bench.right && againstPath.empty())
             bench.printTable (seconds, blockSizes);
+        else if (bench.right)
+            bench.printBuildComparison (seconds, blockSizes);
     }
 
+    if (! againstPath.empty())
+        return bench.right ? 0 : 1;   // a comparison of builds has no targets
     return finishBenchmark (bench.right, bench.misses, "block sizes missed their targets", commandLine);
 }
