@@ -359,24 +359,20 @@ namespace
         return spent[1] / spent[0];
     }
 
-    /** The other build over this one, each place's ratio cancelled by the swapped one's. */
-    struct BuildRatio
-    {
-        std::vector<double> runs;   // a geometric mean of two runs in swapped places each
-    };
-
-    BuildRatio compareBuilds (const Process& lsp, const Process& ours, const Process& other, int blockSize, double seconds)
+    /** The other build over this one, for each pair of runs in swapped places: the geometric mean
+        of the two, in which what a place costs by itself cancels. */
+    std::vector<double> compareBuilds (const Process& lsp, const Process& ours, const Process& other, int blockSize, double seconds)
     {
         constexpr int pairsOfRuns = 3;
         const Blocks blocks (blockSize);
-        BuildRatio ratio;
+        std::vector<double> ratios;
         for (int run = 0; run < pairsOfRuns; ++run)
         {
             const double otherSecond = pairedRatio (blocks, lsp, ours, other, seconds);
             const double oursSecond = pairedRatio (blocks, lsp, other, ours, seconds);
-            ratio.runs.push_back (std::sqrt (otherSecond / oursSecond));
+            ratios.push_back (std::sqrt (otherSecond / oursSecond));
         }
-        return ratio;
+        return ratios;
     }
 
     // ---- the bench ----
@@ -586,10 +582,10 @@ namespace
                 const std::pair<Vst3EffectHost*, Vst3EffectHost*> pairs[] = { { &twoResponses, &otherTwoResponses }, { &room, &otherRoom } };
                 for (int c = 0; c < 2; ++c)
                 {
-                    const BuildRatio ratio = compareBuilds (lspProcess, processOf (*pairs[c].first), processOf (*pairs[c].second), blockSize, seconds);
-                    for (double run : ratio.runs)
-                        columns[c] += std::to_string (run).substr (0, 6) + " ";
-                    columns[c] += "(" + std::to_string (percentile (ratio.runs, 0.5)).substr (0, 6) + ")";
+                    const auto ratios = compareBuilds (lspProcess, processOf (*pairs[c].first), processOf (*pairs[c].second), blockSize, seconds);
+                    for (double ratio : ratios)
+                        columns[c] += std::to_string (ratio).substr (0, 6) + " ";
+                    columns[c] += "(" + std::to_string (percentile (ratios, 0.5)).substr (0, 6) + ")";
                 }
                 std::printf ("%5d | %-26s | %-26s\n", blockSize, columns[0].c_str(), columns[1].c_str());
                 std::fflush (stdout);
