@@ -25,8 +25,9 @@
     arithmetic (built for AVX-512, AVX2 and the baseline, the widest the processor has taken at
     construction); the samples are those of the plate run sample by sample, to the bit. The output
     reads every line well behind its newest sample (over a hundred samples at 48 kHz): the wet
-    output is made up to getAheadFrames() samples before it plays, so blocks shorter than a chunk still run the
-    plate in whole chunks, every second or fourth block, rather than in short ones every block.
+    output is made up to getAheadFrames() samples before it plays, so blocks shorter than a chunk
+    still run the plate in whole chunks, every second or fourth block, rather than in short ones
+    every block.
 
     Dry and wet levels are atomic values, read once per block; the rest is touched only by the
     thread that processes, or by the main thread while nothing processes.

@@ -33,3 +33,13 @@ std::vector<float> processInCalls (FFTConvolver<float>& convolver, const std::ve
         convolver.process (signal.data() + start, output.data() + start, std::min (callSize, total - start));
     return output;
 }
+
+testing::AssertionResult nearEverywhere (const std::vector<float>& output, const std::vector<double>& expected, double tolerance)
+{
+    if (output.size() != expected.size())
+        return testing::AssertionFailure() << output.size() << " samples where " << expected.size() << " were expected";
+    for (std::size_t i = 0; i < output.size(); ++i)
+        if (! (std::abs (static_cast<double> (output[i]) - expected[i]) <= tolerance))
+            return testing::AssertionFailure() << "sample " << i << " is " << output[i] << ", expected " << expected[i] << " within " << tolerance;
+    return testing::AssertionSuccess();
+}

@@ -47,9 +47,7 @@ TEST (FFTConvolverDirectHead, SmallBlocksGiveTheLinearConvolutionForAnyCalls)
             EXPECT_EQ (convolver.getDirectHeadLength(), c.directLength);
             EXPECT_EQ (convolver.getPartitionSize(), c.directLength > 0 ? c.directLength : c.blockSize);
 
-            const auto output = processInCalls (convolver, signal, callSize);
-            for (std::size_t i = 0; i < signal.size(); ++i)
-                ASSERT_NEAR (output[i], expected[i], tolerance) << "sample " << i;
+            ASSERT_TRUE (nearEverywhere (processInCalls (convolver, signal, callSize), expected, tolerance));
         }
     }
 }

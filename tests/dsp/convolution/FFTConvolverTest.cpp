@@ -110,8 +110,7 @@ TEST (FFTConvolver, OutputIsTheLinearConvolutionHoweverTheStreamIsCut)
     ASSERT_EQ (whole.getLength(), responseLength);
     const auto oneCall = processInCalls (whole, signal, static_cast<int> (signal.size()));
 
-    for (std::size_t i = 0; i < signal.size(); ++i)
-        ASSERT_NEAR (oneCall[i], expected[i], tolerance) << "sample " << i;
+    ASSERT_TRUE (nearEverywhere (oneCall, expected, tolerance));
 
     for (int callSize : { 1, 7, 64, 1000 })
     {
@@ -152,9 +151,7 @@ TEST (FFTConvolver, EveryLayoutOfTheInputRingGivesTheLinearConvolution)
         {
             SCOPED_TRACE (testing::Message() << "length " << c.length << " block " << c.blockSize << " calls of " << callSize);
             FFTConvolver<float> convolver (response.data(), c.length, c.blockSize, 0.0f, PartitionPlan::Choice::uniform);
-            const auto output = processInCalls (convolver, signal, callSize);
-            for (std::size_t i = 0; i < signal.size(); ++i)
-                ASSERT_NEAR (output[i], expected[i], tolerance) << "sample " << i;
+            ASSERT_TRUE (nearEverywhere (processInCalls (convolver, signal, callSize), expected, tolerance));
         }
     }
 }
