@@ -2,6 +2,7 @@
 
 #include "dsp/filters/CascadeLanes.h"
 #include "engine/RingTime.h"
+#include "platform/memory/StreamingStores.h"
 
 #include <bit>
 #include <cmath>
@@ -257,6 +258,9 @@ void IRCabinetProcessor<float>::runKernels (const Lane* lanes, int count, int fr
 
     if (followLast)
         runCascades (cascades, inputs, nullptr, inLanes, laneCount, frames);
+    // An undelayed line is fed past the caches: its samples are in order for any thread by the
+    // time the block is handed back.
+    fenceStreamingStores();
 }
 
 void IRCabinetProcessor<float>::runCascades (CascadeLanes& cascades, const float* const* inputs, float* const* outputs,

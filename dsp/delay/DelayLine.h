@@ -3,6 +3,7 @@
 #include "containers/HeapBlock.h"
 #include "dsp/delay/SampleCount.h"
 #include "platform/memory/AlignedMemory.h"
+#include "platform/memory/StreamingStores.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,15 +207,8 @@ public:
     */
     void writeBlock(const T* values, int count)
     {
-        const int capacity = static_cast<int>(buffer.capacity);
-        const int skipped = count > capacity ? count - capacity : 0;
-        const int start = wrapped(writePosition + skipped);
-        const int kept = count - skipped;
-        const int first = std::min(kept, capacity - start);
-        anyWritten = anyWritten || kept > 0;
-        std::memcpy(buffer.data + start, values + skipped, sizeof(T) * static_cast<std::size_t>(first));
-        if (kept > first)
-            std::memcpy(buffer.data, values + skipped + first, sizeof(T) * static_cast<std::size_t>(kept - first));
+        writeBlockWith(values, count, [](T* to, const T* from, int n)
+                       { std::memcpy(static_cast<void*>(to), from, sizeof(T) * static_cast<std::size_t>(n)); });
     }
 
     /**
@@ -234,11 +228,16 @@ public:
             writeBlock(written, count);
     }
 
-    /** The block form for no delay with the input itself as the output: the line takes the
-        input, so that a delay set later has the recent signal to play. Output may be input. */
+    /**
+        The block form for no delay with the input itself as the output: the line takes the
+        input, so that a delay set later has the recent signal to play. Output may be input.
+        Nothing reads those samples until a delay is set, so they go past the caches (a second
+        of them would only push out what the block reads): the thread that runs the line calls
+        fenceStreamingStores() before its block ends.
+    */
     void passThrough(const T* input, T* output, int count)
     {
-        writeBlock(input, count);
+        writeBlockWith(input, count, [](T* to, const T* from, int n) { copyPastCaches(to, from, n); });
         if (output != input)
             std::memmove(output, input, sizeof(T) * static_cast<std::size_t>(count));
         advance(count);
@@ -320,6 +319,21 @@ private:
     }
 
     std::size_t bufferBytes() const { return sizeof(T) * static_cast<std::size_t>(buffer.capacity); }
+
+    /** writeBlock's placing of the samples, each piece between two wraps copied by copy(to, from, count). */
+    template <typename Copy>
+    void writeBlockWith(const T* values, int count, Copy&& copy)
+    {
+        const int capacity = static_cast<int>(buffer.capacity);
+        const int skipped = count > capacity ? count - capacity : 0;
+        const int start = wrapped(writePosition + skipped);
+        const int kept = count - skipped;
+        const int first = std::min(kept, capacity - start);
+        anyWritten = anyWritten || kept > 0;
+        copy(buffer.data + start, values + skipped, first);
+        if (kept > first)
+            copy(buffer.data, values + skipped + first, kept - first);
+    }
 
     /** A position taken back into the buffer; one subtraction covers the common case. */
     int wrapped(int position) const
