@@ -8,7 +8,7 @@
 // RealDFT's choice of path per length is made.
 //
 // A second table holds SlicedRealDFT, the form the convolver's tails spread over many blocks, for
-// n = 1024 to 16384, cut as a tail at 64-sample blocks cuts it: ns per pair run as all its slices,
+// n = 1024 to 16384, cut as finely as a tail at 64-sample blocks would: ns per pair run as all its slices,
 // on our passes and on FFTW's four steps, and the slowest slice's time against the mean slice's
 // (each slice timed alone, repeated, with its data in cache).
 //
@@ -214,10 +214,11 @@ namespace
 
     constexpr std::size_t smallestSlicedLength = 1024;
 
-    /** Slices per step as a tail of n/2 samples asks for them at 64-sample blocks. */
-    int slicesPerStepOf (std::size_t n)
+    /** Slices of each direction, one per 64-sample block of a tail of n/2 samples: the finest a
+        tail at B = 64 considers. */
+    int slicesOf (std::size_t n)
     {
-        return std::max (1, static_cast<int> (n / (8 * 64)));
+        return std::max (4, static_cast<int> (n / 128));
     }
 
     struct SlicedContender
@@ -244,7 +245,7 @@ namespace
             : samples (allocateAligned<float> (n)), real (allocateAligned<float> (n / 2 + 1)), imaginary (allocateAligned<float> (n / 2 + 1)),
               output (allocateAligned<float> (n)), zeroPadded (contender.zeroPadded)
         {
-            if (! dft.setSize (n, slicesPerStepOf (n), contender.path))
+            if (! dft.setSize (n, slicesOf (n), contender.path))
                 return;
             const auto input = testInput (n, zeroPadded);
             std::copy (input.begin(), input.end(), samples.get());
@@ -448,7 +449,7 @@ int main (int argc, char** argv)
             ++targetMisses;
     }
 
-    std::printf ("\nSlicedRealDFT, slices per step as a tail at B = 64 asks\n%6s %7s | %10s %10s %10s | %7s | %9s %9s | %9s %9s %9s\n", "n", "slices",
+    std::printf ("\nSlicedRealDFT, one slice of each direction per 64 samples of a tail of n/2\n%6s %7s | %10s %10s %10s | %7s | %9s %9s | %9s %9s %9s\n", "n", "slices",
                  "ours ns", "padded ns", "fftw ns", "o/fftw", "ours max", "fftw max", "ours err", "pad err", "fftw err");
     for (std::size_t n = smallestSlicedLength; n <= largestLength; n *= 2)
     {
@@ -464,7 +465,7 @@ int main (int argc, char** argv)
         }
 
         SlicedRealDFT ours;
-        const int slices = ours.setSize (n, slicesPerStepOf (n), Path::avx512) ? ours.getSliceCount() : 0;
+        const int slices = ours.setSize (n, slicesOf (n), Path::avx512) ? ours.getSliceCount() : 0;
         std::printf ("%6zu %7d | %10.1f %10.1f %10.1f | %7.2f | %9.2f %9.2f | %9.2g %9.2g %9.2g\n", n, slices, times[0], times[1], times[2],
                      times[2] > 0 ? times[0] / times[2] : 0.0, slowest[0], slowest[2], error[0], error[1], error[2]);
         if (times[0] > 0 && times[0] > times[2])

@@ -50,8 +50,6 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     blockSize = newBlockSize;
     steps = size / blockSize;
 
-    // About two transform slices per B-block over the L/B blocks of a period, one of each direction.
-    dft.setSize (2 * static_cast<std::size_t> (size), std::max (1, steps / 4));
     spectrum.resize (size + 1);
     sum.resize (size + 1);
     for (auto& farSum : farSums)
@@ -68,6 +66,7 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     farFirst = std::max (skippedPartitions, nearestPartitions);
     responseSpectra.resize (ringPartitions, size);
     inputSpectra.resize (ringPartitions, size);
+    sliceTransforms();
     inputs = SpectrumMemoryPool::take (4 * static_cast<std::size_t> (size));
     transformed = SpectrumMemoryPool::take (transforms * 2 * static_cast<std::size_t> (size));
 
@@ -90,20 +89,17 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
 
     // Units of about one transform slice each; a sum unit takes as many chunks as come near that.
     const int slices = dft.getSliceCount();
-    double sliceCosts = 0;
-    for (int slice = 0; slice < slices; ++slice)
-        sliceCosts += dft.getSliceCost (slice);
+    const double sliceCosts = transformFlops();
     const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
-    // A period builds half of each of the two far sums of a pair: the same units in every period.
     const int chunks = responseSpectra.getChunkCount(), halfChunks = chunks / 2;
-    const int nearCount = std::max (0, nearPartitions - skippedPartitions), farCount = std::max (0, ringPartitions - farFirst);
+    const int nearCount = getNearCount(), farCount = getFarCount();
     // The nearest products stream their spectra from the outer caches: they take about twice as
     // long per flop as the transform's slices, so their units take half the flops.
     nearChunks = std::clamp (static_cast<int> (sliceCosts / slices / (2.0 * (chunkFlops * nearCount + 2.0 * PartitionedSpectra::chunkBins))), 1, chunks);
     // Where one chunk of the far walk would take more than half a block's even share of the work,
     // the walk is also cut into ranges of partitions, each of which reads and writes the sums again.
     const double farChunkFlops = 2.0 * chunkFlops * farCount;
-    const double perBlock = (2.0 * sliceCosts + chunks * (chunkFlops * nearCount + 4.0 * PartitionedSpectra::chunkBins) + halfChunks * farChunkFlops) / steps;
+    const double perBlock = periodFlops() / steps;
     const int farRanges = farCount > 0 ? std::clamp (static_cast<int> (std::ceil (farChunkFlops / (0.5 * perBlock))), 1, farCount) : 1;
     farRangePartitions = (farCount + farRanges - 1) / std::max (farRanges, 1);
     farRangeCount = farCount > 0 ? (farCount + farRangePartitions - 1) / farRangePartitions : 0;
@@ -152,6 +148,40 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
         scheduleUnits();
     }
     reset();
+}
+
+void TailSegment::sliceTransforms()
+{
+    // Each slice is a unit of work, and the units' calls and passes over the data cost the more,
+    // the more of them there are: so the fewest slices whose every one stays within about 70 % of
+    // a block's even share of the period's work. Slices of a whole share or more made their blocks
+    // up to half as dear again as the others. FFTW's plans would be measured again for a new count.
+    const auto n = 2 * static_cast<std::size_t> (size);
+    dft.setSize (n, steps);
+    const double largestSlice = 0.7 * periodFlops() / steps;
+    int fewest = 2;
+    while (fewest < dft.getSliceCount() && transformFlops() / fewest > largestSlice)
+        fewest *= 2;
+    if (fewest < dft.getSliceCount() && SlicedRealDFT::servesOnOwnPasses (n))
+        dft.setSize (n, fewest);
+}
+
+double TailSegment::transformFlops() const noexcept
+{
+    double flops = 0;
+    for (int slice = 0; slice < dft.getSliceCount(); ++slice)
+        flops += dft.getSliceCost (slice);
+    return flops;
+}
+
+double TailSegment::periodFlops() const noexcept
+{
+    // Both transforms, the new spectrum into the ring with the nearest products, and half of each
+    // of the two far sums of a pair: the same work in every period.
+    const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
+    const int chunks = responseSpectra.getChunkCount();
+    return 2.0 * transformFlops() + chunks * (chunkFlops * getNearCount() + 4.0 * PartitionedSpectra::chunkBins)
+           + chunks / 2 * 2.0 * chunkFlops * getFarCount();
 }
 
 TailSegment::Schedule TailSegment::getSchedule() const

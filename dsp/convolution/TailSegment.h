@@ -6,6 +6,7 @@
 #include "platform/fft/SlicedRealDFT.h"
 #include "platform/memory/AlignedMemory.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,11 @@ private:
     void timeUnit (int unit) noexcept;
     void storeChunks (int firstChunk, int endChunk) noexcept;
     void pickTransforms() noexcept;
+    void sliceTransforms();
+    double transformFlops() const noexcept;
+    double periodFlops() const noexcept;
+    int getNearCount() const noexcept { return std::max (0, nearPartitions - skippedPartitions); }
+    int getFarCount() const noexcept { return std::max (0, ringPartitions - farFirst); }
 
     static constexpr int transforms = 3;          // being written, played in its first half, in its second
 

@@ -78,23 +78,24 @@ struct SlicedRealDFT::Passes
     // Below this, the passes have too few groups to cut into four quarters of slices.
     static constexpr std::size_t smallestSize = 2 * Avx512RealFFT::slicedSmallestSize;
 
-    /** Slices per quarter: as many as the radix-16 stage has groups, the dearest of all, which
-        no slice can split. */
-    static std::size_t mostParts (std::size_t n) { return n / Avx512RealFFT::slicedSmallestSize; }
+    /** Four slices for each group of the radix-16 stage, the dearest of all, which no slice can
+        split. */
+    static std::size_t mostSlices (std::size_t n) { return 4 * n / Avx512RealFFT::slicedSmallestSize; }
 
-    bool prepare (std::size_t n, std::size_t parts)
+    bool prepare (std::size_t n, std::size_t slices)
     {
         if (! fft.setSize (n) || fft.getPassCount (false) == 0)
             return false;
 
-        forward = directionOf (false, 4 * parts);
-        inverse = directionOf (true, 4 * parts);
+        forward = directionOf (false, slices);
+        inverse = directionOf (true, slices);
         return true;
     }
 
     /** Slices of about equal cost, except that the first pass, which reads the input (forward)
         or the spectrum (inverse), must be done by the end of the first quarter of them, and the
-        last pass, which writes the outputs, must not start before the last quarter. */
+        last pass, which writes the outputs, must not start before the last quarter; of two
+        slices, the first and the last. */
     Direction directionOf (bool inverted, std::size_t slices) const
     {
         Direction direction;
@@ -111,12 +112,20 @@ struct SlicedRealDFT::Passes
 
         const std::size_t total = direction.passStarts.back(), quarter = slices / 4;
         const std::size_t lastPass = direction.passStarts[direction.passStarts.size() - 2];
-        const std::size_t firstCut = std::max (nearestEdge (costBefore, costBefore.back() / 4, quarter, total - 3 * quarter), direction.passStarts[1]);
-        const std::size_t lastCut = std::min (nearestEdge (costBefore, costBefore.back() * 3 / 4, firstCut + 2 * quarter, total - quarter), lastPass);
         direction.edges.push_back (0);
-        cutEvenly (costBefore, firstCut, quarter, direction.edges);
-        cutEvenly (costBefore, lastCut, 2 * quarter, direction.edges);
-        cutEvenly (costBefore, total, quarter, direction.edges);
+        if (slices == 2)
+        {
+            direction.edges.push_back (nearestEdge (costBefore, costBefore.back() / 2, direction.passStarts[1], lastPass));
+            direction.edges.push_back (total);
+        }
+        else
+        {
+            const std::size_t firstCut = std::max (nearestEdge (costBefore, costBefore.back() / 4, quarter, total - 3 * quarter), direction.passStarts[1]);
+            const std::size_t lastCut = std::min (nearestEdge (costBefore, costBefore.back() * 3 / 4, firstCut + 2 * quarter, total - quarter), lastPass);
+            cutEvenly (costBefore, firstCut, quarter, direction.edges);
+            cutEvenly (costBefore, lastCut, 2 * quarter, direction.edges);
+            cutEvenly (costBefore, total, quarter, direction.edges);
+        }
         for (std::size_t s = 0; s < slices; ++s)
             direction.sliceCosts.push_back (costBefore[direction.edges[s + 1]] - costBefore[direction.edges[s]]);
         return direction;
@@ -245,7 +254,7 @@ bool SlicedRealDFT::servesOnOwnPasses (std::size_t n) noexcept
     return Avx512RealFFT::isSupported() && n >= Passes::smallestSize && n <= Avx512RealFFT::largestSize && (n & (n - 1)) == 0;
 }
 
-bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep, Path path)
+bool SlicedRealDFT::setSize (std::size_t n, int slices, Path path)
 {
     plans.reset();
     passes.reset();
@@ -255,7 +264,7 @@ bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep, Path path)
     if (n < 16 || (n & (n - 1)) != 0)
         return false;
 
-    const auto requested = std::bit_floor (static_cast<std::size_t> (std::max (slicesPerStep, 1)));
+    const auto requested = std::bit_floor (static_cast<std::size_t> (std::max (slices, 2)));
     const bool ours = servesOnOwnPasses (n);
     if (path == Path::avx512 && ! ours)
         return false;
@@ -263,17 +272,17 @@ bool SlicedRealDFT::setSize (std::size_t n, int slicesPerStep, Path path)
     if (ours && path != Path::fftw)
     {
         auto prepared = std::make_unique<Passes>();
-        const auto parts = std::min (requested, Passes::mostParts (n));
-        if (! prepared->prepare (n, parts))
+        const auto count = std::min (requested, Passes::mostSlices (n));
+        if (! prepared->prepare (n, count))
             return false;
 
         passes = std::move (prepared);
         size = n;
-        sliceCount = static_cast<int> (4 * parts);
+        sliceCount = static_cast<int> (count);
         return true;
     }
 
-    auto prepared = std::make_unique<Plans> (n, requested);
+    auto prepared = std::make_unique<Plans> (n, std::max<std::size_t> (requested / 4, 1));
     if (! prepared->isReady())
         return false;
 

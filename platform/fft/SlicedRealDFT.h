@@ -22,7 +22,7 @@
 
     @code
         SlicedRealDFT dft;
-        dft.setSize (4096, 8);
+        dft.setSize (4096, 32);
         for (int s = 0; s < dft.getSliceCount(); ++s)   // spread over many calls
             dft.forwardSlice (s, samples, real, imaginary);
     @endcode
@@ -38,11 +38,11 @@ public:
 
     using Path = RealDFT<float>::Path;
 
-    /** Prepares for length n, a power of two of at least 16, in 4 slicesPerStep slices
-        (slicesPerStep rounded down to a power of two, and at most n/512 on our own code, which
-        serves n = 1024 to Avx512RealFFT::largestSize, or about sqrt(n/2) on FFTW's). False when it
-        cannot, or when the path forced cannot serve n. */
-    bool setSize (std::size_t n, int slicesPerStep, Path path = Path::fastest);
+    /** Prepares for length n, a power of two of at least 16, in about the given number of slices
+        of each direction, rounded down to a power of two: from 2 to n/128 on our own code, which
+        serves n = 1024 to Avx512RealFFT::largestSize, and on FFTW's from 4, for its four steps,
+        to about 4 sqrt(n/2). False when it cannot, or when the path forced cannot serve n. */
+    bool setSize (std::size_t n, int slices, Path path = Path::fastest);
     std::size_t getSize() const noexcept { return size; }
 
     /** Whether this processor runs length n on our own passes, which setSize() prepares at once;
@@ -57,14 +57,15 @@ public:
 
     /** One slice of the spectrum of n input samples: n/2 + 1 bins, imaginary[0] and
         imaginary[n/2] exactly 0 once the last slice has run. The input must stay unchanged until
-        the first quarter of the slices has run; the outputs are written by the last ones. */
+        the first quarter of the slices (the first of two) has run; the outputs are written by
+        the last quarter. */
     void forwardSlice (int slice, const float* input, float* real, float* imaginary) noexcept;
 
     /** The same for n/2 input samples followed by n/2 zeros: only the n/2 samples are read. */
     void forwardZeroPaddedSlice (int slice, const float* input, float* real, float* imaginary) noexcept;
 
     /** One slice of n samples from n/2 + 1 bins, multiplied by scale. The bins are read by the
-        first slices, the output written by the last ones. */
+        first quarter of the slices, the output written by the last quarter. */
     void inverseSlice (int slice, const float* real, const float* imaginary, float* output, float scale) noexcept;
 
 private:

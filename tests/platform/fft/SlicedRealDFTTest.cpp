@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -76,12 +77,14 @@ TEST_P (SlicedRealDFTPaths, AllSlicesInOrderGiveTheSpectrumOfTheDoubleDFTAndOfRe
         for (std::size_t k = 0; k < bins; ++k)
             peak = std::max (peak, std::hypot (expectedReal[k], expectedImaginary[k]));
 
-        for (const int slicesPerStep : { 1, 2, 8, 64 })
+        for (const int slices : { 2, 4, 8, 32, 256 })
         {
-            SCOPED_TRACE (testing::Message() << "n " << n << " slices per step " << slicesPerStep);
+            SCOPED_TRACE (testing::Message() << "n " << n << " slices " << slices);
             SlicedRealDFT sliced;
-            ASSERT_TRUE (sliced.setSize (n, slicesPerStep, GetParam()));
-            ASSERT_EQ (sliced.getSliceCount() % 4, 0);
+            ASSERT_TRUE (sliced.setSize (n, slices, GetParam()));
+            ASSERT_GE (sliced.getSliceCount(), GetParam() == Path::avx512 ? 2 : 4);
+            ASSERT_LE (sliced.getSliceCount(), slices < 4 ? 4 : slices);
+            ASSERT_TRUE (std::has_single_bit (static_cast<unsigned> (sliced.getSliceCount())));
             for (int s = 0; s < sliced.getSliceCount(); ++s)
                 EXPECT_GT (sliced.getSliceCost (s), 0.0) << s;
 
@@ -112,12 +115,13 @@ TEST_P (SlicedRealDFTPaths, ReadsItsInputsOnlyInTheFirstQuarterAndWritesItsOutpu
     const float scribble = std::numeric_limits<float>::quiet_NaN();
     for (const std::size_t n : sizes())
     {
-        for (const int slicesPerStep : { 1, 4, 64 })
+        for (const int requested : { 2, 4, 16, 256 })
         {
-            SCOPED_TRACE (testing::Message() << "n " << n << " slices per step " << slicesPerStep);
+            SCOPED_TRACE (testing::Message() << "n " << n << " slices " << requested);
             SlicedRealDFT dft;
-            ASSERT_TRUE (dft.setSize (n, slicesPerStep, GetParam()));
-            const int quarter = dft.getSliceCount() / 4, slices = dft.getSliceCount();
+            ASSERT_TRUE (dft.setSize (n, requested, GetParam()));
+            // Of two slices, the first reads and the last writes.
+            const int slices = dft.getSliceCount(), quarter = std::max (slices / 4, 1);
 
             const auto input = makeNoise (static_cast<int> (n), 3);
             Spectrum expected (n);
@@ -156,7 +160,7 @@ TEST_P (SlicedRealDFTPaths, EachDirectionsSlicesCostWhatItsOwnStepsCost)
     {
         SCOPED_TRACE (testing::Message() << "n " << n);
         SlicedRealDFT dft;
-        ASSERT_TRUE (dft.setSize (n, 4, GetParam()));
+        ASSERT_TRUE (dft.setSize (n, 16, GetParam()));
         const int slices = dft.getSliceCount(), quarter = slices / 4;
 
         if (GetParam() == Path::avx512)
@@ -190,7 +194,7 @@ TEST_P (SlicedRealDFTPaths, ZeroPaddedSlicesNeverReadTheZerosAndGiveTheSpectrumO
     {
         SCOPED_TRACE (testing::Message() << "n " << n);
         SlicedRealDFT dft;
-        ASSERT_TRUE (dft.setSize (n, 4, GetParam()));
+        ASSERT_TRUE (dft.setSize (n, 16, GetParam()));
         auto padded = makeNoise (static_cast<int> (n), 11);
         std::fill (padded.begin() + static_cast<std::ptrdiff_t> (n / 2), padded.end(), 0.0f);
         Spectrum expected (n);
@@ -211,7 +215,7 @@ TEST_P (SlicedRealDFTPaths, ZeroPaddedSlicesNeverReadTheZerosAndGiveTheSpectrumO
 TEST_P (SlicedRealDFTPaths, SlicesAllocateNothing)
 {
     SlicedRealDFT dft;
-    ASSERT_TRUE (dft.setSize (4096, 8, GetParam()));
+    ASSERT_TRUE (dft.setSize (4096, 32, GetParam()));
     const auto input = makeNoise (4096, 5);
     Spectrum spectrum (4096);
     std::vector<float> output (4096);
