@@ -8,9 +8,9 @@
 // RealDFT's choice of path per length is made.
 //
 // A second table holds SlicedRealDFT, the form the convolver's tails spread over many blocks, for
-// n = 1024 to 16384, cut as finely as a tail at 64-sample blocks would: ns per pair run as all its slices,
-// on our passes and on FFTW's four steps, and the slowest slice's time against the mean slice's
-// (each slice timed alone, repeated, with its data in cache).
+// n = 1024 to 16384, cut as finely as a tail at 64-sample blocks would: ns per pair run as all its
+// slices, on our passes and on FFTW's four steps, and the slowest slice's time against the mean
+// slice's (each slice timed alone, repeated, with its data in cache).
 //
 // Every contender's spectrum is checked against a double-precision DFT and its inverse against
 // the input first (the table shows the larger error, relative to the spectrum's peak); a wrong

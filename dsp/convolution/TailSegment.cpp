@@ -153,16 +153,21 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
 void TailSegment::sliceTransforms()
 {
     // Each slice is a unit of work, and the units' calls and passes over the data cost the more,
-    // the more of them there are: so the fewest slices whose every one stays within about 70 % of
+    // the more of them there are: so the fewest slices whose every one stays within a share of
     // a block's even share of the period's work. Slices of a whole share or more made their blocks
-    // up to half as dear again as the others. FFTW's plans would be measured again for a new count.
+    // up to half as dear again as the others.
+    constexpr double largestSliceShare = 0.7;
     const auto n = 2 * static_cast<std::size_t> (size);
     dft.setSize (n, steps);
-    const double largestSlice = 0.7 * periodFlops() / steps;
+    // FFTW's plans would be measured again for another count: there the finest slicing stays.
+    if (! SlicedRealDFT::servesOnOwnPasses (n))
+        return;
+
+    const double transform = transformFlops(), largestSlice = largestSliceShare * periodFlops() / steps;
     int fewest = 2;
-    while (fewest < dft.getSliceCount() && transformFlops() / fewest > largestSlice)
+    while (fewest < dft.getSliceCount() && transform / fewest > largestSlice)
         fewest *= 2;
-    if (fewest < dft.getSliceCount() && SlicedRealDFT::servesOnOwnPasses (n))
+    if (fewest < dft.getSliceCount())
         dft.setSize (n, fewest);
 }
 

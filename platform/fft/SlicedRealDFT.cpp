@@ -110,7 +110,7 @@ struct SlicedRealDFT::Passes
             direction.passStarts.push_back (direction.passStarts.back() + groups);
         }
 
-        const std::size_t total = direction.passStarts.back(), quarter = slices / 4;
+        const std::size_t total = direction.passStarts.back();
         const std::size_t lastPass = direction.passStarts[direction.passStarts.size() - 2];
         direction.edges.push_back (0);
         if (slices == 2)
@@ -120,6 +120,7 @@ struct SlicedRealDFT::Passes
         }
         else
         {
+            const std::size_t quarter = slices / 4;
             const std::size_t firstCut = std::max (nearestEdge (costBefore, costBefore.back() / 4, quarter, total - 3 * quarter), direction.passStarts[1]);
             const std::size_t lastCut = std::min (nearestEdge (costBefore, costBefore.back() * 3 / 4, firstCut + 2 * quarter, total - quarter), lastPass);
             cutEvenly (costBefore, firstCut, quarter, direction.edges);
