@@ -16,6 +16,9 @@
 
 namespace
 {
+    // A chunk's complex multiply-adds: four multiplies and four additions a bin.
+    constexpr double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
+
     void copySamples (float* destination, const float* source, int count) noexcept
     {
         std::memcpy (destination, source, static_cast<std::size_t> (count) * sizeof (float));
@@ -90,7 +93,6 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     // Units of about one transform slice each; a sum unit takes as many chunks as come near that.
     const int slices = dft.getSliceCount();
     const double sliceCosts = transformFlops();
-    const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
     const int chunks = responseSpectra.getChunkCount(), halfChunks = chunks / 2;
     const int nearCount = getNearCount(), farCount = getFarCount();
     // The nearest products stream their spectra from the outer caches: they take about twice as
@@ -183,7 +185,6 @@ double TailSegment::periodFlops() const noexcept
 {
     // Both transforms, the new spectrum into the ring with the nearest products, and half of each
     // of the two far sums of a pair: the same work in every period.
-    const double chunkFlops = PartitionedSpectra::chunkBins * 8.0;
     const int chunks = responseSpectra.getChunkCount();
     return 2.0 * transformFlops() + chunks * (chunkFlops * getNearCount() + 4.0 * PartitionedSpectra::chunkBins)
            + chunks / 2 * 2.0 * chunkFlops * getFarCount();
