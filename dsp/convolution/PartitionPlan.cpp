@@ -217,16 +217,20 @@ namespace
     };
 
     /** A head of headPartitions, then segments as large as their start allows (up to cap), each
-        of at most perSegment partitions but the last. False when it needs too many segments. */
-    bool layOut (PartitionPlan& plan, int length, int blockSize, int headPartitions, int perSegment, int cap)
+        of at most perSegment partitions but the last. Leading, the head is a quarter shorter and
+        the first segment keeps the size the whole head allows: its output then leads by half its
+        partition, the same work but for the head's quarter. False when it needs too many segments. */
+    bool layOut (PartitionPlan& plan, int length, int blockSize, int headPartitions, int perSegment, int cap, bool leading = false)
     {
-        plan.headPartitions = headPartitions;
+        const auto sizeAt = [cap] (int offset) { return std::min (cap, static_cast<int> (std::bit_floor (static_cast<unsigned> (offset / 2)))); };
+        const int firstSize = sizeAt (headPartitions * blockSize);
+        plan.headPartitions = leading && headPartitions % 4 == 0 ? headPartitions / 4 * 3 : headPartitions;
         plan.tailCount = 0;
-        int offset = headPartitions * blockSize;
+        int offset = plan.headPartitions * blockSize;
 
         while (offset < length)
         {
-            const int size = std::min (cap, static_cast<int> (std::bit_floor (static_cast<unsigned> (offset / 2))));
+            const int size = plan.tailCount == 0 ? firstSize : sizeAt (offset);
             const int wanted = size == cap ? partitionsFor (length - offset, size) : perSegment;
             const int partitions = std::min (wanted, partitionsFor (length - offset, size));
 
@@ -481,11 +485,13 @@ PartitionPlan PartitionPlan::choose (int length, int blockSize, Choice choice)
         return uniform;
     }
 
-    // The fastest shape of the class, laid out over this length.
+    // The fastest shape of the class, laid out over this length with its first segment leading.
+    // The shapes are ranked without a lead, which only takes a quarter of the head off the same
+    // tails: ranked with it, larger tails won alone that lost beside other plug-ins' blocks.
     const Shape& shape = timed.fastestShape;
     PartitionPlan plan;
     if (timed.fastest.tailCount == 0 || shape.headPartitions * blockSize >= length
-        || ! layOut (plan, length, blockSize, shape.headPartitions, shape.perSegment, shape.cap))
+        || ! layOut (plan, length, blockSize, shape.headPartitions, shape.perSegment, shape.cap, true))
     {
         uniform.nanosecondsPerSample = timed.uniform.nanosecondsPerSample;
         return uniform;

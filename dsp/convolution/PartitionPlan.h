@@ -15,7 +15,7 @@
     is never timed, nor one whose head, run with its tails' nearest partitions beside it, already
     takes longer. The best few others are timed whole beside the uniform plan (PlanTimer), those
     that fall behind it dropped early. Tails are taken only where they run clearly faster than the
-    uniform plan. A segment of partition size L starts at least 2L into the response, where its
+    uniform plan. A segment of partition size L starts at least 1.5L into the response, where its
     evenly spread work is ready in time.
 */
 struct PartitionPlan

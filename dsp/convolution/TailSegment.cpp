@@ -58,13 +58,15 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     for (auto& farSum : farSums)
         farSum.resize (size);
 
-    // Partition p covers response samples 2L + p L onwards, where the output of an L-block of
-    // input lands. A segment that starts later skips the whole partitions before its offset in
+    // Partition p covers response samples 2L - lead + p L onwards, where the output of an L-block
+    // of input lands. A segment that starts later skips the whole partitions before its offset in
     // its sums (they only delay its input) and leaves out the samples before its offset, which
     // belong to the head or to earlier segments.
+    lead = std::clamp (2 * size - offset, 0, size / 2);
+    const int firstLanding = 2 * size - lead;
     const int end = offset + partitions * size;
-    skippedPartitions = (offset - 2 * size) / size;
-    ringPartitions = (end - 2 * size + size - 1) / size;
+    skippedPartitions = (offset - firstLanding) / size;
+    ringPartitions = (end - firstLanding + size - 1) / size;
     nearPartitions = std::min (nearestPartitions, ringPartitions);
     farFirst = std::max (skippedPartitions, nearestPartitions);
     responseSpectra.resize (ringPartitions, size);
@@ -75,8 +77,8 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
 
     for (int p = skippedPartitions; p < ringPartitions; ++p)
     {
-        const int start = std::max (2 * size + p * size, offset);
-        const int skipped = start - (2 * size + p * size);
+        const int start = std::max (firstLanding + p * size, offset);
+        const int skipped = start - (firstLanding + p * size);
         const int count = std::clamp (std::min (length, end) - start, 0, size - skipped);
         if (isSilent (response + start, count))
             continue;   // the spectra start as zeros: a plan timer's silent response leaves them so
@@ -131,7 +133,8 @@ void TailSegment::prepare (const float* response, int length, int offset, int ne
     freeDoneBy = std::make_unique<int[]> (static_cast<std::size_t> (steps));
     const auto positions = static_cast<std::size_t> (steps);
     if (known != nullptr && known->unitCosts.size() == static_cast<std::size_t> (unitCount)
-        && known->chainDoneBy.size() == positions && known->freeDoneBy.size() == positions)
+        && known->chainDoneBy.size() == positions && known->freeDoneBy.size() == positions
+        && known->chainDoneBy[static_cast<std::size_t> (getChainPositions() - 1)] == chainCount)
     {
         unitCosts = known->unitCosts;
         std::copy (known->chainDoneBy.begin(), known->chainDoneBy.end(), chainDoneBy.get());
@@ -299,7 +302,7 @@ void TailSegment::groupUnits (bool quickly)
 
     const double* costs = unitCosts.data();
     (quickly ? UnitGrouping::groupChainAndFreeQuickly : UnitGrouping::groupChainAndFree) (costs, chainCount, costs + chainCount, unitCount - chainCount,
-                                                                                        steps, chainDoneBy.get(), freeDoneBy.get());
+                                                                                        steps, getChainPositions(), chainDoneBy.get(), freeDoneBy.get());
 }
 
 void TailSegment::rescaleFromBlockTimes (const double* blockTimes, bool quickly)
@@ -381,8 +384,13 @@ void TailSegment::pickTransforms() noexcept
 
 void TailSegment::addOutput (float* output, int position, int count) const noexcept
 {
-    const int at = step * blockSize + position;
-    addBothTo (output, played + at, overlapped + at, count);
+    // A segment that leads plays, from L - lead into the period on, the transform written in it
+    // and the first half's played one in its second half.
+    const int at = step * blockSize + position + lead;
+    if (at < size)
+        addBothTo (output, played + at, overlapped + at, count);
+    else
+        addBothTo (output, written + (at - size), played + at, count);
 }
 
 void TailSegment::blockDone (const float* block) noexcept

@@ -24,9 +24,11 @@
     walk over the spectra, half of it in each of the two periods before the first is needed: in
     units that fill each B-block up to an even share. The units are timed on this machine when the
     segment is prepared and grouped so that every block gets about the same mix and cost. Its
-    output starts 2L samples after its input, so a segment must begin at least 2L samples into the
-    response; the parts before it belong to the head or to smaller segments, and one that begins
-    later delays its input in its ring of spectra.
+    output starts 2L samples after its input, so a segment begins at least 2L samples into the
+    response; or, by up to L/2, sooner (from 1.5L on), where its output leads by as much and the
+    chain of work is done by as much before the period's end, so that a head of 3 2^k blocks
+    can take a segment of 2^(k+1) blocks. The parts before it belong to the head or to smaller
+    segments, and one that begins later delays its input in its ring of spectra.
 
     prepare() allocates and belongs on the main thread; reset(), addOutput() and blockDone()
     allocate nothing, lock nothing and wait for nothing.
@@ -43,10 +45,11 @@ public:
     };
 
     /** Response samples offset .. offset + partitions * size (zeros past length), in partitions of
-        size, a power of two and a multiple of blockSize; offset at least 2 * size. The units are
-        timed and grouped, unless a schedule of a segment of this layout is given or timeUnits is
-        false: then they are grouped quickly by their arithmetic, which spreads the same work over
-        the blocks less evenly, enough where only a whole period's time counts. */
+        size, a power of two and a multiple of blockSize; offset a multiple of blockSize and at
+        least 1.5 * size. The units are timed and grouped, unless a schedule of a segment of this
+        layout is given or timeUnits is false: then they are grouped quickly by their arithmetic,
+        which spreads the same work over the blocks less evenly, enough where only a whole
+        period's time counts. */
     void prepare (const float* response, int length, int offset, int size, int partitions, int blockSize,
                   const Schedule* known = nullptr, bool timeUnits = true);
 
@@ -123,12 +126,16 @@ private:
     double transformFlops() const noexcept;
     double periodFlops() const noexcept;
     int getNearCount() const noexcept { return std::max (0, nearPartitions - skippedPartitions); }
+    /** Positions of the period, from its start, by whose end the chain must be done: all of them
+        but those the output's lead takes. */
+    int getChainPositions() const noexcept { return std::min (steps, steps - lead / blockSize + 1); }
     int getFarCount() const noexcept { return std::max (0, ringPartitions - farFirst); }
 
     static constexpr int transforms = 3;          // being written, played in its first half, in its second
 
     int size = 0, partitions = 0, blockSize = 0, steps = 0;
-    int ringPartitions = 0;      // partitions of L from 2L on, to the segment's end
+    int lead = 0;                // samples by which the output starts before 2L after its input: up to L/2
+    int ringPartitions = 0;      // partitions of L from 2L - lead on, to the segment's end
     int skippedPartitions = 0;   // those wholly before the segment's offset: zero, left out of the sums
     int nearPartitions = 0;      // the first min(4, ring) partitions: the chain's products
     int farFirst = 0;            // the first partition of the free products; none where it is the ring's end

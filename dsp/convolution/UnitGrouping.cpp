@@ -49,11 +49,12 @@ namespace
 
     /** The cut of both sequences that makes the groups' totals nearest to even: the least sum over
         the groups of their squared distance from the even total, an excess counting four times a
-        shortfall (the slowest blocks are the ones a host notices). Only cuts whose running total
-        stays within band of the running even total are searched, which keeps the states to about
-        the units times the groups; a budget bounds them, and the time preparation takes. */
-    Search groupNearestToEven (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount, int groups, double band,
-                             int* chainEnds, int* freeEnds)
+        shortfall (the slowest blocks are the ones a host notices), with the chain done by the end
+        of group chainGroups - 1. Only cuts whose running total stays within band of the running
+        even total are searched, which keeps the states to about the units times the groups; a
+        budget bounds them, and the time preparation takes. */
+    Search groupNearestToEven (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount, int groups, int chainGroups,
+                               double band, int* chainEnds, int* freeEnds)
     {
         constexpr std::size_t stateBudget = 1 << 16;
         std::vector<double> chainBefore (static_cast<std::size_t> (chainCount) + 1, 0.0), freeBefore (static_cast<std::size_t> (freeCount) + 1, 0.0);
@@ -110,7 +111,7 @@ namespace
                         continue;
 
                     const int f = firstFree[cell] + static_cast<int> (state - firstState[cell]);
-                    for (int nextC = c; nextC <= chainCount; ++nextC)
+                    for (int nextC = g + 1 < chainGroups ? c : chainCount; nextC <= chainCount; ++nextC)
                     {
                         const double chainLoad = chainBefore[static_cast<std::size_t> (nextC)] - chainBefore[static_cast<std::size_t> (c)];
                         if (chainLoad > largestGroup)
@@ -214,10 +215,11 @@ void UnitGrouping::groupToShares (const double* costs, int count, const double* 
 }
 
 void UnitGrouping::groupChainAndFree (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
-                                      int groups, int* chainEnds, int* freeEnds)
+                                      int groups, int chainGroups, int* chainEnds, int* freeEnds)
 {
     if (groups <= 0)
         return;
+    chainGroups = std::clamp (chainGroups, 1, groups);
 
     const double total = std::accumulate (chainCosts, chainCosts + chainCount, 0.0) + std::accumulate (freeCosts, freeCosts + freeCount, 0.0);
     double band = 0;
@@ -231,21 +233,23 @@ void UnitGrouping::groupChainAndFree (const double* chainCosts, int chainCount, 
     // other in turn.
     for (auto search = Search::noCutInBand; total > 0 && search == Search::noCutInBand && band <= 2 * total; band *= 2)
     {
-        search = groupNearestToEven (chainCosts, chainCount, freeCosts, freeCount, groups, band, chainEnds, freeEnds);
+        search = groupNearestToEven (chainCosts, chainCount, freeCosts, freeCount, groups, chainGroups, band, chainEnds, freeEnds);
         if (search == Search::found)
             return;
     }
 
-    groupChainAndFreeQuickly (chainCosts, chainCount, freeCosts, freeCount, groups, chainEnds, freeEnds);
+    groupChainAndFreeQuickly (chainCosts, chainCount, freeCosts, freeCount, groups, chainGroups, chainEnds, freeEnds);
 }
 
 void UnitGrouping::groupChainAndFreeQuickly (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
-                                             int groups, int* chainEnds, int* freeEnds)
+                                             int groups, int chainGroups, int* chainEnds, int* freeEnds)
 {
     if (groups <= 0)
         return;
+    chainGroups = std::clamp (chainGroups, 1, groups);
 
-    const double total = std::accumulate (chainCosts, chainCosts + chainCount, 0.0) + std::accumulate (freeCosts, freeCosts + freeCount, 0.0);
+    const double chainTotal = std::accumulate (chainCosts, chainCosts + chainCount, 0.0);
+    const double total = chainTotal + std::accumulate (freeCosts, freeCosts + freeCount, 0.0);
     const double even = total / groups;
     std::vector<int> chain (static_cast<std::size_t> (groups)), free (static_cast<std::size_t> (groups));
     groupEvenly (freeCosts, freeCount, groups, free.data());
@@ -268,7 +272,15 @@ void UnitGrouping::groupChainAndFreeQuickly (const double* chainCosts, int chain
     constexpr int rounds = 4;
     for (int round = 0; round < rounds; ++round)
     {
-        groupToShares (chainCosts, chainCount, sharesBeside (loadsOf (freeCosts, free.data(), groups), even).data(), groups, chain.data());
+        // The groups after the chain's last take none of it; where the others' room falls short of
+        // the chain, each takes more in proportion rather than the last taking the rest.
+        auto chainShares = sharesBeside (loadsOf (freeCosts, free.data(), groups), even);
+        const double room = std::accumulate (chainShares.begin(), chainShares.begin() + chainGroups, 0.0);
+        if (room > 0 && room < chainTotal)
+            for (auto share = chainShares.begin(); share != chainShares.begin() + chainGroups; ++share)
+                *share *= chainTotal / room;
+        groupToShares (chainCosts, chainCount, chainShares.data(), chainGroups, chain.data());
+        std::fill (chain.begin() + chainGroups, chain.end(), chainCount);
         keepIfBetter();
         groupToShares (freeCosts, freeCount, sharesBeside (loadsOf (chainCosts, chain.data(), groups), even).data(), groups, free.data());
         keepIfBetter();

@@ -19,16 +19,17 @@ struct UnitGrouping
         divide evenly. */
     static void groupToShares (const double* costs, int count, const double* shares, int groups, int* ends);
 
-    /** Two sequences in the same groups: a chain of units that must run in order, and free units
-        that depend on nothing in the chain. The cut of both whose group totals come nearest to
-        even is searched for; where there are too many units and groups for that, each sequence is
-        cut in turn to top the other up to an even total per group, a few times over, and the cut
-        with the smallest largest group is kept. */
+    /** Two sequences in the same groups: a chain of units that must run in order, all of them
+        within the first chainGroups groups (1 .. groups), and free units that depend on nothing in
+        the chain. The cut of both whose group totals come nearest to even is searched for; where
+        there are too many units and groups for that, each sequence is cut in turn to top the other
+        up to an even total per group, a few times over, and the cut with the smallest largest
+        group is kept. */
     static void groupChainAndFree (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
-                                   int groups, int* chainEnds, int* freeEnds);
+                                   int groups, int chainGroups, int* chainEnds, int* freeEnds);
 
     /** The same groups cut only by each sequence topping up the other: less even, but quick, for
         work of which only a whole period's time counts. */
     static void groupChainAndFreeQuickly (const double* chainCosts, int chainCount, const double* freeCosts, int freeCount,
-                                          int groups, int* chainEnds, int* freeEnds);
+                                          int groups, int chainGroups, int* chainEnds, int* freeEnds);
 };

@@ -54,7 +54,7 @@ TEST (FFTConvolverNonUniform, LongResponsesAtSmallBlocksGetTailSegmentsThatStart
         for (int t = 0; t < convolver.getTailCount(); ++t)
         {
             const auto& tail = convolver.getTail (t);
-            EXPECT_GE (offset, 2 * tail.getSize()) << t;
+            EXPECT_GE (2 * offset, 3 * tail.getSize()) << t;
             EXPECT_EQ (tail.getSize() % blockSize, 0) << t;
             offset += tail.getSize() * tail.getPartitionCount();
         }

@@ -15,7 +15,8 @@ namespace
     }
 
     /** Checks what the convolver relies on: the head, then tails laid end to end, each of
-        power-of-two partitions larger than the block and starting at least twice their size in,
+        power-of-two partitions larger than the block and starting at least one and a half times
+        their size in,
         covering the response with no partition that lies wholly past its end. */
     void expectSoundLayout (const PartitionPlan& plan, int length, int blockSize)
     {
@@ -33,7 +34,7 @@ namespace
             EXPECT_TRUE (std::has_single_bit (static_cast<unsigned> (tail.size)));
             EXPECT_GT (tail.size, blockSize);
             EXPECT_GE (tail.size, lastSize);
-            EXPECT_GE (tail.offset, 2 * tail.size);
+            EXPECT_GE (2 * tail.offset, 3 * tail.size);
             EXPECT_GE (tail.partitions, 1);
             EXPECT_LT (tail.offset, length);
             offset += tail.partitions * tail.size;

@@ -33,6 +33,9 @@ TEST (TailSegment, ConvolvesItsPartOfTheResponseAtItsOffsetWhereverThatStarts)
 {
     const Case cases[] = {
         { "at exactly twice its partition size", 256, 128, 4, 32 },
+        { "a block sooner", 224, 128, 4, 32 },
+        { "half a partition sooner, leading by as much", 192, 128, 4, 32 },
+        { "half a partition sooner at a larger block", 384, 256, 3, 64 },
         { "later, by whole partitions", 512, 128, 4, 32 },
         { "later, by part of a partition", 320, 128, 4, 32 },
         { "later, running past the response's end", 1088, 256, 3, 64 },
@@ -68,6 +71,7 @@ TEST (TailSegment, EveryPositionOfItsPeriodTakesAShareOfTheWork)
     // Long responses at small blocks, where a transform of 2L would otherwise land on one block.
     const Case cases[] = {
         { "many partitions", 1024, 512, 38, 32 },
+        { "many partitions, leading by half a period", 768, 512, 39, 32 },
         { "few partitions", 1024, 512, 6, 32 },
         { "starting late, without the nearest partitions", 4096, 1024, 4, 64 },
     };
@@ -86,12 +90,19 @@ TEST (TailSegment, EveryPositionOfItsPeriodTakesAShareOfTheWork)
         // position runs some of them and the free products run somewhere. The grouping follows
         // this machine's timings, not the arithmetic (a loaded machine or a sanitizer skews them),
         // so the bound is loose; a whole transform of 2L in one block would take four times the mean.
+        // A segment that leads has its chain done as many positions before the period's end.
+        const int lead = std::clamp (2 * c.size - c.offset, 0, c.size / 2);
+        const int lastChainPosition = segment.getStepCount() - lead / c.blockSize;
         double total = 0, largest = 0;
         int freeUnits = 0;
         for (int position = 0; position < segment.getStepCount(); ++position)
         {
             const auto share = segment.getPosition (position);
             EXPECT_GT (share.chainUnits + share.freeUnits, 0) << position;
+            if (position > lastChainPosition)
+            {
+                EXPECT_EQ (share.chainUnits, 0) << position;
+            }
             total += share.flops;
             largest = std::max (largest, share.flops);
             freeUnits += share.freeUnits;

@@ -32,13 +32,19 @@ namespace
         return loads;
     }
 
-    /** Cuts both sequences, checks that the groups take every unit in order, and gives each
-        group's total. */
-    std::vector<double> chainAndFreeLoads (const std::vector<double>& chain, const std::vector<double>& free, int groups)
+    /** Cuts both sequences, the chain within its first chainGroups groups (all where 0), checks
+        that the groups take every unit in order and the chain's by then, and gives each group's
+        total. */
+    std::vector<double> chainAndFreeLoads (const std::vector<double>& chain, const std::vector<double>& free, int groups, int chainGroups = 0,
+                                           bool quickly = false)
     {
+        chainGroups = chainGroups > 0 ? chainGroups : groups;
         std::vector<int> chainEnds (static_cast<std::size_t> (groups), -1), freeEnds (static_cast<std::size_t> (groups), -1);
-        UnitGrouping::groupChainAndFree (chain.data(), static_cast<int> (chain.size()), free.data(), static_cast<int> (free.size()), groups,
-                                         chainEnds.data(), freeEnds.data());
+        (quickly ? UnitGrouping::groupChainAndFreeQuickly : UnitGrouping::groupChainAndFree) (chain.data(), static_cast<int> (chain.size()), free.data(),
+                                                                                            static_cast<int> (free.size()), groups, chainGroups,
+                                                                                            chainEnds.data(), freeEnds.data());
+
+        EXPECT_EQ (chainEnds[static_cast<std::size_t> (chainGroups - 1)], static_cast<int> (chain.size()));
 
         EXPECT_TRUE (std::is_sorted (chainEnds.begin(), chainEnds.end()));
         EXPECT_TRUE (std::is_sorted (freeEnds.begin(), freeEnds.end()));
@@ -148,6 +154,22 @@ TEST (UnitGrouping, TransformSlicesBesideSumUnitsComeWithinAFewPercentOfEven)
     EXPECT_LE (largest, 1.05 * even) << largest / even;
 }
 
+TEST (UnitGrouping, AChainDueByThePeriodsMiddleEndsThereAndTheFreeUnitsEvenTheGroupsOut)
+{
+    // The transform slices and sums of a segment whose output leads by half its period: the
+    // chain, about half of the work, must be done within the first nine of sixteen groups.
+    const std::vector<double> chain { 36, 36, 36, 36, 40, 40, 40, 40, 40, 40, 40, 40, 44, 44, 44, 44 };
+    const std::vector<double> free (20, 30.0);
+    constexpr int groups = 16, chainGroups = 9;
+    for (bool quickly : { false, true })
+    {
+        SCOPED_TRACE (quickly ? "quickly" : "searched");
+        const auto loads = chainAndFreeLoads (chain, free, groups, chainGroups, quickly);
+        const double even = std::accumulate (loads.begin(), loads.end(), 0.0) / groups;
+        EXPECT_LE (*std::max_element (loads.begin(), loads.end()), (quickly ? 1.5 : 1.2) * even);
+    }
+}
+
 TEST (UnitGrouping, ManyUnitsInManyGroupsStillGetAWholeCut)
 {
     // Too many units and groups to search every cut: the groups still take every unit in order.
@@ -156,4 +178,5 @@ TEST (UnitGrouping, ManyUnitsInManyGroupsStillGetAWholeCut)
     for (std::size_t u = 0; u < chain.size(); ++u)
         chain[u] = 5.0 + static_cast<double> (u * 37 % 125);
     chainAndFreeLoads (chain, free, 512);
+    chainAndFreeLoads (chain, free, 512, 257);
 }
